@@ -1,0 +1,155 @@
+#include "Orvane/App/SimulatorHooks.h"
+
+#include "Platform/Notifications/DistributedNotificationCenter.h"
+#include "Platform/Platform.h"
+#include "Platform/Screens/Screens.h"
+#include "Platform/Simulator/SimulatorControl.h"
+#include "Platform/Simulator/WindowTags.h"
+#include "Runtime/Clock.h"
+#include "Runtime/Scheduler.h"
+#include "Runtime/VirtualAnimationDriver.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLoggingCategory>
+#include <QPainter>
+#include <QQuickWindow>
+#include <QWidget>
+#include <QWindow>
+
+Q_LOGGING_CATEGORY(lcHooks, "com.pruvelkaston.Orvane.SimulatorHooks")
+
+namespace SimulatorHooks {
+namespace {
+bool g_launched = false;
+QList<std::function<void(QVariantList)>> g_waitingPings;
+
+QJsonArray frameJson(const QRectF& r) { return QJsonArray{r.x(), r.y(), r.width(), r.height()}; }
+
+QJsonValue windowsState()
+{
+    auto& screens = Platform::current().get<Screens>();
+    QJsonArray list;
+    for (QWindow* window : WindowTags::taggedWindows()) {
+        list.append(QJsonObject{
+            {"kind", WindowTags::kind(window)},
+            {"title", window->title()},
+            {"visible", window->isVisible()},
+            {"frame", frameJson(screens.fromQt(window->geometry()))},
+        });
+    }
+    return list;
+}
+
+QImage grab(QWindow* window)
+{
+    if (auto* quick = qobject_cast<QQuickWindow*>(window)) return quick->grabWindow();
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (widget->windowHandle() == window) return widget->grab().toImage();
+    return {};
+}
+
+bool screenshot(const QString& path)
+{
+    auto& screens = Platform::current().get<Screens>();
+    const QRectF bounds = screens.bounds();
+    double ratio = 1;
+    for (const auto& s : screens.screens()) ratio = std::max(ratio, s.scale);
+    if (bounds.isEmpty()) return false;
+    QImage canvas(QSize(int(std::ceil(bounds.width() * ratio)), int(std::ceil(bounds.height() * ratio))),
+                  QImage::Format_ARGB32_Premultiplied);
+    canvas.fill(QColor(128, 128, 128));
+    QPainter painter(&canvas);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    for (QWindow* window : WindowTags::taggedWindows()) {
+        if (!window->isVisible()) continue;
+        const QImage image = grab(window);
+        if (image.isNull()) continue;
+        const QRectF frame = screens.fromQt(window->geometry());
+        // Top row of the picture is the highest y.
+        const QRectF target((frame.x() - bounds.x()) * ratio, (bounds.bottom() - frame.bottom()) * ratio,
+                            frame.width() * ratio, frame.height() * ratio);
+        painter.drawImage(target, image);
+    }
+    painter.end();
+    return canvas.save(path, "PNG");
+}
+}
+
+void markLaunched()
+{
+    g_launched = true;
+    const auto waiting = std::exchange(g_waitingPings, {});
+    for (const auto& reply : waiting) reply({QStringLiteral(ORVANE_VERSION)});
+}
+
+bool isLaunched() { return g_launched; }
+
+void install(const VirtualTime& vt)
+{
+    auto& control = SimulatorControl::shared();
+    control.addDeferredMethod("Ping", "", "s", {}, [](const QVariantList&, std::function<void(QVariantList)> reply) {
+        if (g_launched) reply({QStringLiteral(ORVANE_VERSION)});
+        else g_waitingPings.append(std::move(reply));
+    });
+    control.addMethod("Advance", "d", "", {"seconds"}, [vt](const QVariantList& args) -> QVariantList {
+        const double seconds = args.value(0).toDouble();
+        if (!vt.scheduler) {
+            SimulatorControl::fail(QStringLiteral("Advance needs ORVANE_CLOCK=virtual"));
+            return {};
+        }
+        if (!(seconds >= 0)) {
+            SimulatorControl::fail(QStringLiteral("Advance takes a number of seconds >= 0"));
+            return {};
+        }
+        // Scheduler and view animations move together, one frame at a time, so
+        // that animations started by a task see the time that task ran at.
+        constexpr double frame = 1.0 / 60.0;
+        double left = seconds;
+        while (left > 1e-9) {
+            const double step = std::min(frame, left);
+            vt.scheduler->advance(step);
+            if (vt.driver) vt.driver->advanceBy(step);
+            left -= step;
+        }
+        vt.scheduler->runUntilIdle();
+        return {};
+    });
+    control.addMethod("Now", "", "s", {}, [](const QVariantList&) -> QVariantList {
+        return {Clock::main().now().toString(Qt::ISODateWithMs)};
+    });
+    control.addMethod("SetScreens", "s", "", {"screens"}, [](const QVariantList& args) -> QVariantList {
+        auto* simulated = dynamic_cast<SimulatedScreens*>(&Platform::current().get<Screens>());
+        if (!simulated) {
+            SimulatorControl::fail(QStringLiteral("SetScreens needs ORVANE_PLATFORM=simulated"));
+            return {};
+        }
+        QString error;
+        const auto parsed = SimulatedScreens::parse(args.value(0).toString().toUtf8(), &error);
+        if (!parsed) {
+            SimulatorControl::fail(error);
+            return {};
+        }
+        simulated->setScreens(*parsed);
+        return {};
+    });
+    control.addMethod("PostDistributedNotification", "ss", "", {"name", "object"},
+                      [](const QVariantList& args) -> QVariantList {
+                          Platform::current().get<DistributedNotificationCenter>().post(args.value(0).toString(),
+                                                                                        args.value(1).toString());
+                          return {};
+                      });
+    control.addMethod("State", "", "s", {}, [](const QVariantList&) -> QVariantList {
+        return {QString::fromUtf8(QJsonDocument(SimulatorControl::shared().state()).toJson(QJsonDocument::Compact))};
+    });
+    control.addMethod("Screenshot", "s", "b", {"path"}, [](const QVariantList& args) -> QVariantList {
+        return {screenshot(args.value(0).toString())};
+    });
+    control.addStateProvider("launched", [] { return QJsonValue(g_launched); });
+    control.addStateProvider("windows", [] { return windowsState(); });
+}
+}

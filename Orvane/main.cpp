@@ -1,0 +1,96 @@
+#include "Orvane/App/AppEngine.h"
+#include "Orvane/App/AppMain.h"
+#include "Orvane/App/SimulatorHooks.h"
+#include "Platform/Platform.h"
+#include "Platform/Simulator/SimulatorControl.h"
+#include "Runtime/Clock.h"
+#include "Runtime/Scheduler.h"
+#include "Runtime/VirtualAnimationDriver.h"
+
+#include <QApplication>
+#include <QLoggingCategory>
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <sys/socket.h>
+#include <unistd.h>
+
+Q_LOGGING_CATEGORY(lcMain, "com.pruvelkaston.Orvane.Main")
+
+namespace {
+int g_signalPipe[2] = {-1, -1};
+
+void onTerminationSignal(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] auto written = ::write(g_signalPipe[0], &byte, 1);
+}
+
+// SIGTERM and SIGINT end the run loop cleanly; the handler only wakes the loop.
+void quitOnTerminationSignals(QApplication& app)
+{
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) != 0) return;
+    auto* notifier = new QSocketNotifier(g_signalPipe[1], QSocketNotifier::Read, &app);
+    QObject::connect(notifier, &QSocketNotifier::activated, &app, [notifier] {
+        notifier->setEnabled(false);
+        char byte;
+        [[maybe_unused]] auto got = ::read(g_signalPipe[1], &byte, 1);
+        QCoreApplication::quit();
+    });
+    struct sigaction action {};
+    action.sa_handler = onTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+}
+
+QDateTime virtualStartTime()
+{
+    const QString text = qEnvironmentVariable("ORVANE_START_TIME", QStringLiteral("2026-01-05T09:00:00+00:00"));
+    QDateTime start = QDateTime::fromString(text, Qt::ISODate);
+    if (!start.isValid()) {
+        qCWarning(lcMain) << "ORVANE_START_TIME is not an ISO 8601 time, using the default:" << text;
+        start = QDateTime::fromString(QStringLiteral("2026-01-05T09:00:00+00:00"), Qt::ISODate);
+    }
+    return start;
+}
+}
+
+int main(int argc, char* argv[])
+{
+    // Panels above every window, input masks and the full-screen test need X11.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "xcb");
+    const bool virtualClock = qEnvironmentVariable("ORVANE_CLOCK") == QLatin1String("virtual");
+    // One render thread per window would let animations run on their own clock.
+    if (virtualClock) qputenv("QSG_RENDER_LOOP", "basic");
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Orvane"));
+    QApplication::setOrganizationDomain(QStringLiteral("pruvelkaston.com"));
+    QApplication::setApplicationVersion(QStringLiteral(ORVANE_VERSION));
+    QApplication::setQuitOnLastWindowClosed(false);
+    quitOnTerminationSignals(app);
+
+    SimulatorHooks::VirtualTime virtualTime;
+    if (virtualClock) {
+        auto* scheduler = new ManualScheduler;
+        scheduler->setDrainPostsOnEventLoop(true);
+        Scheduler::setMain(scheduler);
+        auto* clock = new SettableClock(virtualStartTime(), scheduler);
+        Clock::setMain(clock);
+        auto* driver = new VirtualAnimationDriver(&app);
+        driver->install();
+        virtualTime = {scheduler, clock, driver};
+    }
+
+    Platform::current();
+    AppEngine::qml();
+    if (SimulatorControl::isRequested()) {
+        SimulatorHooks::install(virtualTime);
+        SimulatorControl::shared().registerOnBus();
+    }
+
+    AppMain appMain;
+    return app.exec();
+}

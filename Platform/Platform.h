@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+#include <typeindex>
+#include <unordered_map>
+
+// The active stand-ins for the platform services. Each service interface
+// declares `static std::unique_ptr<Service> create(Platform::Mode)`, which picks
+// its native or simulated implementation; the registry makes each on first use.
+class Platform {
+public:
+    enum class Mode { native, simulated };
+
+    static Platform& current();
+    // Replaces the registry (tests build a fresh simulated one per case).
+    static void reset(Mode mode);
+
+    Mode mode() const { return m_mode; }
+    bool isSimulated() const { return m_mode == Mode::simulated; }
+
+    template <class Service>
+    Service& get()
+    {
+        auto it = m_services.find(std::type_index(typeid(Service)));
+        if (it == m_services.end()) {
+            std::shared_ptr<Service> made(Service::create(m_mode).release());
+            it = m_services.emplace(std::type_index(typeid(Service)), std::static_pointer_cast<void>(made)).first;
+        }
+        return *static_cast<Service*>(it->second.get());
+    }
+
+    template <class Service>
+    void set(std::unique_ptr<Service> service)
+    {
+        m_services[std::type_index(typeid(Service))] = std::shared_ptr<void>(std::shared_ptr<Service>(std::move(service)));
+    }
+
+    explicit Platform(Mode mode) : m_mode(mode) {}
+
+private:
+    Mode m_mode;
+    std::unordered_map<std::type_index, std::shared_ptr<void>> m_services;
+};
+
+// Where the application keeps its files. ORVANE_HOME moves every one of them
+// under one folder, so tests never touch the user's real files.
+namespace Paths {
+QString home();            // ORVANE_HOME or the user's home folder
+QString configDir();       // ~/.config
+QString dataDir();         // ~/.local/share/Orvane
+QString cacheDir();        // ~/.cache/Orvane
+QString autostartDir();    // ~/.config/autostart
+QString dbusServicesDir(); // ~/.local/share/dbus-1/services
+}

@@ -1,0 +1,195 @@
+#include "Platform/Screens/Screens.h"
+
+#include <QCryptographicHash>
+#include <QGuiApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLoggingCategory>
+#include <QUuid>
+
+Q_LOGGING_CATEGORY(lcScreens, "com.pruvelkaston.Orvane.Screens")
+
+bool ScreenInfo::operator==(const ScreenInfo& o) const
+{
+    return uuid == o.uuid && displayID == o.displayID && name == o.name && frame == o.frame
+        && visibleFrame == o.visibleFrame && builtIn == o.builtIn && main == o.main && safeAreaTop == o.safeAreaTop
+        && auxiliaryTopLeftArea == o.auxiliaryTopLeftArea && auxiliaryTopRightArea == o.auxiliaryTopRightArea
+        && scale == o.scale && connector == o.connector;
+}
+
+std::optional<ScreenInfo> Screens::mainScreen() const
+{
+    const auto all = screens();
+    for (const auto& s : all)
+        if (s.main) return s;
+    if (!all.isEmpty()) return all.first();
+    return std::nullopt;
+}
+
+std::optional<ScreenInfo> Screens::screen(const QString& uuid) const
+{
+    for (const auto& s : screens())
+        if (s.uuid.compare(uuid, Qt::CaseInsensitive) == 0) return s;
+    return std::nullopt;
+}
+
+double Screens::mainHeight() const
+{
+    const auto main = mainScreen();
+    return main ? main->frame.y() + main->frame.height() : 0;
+}
+
+QRect Screens::toQt(const QRectF& frame) const
+{
+    const double top = mainHeight() - (frame.y() + frame.height());
+    return QRectF(frame.x(), top, frame.width(), frame.height()).toAlignedRect();
+}
+
+QRectF Screens::fromQt(const QRectF& rect) const
+{
+    return QRectF(rect.x(), mainHeight() - (rect.y() + rect.height()), rect.width(), rect.height());
+}
+
+QRectF Screens::bounds() const
+{
+    QRectF box;
+    for (const auto& s : screens()) box = box.isNull() ? s.frame : box.united(s.frame);
+    return box;
+}
+
+std::unique_ptr<Screens> Screens::create(Platform::Mode mode)
+{
+    if (mode == Platform::Mode::simulated) return std::make_unique<SimulatedScreens>();
+    return std::make_unique<NativeScreens>();
+}
+
+// MARK: simulated
+
+SimulatedScreens::SimulatedScreens()
+{
+    const QByteArray described = qgetenv("ORVANE_SIM_SCREENS");
+    if (!described.isEmpty()) {
+        QString error;
+        if (auto parsed = parse(described, &error)) {
+            m_screens = *parsed;
+            return;
+        }
+        qCWarning(lcScreens) << "ORVANE_SIM_SCREENS ignored:" << error;
+    }
+    m_screens = defaultScreens();
+}
+
+void SimulatedScreens::setScreens(const QList<ScreenInfo>& screens)
+{
+    m_screens = screens;
+    emit screenParametersChanged();
+}
+
+QList<ScreenInfo> SimulatedScreens::defaultScreens()
+{
+    auto parsed = parse(R"([{"uuid":"37D8832A-2D66-02CA-B9F7-8F30A301B230","name":"Built-in Display",
+        "frame":[0,0,1512,982],"builtIn":true,"main":true,
+        "notch":{"safeAreaTop":38,"leftWidth":662,"rightWidth":662}}])");
+    return parsed ? *parsed : QList<ScreenInfo>{};
+}
+
+std::optional<QList<ScreenInfo>> SimulatedScreens::parse(const QByteArray& json, QString* error)
+{
+    auto fail = [error](const QString& why) -> std::optional<QList<ScreenInfo>> {
+        if (error) *error = why;
+        return std::nullopt;
+    };
+    QJsonParseError parseError;
+    const QJsonDocument doc = QJsonDocument::fromJson(json, &parseError);
+    if (parseError.error != QJsonParseError::NoError) return fail(parseError.errorString());
+    if (!doc.isArray()) return fail(QStringLiteral("expected an array of screens"));
+    QList<ScreenInfo> result;
+    bool haveMain = false;
+    quint32 nextID = 1;
+    for (const QJsonValue& value : doc.array()) {
+        if (!value.isObject()) return fail(QStringLiteral("each screen must be an object"));
+        const QJsonObject o = value.toObject();
+        const QJsonArray frame = o.value("frame").toArray();
+        if (frame.size() != 4) return fail(QStringLiteral("frame must be [x,y,w,h]"));
+        for (const auto& n : frame)
+            if (!n.isDouble()) return fail(QStringLiteral("frame must hold numbers"));
+        ScreenInfo s;
+        s.frame = QRectF(frame[0].toDouble(), frame[1].toDouble(), frame[2].toDouble(), frame[3].toDouble());
+        if (s.frame.width() <= 0 || s.frame.height() <= 0) return fail(QStringLiteral("frame must have a size"));
+        s.uuid = o.value("uuid").toString();
+        const QUuid parsedUuid(s.uuid);
+        if (parsedUuid.isNull()) return fail(QStringLiteral("uuid must be a UUID"));
+        s.uuid = parsedUuid.toString(QUuid::WithoutBraces).toUpper();
+        s.name = o.value("name").toString(QStringLiteral("Display %1").arg(nextID));
+        s.builtIn = o.value("builtIn").toBool(false);
+        s.main = o.value("main").toBool(false) && !haveMain;
+        haveMain = haveMain || s.main;
+        s.displayID = nextID++;
+        s.scale = o.value("scale").toDouble(2.0);
+        s.connector = s.builtIn ? QStringLiteral("eDP-1") : QStringLiteral("DP-%1").arg(s.displayID);
+        const QJsonObject notch = o.value("notch").toObject();
+        if (!notch.isEmpty()) {
+            s.safeAreaTop = notch.value("safeAreaTop").toDouble(0);
+            const double left = notch.value("leftWidth").toDouble(0);
+            const double right = notch.value("rightWidth").toDouble(0);
+            const double top = s.frame.y() + s.frame.height() - s.safeAreaTop;
+            if (s.safeAreaTop > 0) {
+                s.auxiliaryTopLeftArea = QRectF(s.frame.x(), top, left, s.safeAreaTop);
+                s.auxiliaryTopRightArea = QRectF(s.frame.x() + s.frame.width() - right, top, right, s.safeAreaTop);
+            }
+        }
+        // The menu bar takes the top 24 points (or the housing's height).
+        const double menuBar = std::max(24.0, s.safeAreaTop);
+        s.visibleFrame = QRectF(s.frame.x(), s.frame.y(), s.frame.width(), s.frame.height() - menuBar);
+        result.append(s);
+    }
+    if (!haveMain && !result.isEmpty()) result.first().main = true;
+    return result;
+}
+
+// MARK: native
+
+NativeScreens::NativeScreens()
+{
+    if (!qGuiApp) return;
+    for (QScreen* screen : QGuiApplication::screens()) watch(screen);
+    connect(qGuiApp, &QGuiApplication::screenAdded, this, [this](QScreen* screen) {
+        watch(screen);
+        emit screenParametersChanged();
+    });
+    connect(qGuiApp, &QGuiApplication::screenRemoved, this, [this] { emit screenParametersChanged(); });
+    connect(qGuiApp, &QGuiApplication::primaryScreenChanged, this, [this] { emit screenParametersChanged(); });
+}
+
+void NativeScreens::watch(QScreen* screen)
+{
+    connect(screen, &QScreen::geometryChanged, this, [this] { emit screenParametersChanged(); });
+    connect(screen, &QScreen::availableGeometryChanged, this, [this] { emit screenParametersChanged(); });
+}
+
+QList<ScreenInfo> NativeScreens::screens() const
+{
+    QList<ScreenInfo> result;
+    if (!qGuiApp) return result;
+    QScreen* primary = QGuiApplication::primaryScreen();
+    const double primaryBottom = primary ? primary->geometry().height() : 0;
+    quint32 id = 1;
+    for (QScreen* screen : QGuiApplication::screens()) {
+        ScreenInfo s;
+        const QRect g = screen->geometry();
+        s.frame = QRectF(g.x(), primaryBottom - (g.y() + g.height()), g.width(), g.height());
+        const QRect a = screen->availableGeometry();
+        s.visibleFrame = QRectF(a.x(), primaryBottom - (a.y() + a.height()), a.width(), a.height());
+        s.name = screen->model().isEmpty() ? screen->name() : screen->model();
+        s.main = screen == primary;
+        s.scale = screen->devicePixelRatio();
+        s.connector = screen->name();
+        s.manufacturer = screen->manufacturer();
+        s.model = screen->model();
+        s.serialNumber = screen->serialNumber();
+        s.displayID = id++;
+        s.qscreen = screen;
+        result.append(s);
+    }
+    return result;
+}

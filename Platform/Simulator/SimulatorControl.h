@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QDBusVirtualObject>
+#include <QJsonValue>
+#include <QMap>
+#include <QVariantList>
+
+#include <functional>
+
+// The simulator control on the session bus. Subsystems register their own
+// methods and State keys, so the control grows with them without one file
+// knowing every service.
+class SimulatorControl final : public QDBusVirtualObject {
+    Q_OBJECT
+public:
+    static constexpr const char* service = "com.pruvelkaston.Orvane.Simulator";
+    static constexpr const char* path = "/Simulator";
+    static constexpr const char* interface = "com.pruvelkaston.Orvane.Simulator";
+
+    using Handler = std::function<QVariantList(const QVariantList& arguments)>;
+
+    static SimulatorControl& shared();
+    static bool isRequested();   // ORVANE_SIMULATOR_CONTROL=1
+
+    // inSignature/outSignature are D-Bus signatures, one type per argument
+    // ("sd", "b"); a handler that cannot act returns an error through fail().
+    void addMethod(const QString& name, const QString& inSignature, const QString& outSignature,
+                   const QStringList& argumentNames, Handler handler);
+    // A method whose answer comes later: the handler calls `reply` once.
+    using DeferredHandler = std::function<void(const QVariantList& arguments, std::function<void(QVariantList)> reply)>;
+    void addDeferredMethod(const QString& name, const QString& inSignature, const QString& outSignature,
+                           const QStringList& argumentNames, DeferredHandler handler);
+    void addStateProvider(const QString& key, std::function<QJsonValue()> provider);
+    QJsonObject state() const;
+
+    // Registers on the session bus. Returns false (and logs) when it cannot.
+    bool registerOnBus();
+
+    // Called from a handler: the call answers with this D-Bus error instead.
+    static void fail(const QString& message);
+
+    QString introspect(const QString& path) const override;
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override;
+
+private:
+    struct Method {
+        QString inSignature;
+        QString outSignature;
+        QStringList argumentNames;
+        Handler handler;
+        DeferredHandler deferred;
+    };
+    QMap<QString, Method> m_methods;
+    QMap<QString, std::function<QJsonValue()>> m_state;
+};

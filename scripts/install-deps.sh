@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Installs every Debian package that building, testing and running Orvane need.
+# Idempotent: packages already present are left alone; the package lists are
+# refreshed only when something is missing.
+set -euo pipefail
+
+packages=(
+  build-essential cmake ninja-build pkg-config git
+  qt6-base-dev qt6-base-dev-tools qt6-declarative-dev qt6-declarative-dev-tools
+  qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
+  qt6-multimedia-dev qt6-svg-dev qt6-shadertools-dev qt6-5compat-dev qt6-positioning-dev
+  qml6-module-qtquick qml6-module-qtquick-window qml6-module-qtquick-controls
+  qml6-module-qtquick-templates qml6-module-qtquick-layouts qml6-module-qtquick-shapes
+  qml6-module-qtqml-workerscript qml6-module-qttest qml6-module-qtquick-dialogs
+  qml6-module-qt5compat-graphicaleffects qml6-module-qtmultimedia
+  qt6-qpa-plugins libqt6svg6 qt6-image-formats-plugins
+  libgl-dev libxkbcommon-dev libx11-dev libx11-xcb-dev libxi-dev libxcb1-dev libxcb-ewmh-dev
+  libpulse-dev libsystemd-dev libarchive-dev
+  xvfb xauth x11-utils dbus dbus-x11 dbus-bin
+  fonts-inter fonts-dejavu-core sound-theme-freedesktop
+  adwaita-icon-theme
+  imagemagick
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if ((${#missing[@]})); then
+  sudo=""
+  if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
+  export DEBIAN_FRONTEND=noninteractive
+  $sudo apt-get update -qq
+  $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi

@@ -1,0 +1,79 @@
+#include "e2e/AppProcess.h"
+
+#include <QDBusConnection>
+#include <QDBusReply>
+#include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QTest>
+#include <QThread>
+
+#include <csignal>
+
+AppProcess::AppProcess(const QStringList& extraEnvironment)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("QT_QPA_PLATFORM");   // the program picks X11 itself
+    env.insert("ORVANE_PLATFORM", "simulated");
+    env.insert("ORVANE_SIMULATOR_CONTROL", "1");
+    env.insert("ORVANE_CLOCK", "virtual");
+    env.insert("ORVANE_HOME", m_home.path());
+    for (const QString& entry : extraEnvironment) {
+        const int eq = entry.indexOf('=');
+        env.insert(entry.left(eq), entry.mid(eq + 1));
+    }
+    m_process.setProcessEnvironment(env);
+    m_process.setProcessChannelMode(QProcess::MergedChannels);
+}
+
+AppProcess::~AppProcess()
+{
+    if (m_process.state() != QProcess::NotRunning) {
+        m_process.kill();
+        m_process.waitForFinished(2000);
+    }
+}
+
+bool AppProcess::start(int timeoutMs)
+{
+    m_process.start(QStringLiteral(ORVANE_BINARY), {});
+    if (!m_process.waitForStarted(5000)) return false;
+    m_control = std::make_unique<QDBusInterface>("com.pruvelkaston.Orvane.Simulator", "/Simulator",
+                                                 "com.pruvelkaston.Orvane.Simulator", QDBusConnection::sessionBus());
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < timeoutMs) {
+        if (m_process.state() == QProcess::NotRunning) return false;
+        QDBusMessage reply = m_control->call(QStringLiteral("Ping"));
+        if (reply.type() == QDBusMessage::ReplyMessage) return true;
+        m_process.waitForReadyRead(100);
+    }
+    return false;
+}
+
+qint64 AppProcess::terminate(int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    ::kill(pid_t(m_process.processId()), SIGTERM);
+    if (!m_process.waitForFinished(timeoutMs)) return -1;
+    return timer.elapsed();
+}
+
+QVariant AppProcess::call(const QString& method, const QVariantList& arguments)
+{
+    QDBusMessage reply = m_control->callWithArgumentList(QDBus::Block, method, arguments);
+    if (reply.type() != QDBusMessage::ReplyMessage) {
+        QTest::qFail(qPrintable(QStringLiteral("%1 failed: %2").arg(method, reply.errorMessage())), __FILE__, __LINE__);
+        return {};
+    }
+    return reply.arguments().value(0);
+}
+
+QJsonObject AppProcess::state()
+{
+    return QJsonDocument::fromJson(call(QStringLiteral("State")).toString().toUtf8()).object();
+}
+
+void AppProcess::advance(double seconds) { call(QStringLiteral("Advance"), {seconds}); }
+
+QString AppProcess::output() const { return QString::fromLocal8Bit(const_cast<QProcess&>(m_process).readAll()); }

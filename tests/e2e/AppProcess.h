@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QDBusInterface>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <memory>
+
+// The real Orvane program on the simulated platform with virtual time, driven
+// through its simulator control on the test's session bus.
+class AppProcess {
+public:
+    explicit AppProcess(const QStringList& extraEnvironment = {});
+    ~AppProcess();
+
+    // Starts the program and waits until Ping answers. Returns false on failure.
+    bool start(int timeoutMs = 30000);
+    // Sends SIGTERM; returns the milliseconds it took to end, or -1 when it did not within timeoutMs.
+    qint64 terminate(int timeoutMs = 2000);
+
+    // A call to the control; on a D-Bus error the test fails and an invalid value comes back.
+    QVariant call(const QString& method, const QVariantList& arguments = {});
+    QJsonObject state();
+    void advance(double seconds);
+
+    QString home() const { return m_home.path(); }
+    QString output() const;
+    QProcess& process() { return m_process; }
+
+private:
+    QTemporaryDir m_home;
+    QProcess m_process;
+    std::unique_ptr<QDBusInterface> m_control;
+};
