@@ -1,6 +1,7 @@
 #include "Orvane/App/AppEngine.h"
 #include "Orvane/App/AppMain.h"
 #include "Orvane/App/SimulatorHooks.h"
+#include "Orvane/App/StringCatalogue.h"
 #include "Platform/Platform.h"
 #include "Platform/Simulator/SimulatorControl.h"
 #include "Runtime/Clock.h"
@@ -84,6 +85,7 @@ int main(int argc, char* argv[])
         virtualTime = {scheduler, clock, driver};
     }
 
+    StringCatalogue::install();
     Platform::current();
     AppEngine::qml();
     if (SimulatorControl::isRequested()) {
