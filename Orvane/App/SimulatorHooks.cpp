@@ -150,6 +150,7 @@ void install(const VirtualTime& vt)
         return {screenshot(args.value(0).toString())};
     });
     control.addStateProvider("launched", [] { return QJsonValue(g_launched); });
+    // Subsystems' own simulator methods and State keys (one line each):
     control.addStateProvider("windows", [] { return windowsState(); });
 }
 }
