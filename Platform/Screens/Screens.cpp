@@ -1,5 +1,7 @@
 #include "Platform/Screens/Screens.h"
 
+#include "Platform/Screens/DisplayIdentity.h"
+
 #include <QCryptographicHash>
 #include <QGuiApplication>
 #include <QJsonDocument>
@@ -49,6 +51,9 @@ QRectF Screens::fromQt(const QRectF& rect) const
 {
     return QRectF(rect.x(), mainHeight() - (rect.y() + rect.height()), rect.width(), rect.height());
 }
+
+QPointF Screens::pointToQt(const QPointF& point) const { return QPointF(point.x(), mainHeight() - point.y()); }
+QPointF Screens::pointFromQt(const QPointF& point) const { return QPointF(point.x(), mainHeight() - point.y()); }
 
 QRectF Screens::bounds() const
 {
@@ -154,10 +159,14 @@ NativeScreens::NativeScreens()
     if (!qGuiApp) return;
     for (QScreen* screen : QGuiApplication::screens()) watch(screen);
     connect(qGuiApp, &QGuiApplication::screenAdded, this, [this](QScreen* screen) {
+        m_uuidByConnector.clear();   // another monitor may now hang on a known connector
         watch(screen);
         emit screenParametersChanged();
     });
-    connect(qGuiApp, &QGuiApplication::screenRemoved, this, [this] { emit screenParametersChanged(); });
+    connect(qGuiApp, &QGuiApplication::screenRemoved, this, [this] {
+        m_uuidByConnector.clear();
+        emit screenParametersChanged();
+    });
     connect(qGuiApp, &QGuiApplication::primaryScreenChanged, this, [this] { emit screenParametersChanged(); });
 }
 
@@ -189,7 +198,23 @@ QList<ScreenInfo> NativeScreens::screens() const
         s.serialNumber = screen->serialNumber();
         s.displayID = id++;
         s.qscreen = screen;
+        s.uuid = displayUUID(*screen);
+        s.builtIn = DisplayIdentity::isInternalConnector(s.connector);
         result.append(s);
     }
     return result;
+}
+
+QString NativeScreens::displayUUID(const QScreen& screen) const
+{
+    // The EDID is read once per connector until the screens change, so the
+    // many callers of screens() do not each go to sysfs.
+    const QString connector = screen.name();
+    const auto cached = m_uuidByConnector.constFind(connector);
+    if (cached != m_uuidByConnector.cend()) return *cached;
+    const QString uuid = DisplayIdentity::derive(DisplayIdentity::readEdid(QStringLiteral("/sys/class/drm"), connector),
+                                                 screen.manufacturer(), screen.model(), screen.serialNumber(), connector);
+    if (uuid.isEmpty()) qCWarning(lcScreens) << "screen without any identification; it cannot be chosen";
+    m_uuidByConnector.insert(connector, uuid);
+    return uuid;
 }

@@ -2,6 +2,7 @@
 
 #include "Platform/Platform.h"
 
+#include <QHash>
 #include <QJsonArray>
 #include <QList>
 #include <QObject>
@@ -47,6 +48,8 @@ public:
     // global coordinates (y down from the main screen's top), and back.
     QRect toQt(const QRectF& frame) const;
     QRectF fromQt(const QRectF& rect) const;
+    QPointF pointToQt(const QPointF& point) const;
+    QPointF pointFromQt(const QPointF& point) const;
     // The bounding box of every screen, model coordinates.
     QRectF bounds() const;
 
@@ -84,4 +87,6 @@ public:
 
 private:
     void watch(QScreen* screen);
+    QString displayUUID(const QScreen& screen) const;
+    mutable QHash<QString, QString> m_uuidByConnector;
 };
