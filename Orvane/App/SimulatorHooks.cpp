@@ -1,5 +1,6 @@
 #include "Orvane/App/SimulatorHooks.h"
 
+#include "Platform/Input/InputSimulator.h"
 #include "Platform/Notifications/DistributedNotificationCenter.h"
 #include "Platform/Platform.h"
 #include "Platform/Screens/Screens.h"
@@ -151,6 +152,7 @@ void install(const VirtualTime& vt)
     });
     control.addStateProvider("launched", [] { return QJsonValue(g_launched); });
     // Subsystems' own simulator methods and State keys (one line each):
+    installInputSimulator();
     control.addStateProvider("windows", [] { return windowsState(); });
 }
 }

@@ -1,0 +1,63 @@
+#include "Platform/Input/InputSimulator.h"
+
+#include "Platform/Input/EventMonitors.h"
+#include "Platform/Simulator/SimulatorControl.h"
+
+#include <QHash>
+
+#include <cmath>
+
+namespace {
+SimulatedEventMonitors* simulated()
+{
+    auto* monitors = dynamic_cast<SimulatedEventMonitors*>(&Platform::current().get<EventMonitors>());
+    if (!monitors) SimulatorControl::fail(QStringLiteral("input methods need ORVANE_PLATFORM=simulated"));
+    return monitors;
+}
+
+std::optional<EventPhase> phaseNamed(const QString& name)
+{
+    static const QHash<QString, EventPhase> phases{
+        {"none", EventPhase::none}, {"began", EventPhase::began}, {"changed", EventPhase::changed},
+        {"ended", EventPhase::ended}, {"cancelled", EventPhase::cancelled}};
+    const auto it = phases.constFind(name);
+    if (it == phases.cend()) return std::nullopt;
+    return *it;
+}
+
+bool isFiniteValue(double v) { return std::isfinite(v); }
+}
+
+void installInputSimulator()
+{
+    auto& control = SimulatorControl::shared();
+    control.addMethod("MovePointer", "dd", "", {"x", "y"}, [](const QVariantList& args) -> QVariantList {
+        const double x = args.value(0).toDouble(), y = args.value(1).toDouble();
+        if (!isFiniteValue(x) || !isFiniteValue(y)) {
+            SimulatorControl::fail(QStringLiteral("MovePointer takes finite coordinates"));
+            return {};
+        }
+        if (auto* monitors = simulated()) monitors->movePointer({x, y});
+        return {};
+    });
+    control.addMethod("Click", "ddi", "", {"x", "y", "button"}, [](const QVariantList& args) -> QVariantList {
+        const double x = args.value(0).toDouble(), y = args.value(1).toDouble();
+        const int button = args.value(2).toInt();
+        if (!isFiniteValue(x) || !isFiniteValue(y) || (button != 0 && button != 1)) {
+            SimulatorControl::fail(QStringLiteral("Click takes finite coordinates and button 0 (left) or 1 (right)"));
+            return {};
+        }
+        if (auto* monitors = simulated()) monitors->click({x, y}, button);
+        return {};
+    });
+    control.addMethod("Scroll", "ddsb", "", {"dx", "dy", "phase", "precise"}, [](const QVariantList& args) -> QVariantList {
+        const double dx = args.value(0).toDouble(), dy = args.value(1).toDouble();
+        const auto phase = phaseNamed(args.value(2).toString());
+        if (!isFiniteValue(dx) || !isFiniteValue(dy) || !phase) {
+            SimulatorControl::fail(QStringLiteral("Scroll takes finite deltas and a phase: began, changed, ended, cancelled or none"));
+            return {};
+        }
+        if (auto* monitors = simulated()) monitors->scroll(dx, dy, *phase, args.value(3).toBool());
+        return {};
+    });
+}
