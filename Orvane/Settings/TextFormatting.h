@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QFont>
+#include <QObject>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+#include <optional>
+
+// Small text functions shared by the views and services. All are pure.
+namespace TextFormatting {
+
+// Single-line size of a text in a font with extra spacing after each character.
+double width(const QString& text, const QFont& font, double kerning = 0);
+double height(const QString& text, const QFont& font, double kerning = 0);
+
+// The text with every "(...)" and "[...]" part removed, nested ones included.
+// Blanks around a removed part stay; an unclosed bracket removes the rest.
+QString removingBracketedText(const QString& text);
+// The first user-perceived character, or nullopt for an empty text.
+std::optional<QString> firstCharacter(const QString& text);
+
+// "45s", "59m", "1h 30m", "2d": whole units, truncated.
+QString compactDuration(double seconds);
+// One unit, rounded up: "60s", "2m", "2h", "2d".
+QString roundedDuration(double seconds);
+
+enum class UnitsStyle { positional, abbreviated };
+// Elapsed or remaining playback time: "1:05", "-1:05", "1:02:05", "0:00".
+QString formattedPlaybackTime(UnitsStyle style, double seconds);
+
+}
+
+// The same functions for QML.
+class TextFormattingSingleton : public QObject {
+    Q_OBJECT
+    QML_NAMED_ELEMENT(TextFormatting)
+    QML_SINGLETON
+public:
+    using QObject::QObject;
+    Q_INVOKABLE double width(const QString& text, const QFont& font, double kerning = 0) const;
+    Q_INVOKABLE double height(const QString& text, const QFont& font, double kerning = 0) const;
+    Q_INVOKABLE QString removingBracketedText(const QString& text) const;
+    Q_INVOKABLE QString firstCharacter(const QString& text) const;   // empty for an empty text
+    Q_INVOKABLE QString compactDuration(double seconds) const;
+    Q_INVOKABLE QString roundedDuration(double seconds) const;
+    Q_INVOKABLE QString playbackTime(double seconds) const;   // positional
+};

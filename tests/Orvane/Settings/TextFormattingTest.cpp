@@ -1,0 +1,128 @@
+#include "Orvane/Settings/TextFormatting.h"
+
+#include <QGuiApplication>
+#include <QTest>
+
+#include <limits>
+
+class TextFormattingTest : public QObject {
+    Q_OBJECT
+private slots:
+    void brackets_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("parts removed, blanks stay") << "Song (Live) [2020]" << "Song  ";
+        QTest::newRow("nested") << "a(b(c)d)e" << "ae";
+        QTest::newRow("stray closing kept") << "a)b" << "a)b";
+        QTest::newRow("closing of the other kind inside") << "[a)b]c" << "c";
+        QTest::newRow("unclosed removes the rest") << "x(y" << "x";
+        QTest::newRow("stray bracket kept") << "a]b" << "a]b";
+        QTest::newRow("combining mark stays with its letter") << "Cafe\u0301 (Remix)" << "Cafe\u0301 ";
+        QTest::newRow("nothing to remove") << "Plain" << "Plain";
+    }
+    void brackets()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        QCOMPARE(TextFormatting::removingBracketedText(text), expected);
+    }
+
+    void firstCharacter()
+    {
+        QVERIFY(!TextFormatting::firstCharacter(QString()));
+        QCOMPARE(*TextFormatting::firstCharacter("Sunny"), "S");
+        QCOMPARE(*TextFormatting::firstCharacter("e\u0301t\u00e9"), "e\u0301");
+        QCOMPARE(*TextFormatting::firstCharacter("\U0001F327 rain"), "\U0001F327");
+    }
+
+    void compact_data()
+    {
+        QTest::addColumn<double>("seconds");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("45") << 45.0 << "45s";
+        QTest::newRow("59.9") << 59.9 << "59s";
+        QTest::newRow("60") << 60.0 << "1m";
+        QTest::newRow("119") << 119.0 << "1m";
+        QTest::newRow("3599") << 3599.0 << "59m";
+        QTest::newRow("3600") << 3600.0 << "1h";
+        QTest::newRow("3660") << 3660.0 << "1h 1m";
+        QTest::newRow("5400") << 5400.0 << "1h 30m";
+        QTest::newRow("day less a second") << 86399.0 << "23h 59m";
+        QTest::newRow("1439 minutes") << 1439 * 60.0 << "23h 59m";
+        QTest::newRow("1440 minutes") << 1440 * 60.0 << "1d";
+        QTest::newRow("200000") << 200000.0 << "2d";
+        QTest::newRow("negative") << -5.0 << "0s";
+        QTest::newRow("nan") << std::numeric_limits<double>::quiet_NaN() << "0s";
+    }
+    void compact()
+    {
+        QFETCH(double, seconds);
+        QFETCH(QString, text);
+        QCOMPARE(TextFormatting::compactDuration(seconds), text);
+    }
+
+    void rounded_data()
+    {
+        QTest::addColumn<double>("seconds");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("0") << 0.0 << "0s";
+        QTest::newRow("0.4") << 0.4 << "1s";
+        QTest::newRow("59.2") << 59.2 << "60s";
+        QTest::newRow("59.5") << 59.5 << "60s";
+        QTest::newRow("60") << 60.0 << "1m";
+        QTest::newRow("61") << 61.0 << "2m";
+        QTest::newRow("3600") << 3600.0 << "1h";
+        QTest::newRow("3601") << 3601.0 << "2h";
+        QTest::newRow("day and a second") << 86401.0 << "2d";
+        QTest::newRow("negative") << -3.0 << "0s";
+    }
+    void rounded()
+    {
+        QFETCH(double, seconds);
+        QFETCH(QString, text);
+        QCOMPARE(TextFormatting::roundedDuration(seconds), text);
+    }
+
+    void beyondAnyCalendarStillAnswers()
+    {
+        const double huge = std::numeric_limits<double>::max();
+        QVERIFY(TextFormatting::compactDuration(huge).endsWith('d'));
+        QVERIFY(TextFormatting::roundedDuration(std::numeric_limits<double>::infinity()).endsWith('d'));
+    }
+
+    void playback_data()
+    {
+        QTest::addColumn<double>("seconds");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("65") << 65.0 << "1:05";
+        QTest::newRow("-65") << -65.0 << "-1:05";
+        QTest::newRow("3725") << 3725.0 << "1:02:05";
+        QTest::newRow("zero") << 0.0 << "0:00";
+        QTest::newRow("negative zero") << -0.0 << "-0:00";
+        QTest::newRow("ten minutes keep their digit") << 600.0 << "10:00";
+        QTest::newRow("ten hours") << 36000.0 << "10:00:00";
+        QTest::newRow("fraction dropped") << 65.9 << "1:05";
+        QTest::newRow("no time") << std::numeric_limits<double>::quiet_NaN() << "";
+        QTest::newRow("negative infinity") << -std::numeric_limits<double>::infinity() << "-";
+    }
+    void playback()
+    {
+        QFETCH(double, seconds);
+        QFETCH(QString, text);
+        QCOMPARE(TextFormatting::formattedPlaybackTime(TextFormatting::UnitsStyle::positional, seconds), text);
+    }
+
+    void kerningWidensEveryCharacter()
+    {
+        QFont font;
+        font.setPixelSize(13);
+        const double plain = TextFormatting::width("Title", font);
+        QVERIFY(plain > 0);
+        QCOMPARE(qRound(TextFormatting::width("Title", font, 2) - plain), 10);
+        QVERIFY(TextFormatting::height("Title", font) > 0);
+    }
+};
+
+QTEST_MAIN(TextFormattingTest)
+#include "TextFormattingTest.moc"
