@@ -1,5 +1,6 @@
 #include "Orvane/App/SimulatorHooks.h"
 
+#include "Orvane/Settings/SettingsSimulator.h"
 #include "Platform/Input/InputSimulator.h"
 #include "Platform/Notifications/DistributedNotificationCenter.h"
 #include "Platform/Platform.h"
@@ -153,6 +154,7 @@ void install(const VirtualTime& vt)
     control.addStateProvider("launched", [] { return QJsonValue(g_launched); });
     // Subsystems' own simulator methods and State keys (one line each):
     installInputSimulator();
+    installSettingsSimulator();
     control.addStateProvider("windows", [] { return windowsState(); });
 }
 }
