@@ -11,6 +11,8 @@
 
 #include <cmath>
 
+#include <sys/stat.h>
+
 Q_LOGGING_CATEGORY(lcSettings, "com.pruvelkaston.Orvane.SettingsStore")
 
 // ---- codecs ---------------------------------------------------------------
@@ -273,6 +275,19 @@ void SettingsStore::applyLoaded(const QJsonObject& values)
     }
 }
 
+QString SettingsStore::fileStamp() const
+{
+    // Inode, size and modification time to the nanosecond: an atomic replace
+    // always brings a new inode, an edit in place a new time or size.
+    struct stat info {};
+    if (::stat(QFile::encodeName(m_filePath).constData(), &info) != 0) return QString();
+    return QStringLiteral("%1:%2:%3.%4")
+        .arg(quint64(info.st_ino))
+        .arg(qint64(info.st_size))
+        .arg(qint64(info.st_mtim.tv_sec))
+        .arg(qint64(info.st_mtim.tv_nsec));
+}
+
 void SettingsStore::watch()
 {
     m_watcher = new QFileSystemWatcher(this);
@@ -280,9 +295,14 @@ void SettingsStore::watch()
     QDir().mkpath(dir);
     m_watcher->addPath(dir);
     if (QFile::exists(m_filePath)) m_watcher->addPath(m_filePath);
+    m_lastSeen = fileStamp();
     const auto changed = [this] {
         // An atomic replace (ours or another writer's) drops the watch on the old file.
         if (QFile::exists(m_filePath) && !m_watcher->files().contains(m_filePath)) m_watcher->addPath(m_filePath);
+        // The folder is shared with other programs: only our file's change counts.
+        const QString stamp = fileStamp();
+        if (stamp == m_lastSeen) return;
+        m_lastSeen = stamp;
         reload();
     };
     connect(m_watcher, &QFileSystemWatcher::fileChanged, this, changed);

@@ -283,6 +283,7 @@ private:
     bool keepDamagedFileAside();
     void applyLoaded(const QJsonObject& values);
     void watch();
+    QString fileStamp() const;
     void reportEncodeFailure(const QString& name, const QString& error) const;
 
     QString m_filePath;
@@ -291,6 +292,7 @@ private:
     mutable QJsonObject m_registered;
     bool m_damagedOnDisk = false;
     QFileSystemWatcher* m_watcher = nullptr;
+    QString m_lastSeen;
 };
 
 template <class T>
