@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QColor>
+
+// Colour arithmetic shared by styles and views.
+namespace ColorMath {
+// `base` moved toward `other` by `fraction` (clamped to 0...1), in extended
+// sRGB; `base` unchanged when either colour cannot be converted.
+QColor blended(const QColor& base, double fraction, const QColor& other);
+// 0.2126 r + 0.7152 g + 0.0722 b of the sRGB components as they are (not
+// linearised); 0 for a colour without an sRGB form.
+double luminance(const QColor& color);
+}
