@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QPointer>
+#include <QQuickView>
+
+class NotchController;
+
+// The window that draws the notch and takes the pointer over it. Frameless,
+// never focused, above every other window and out of the taskbar; clicks
+// outside the notch fall through to the windows below (see the controller's
+// pointer mask).
+class NotchPanel final : public QQuickView {
+    Q_OBJECT
+public:
+    explicit NotchPanel(NotchController* controller);
+    ~NotchPanel() override;
+
+    // Held weakly: the panel never keeps its controller alive.
+    QPointer<NotchController> notchController;
+
+    // Lets every click through (true) or only those outside `region` (false, the
+    // region in the panel's own coordinates).
+    void setPointerRegion(const QRegion& region);
+    bool isTransparentForPointer() const;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+};
