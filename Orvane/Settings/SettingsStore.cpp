@@ -172,7 +172,7 @@ QJsonObject SettingsStore::registeredDefaults() const
 
 void SettingsStore::reportEncodeFailure(const QString& name, const QString& error) const
 {
-    qCWarning(lcSettings).noquote() << "cannot store" << name << "(" << error << "); the previous entry is kept";
+    qCWarning(lcSettings).noquote() << QStringLiteral("cannot store %1 (%2); the previous entry is kept").arg(name, error);
 }
 
 SettingsStore::Loaded SettingsStore::readFile() const
@@ -236,6 +236,7 @@ bool SettingsStore::save(const QJsonObject& values)
         qCWarning(lcSettings).noquote() << "cannot write" << m_filePath << ":" << file.errorString();
         return false;
     }
+    m_lastSeen = fileStamp();   // our own write is not news
     return true;
 }
 
@@ -300,9 +301,12 @@ void SettingsStore::watch()
         // An atomic replace (ours or another writer's) drops the watch on the old file.
         if (QFile::exists(m_filePath) && !m_watcher->files().contains(m_filePath)) m_watcher->addPath(m_filePath);
         // The folder is shared with other programs: only our file's change counts.
-        const QString stamp = fileStamp();
-        if (stamp == m_lastSeen) return;
-        m_lastSeen = stamp;
+        {
+            std::lock_guard lock(m_mutex);
+            const QString stamp = fileStamp();
+            if (stamp == m_lastSeen) return;
+            m_lastSeen = stamp;
+        }
         reload();
     };
     connect(m_watcher, &QFileSystemWatcher::fileChanged, this, changed);

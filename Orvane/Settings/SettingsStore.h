@@ -181,9 +181,12 @@ public:
     // nullopt when the value cannot be encoded (the reason in *error).
     std::optional<QJsonValue> encode(const T& value, QString* error = nullptr) const
     {
+        std::optional<QJsonValue> encoded;
         if constexpr (std::is_same_v<T, std::optional<WeatherManager::CachedWeather>>)
-            return SettingsCodec<T>::encode(value, error);
-        else return SettingsCodec<T>::encode(value);
+            encoded = SettingsCodec<T>::encode(value, error);
+        else encoded = SettingsCodec<T>::encode(value);
+        if (!encoded && error && error->isEmpty()) *error = QStringLiteral("a number JSON cannot hold");
+        return encoded;
     }
 
     bool isOptional() const override { return IsOptional<T>::value; }
