@@ -1,0 +1,176 @@
+#include "Orvane/Effects/ModelAnimation.h"
+
+#include "Orvane/Effects/Motion.h"
+
+// Qt's animation timer drives this clock: every frame of the installed animation
+// driver (the real one, or the virtual one of the simulator) calls updateCurrentTime.
+class ModelAnimationClock final : public QAbstractAnimation {
+public:
+    explicit ModelAnimationClock(ModelAnimation* owner) : QAbstractAnimation(nullptr), m_owner(owner) {}
+    int duration() const override { return -1; }
+
+protected:
+    void updateCurrentTime(int currentTime) override { m_owner->tick(currentTime / 1000.0); }
+
+private:
+    ModelAnimation* m_owner;
+};
+
+ModelAnimation::ModelAnimation(QObject* parent)
+    : QObject(parent)
+    , m_clock(new ModelAnimationClock(this))
+{
+}
+
+ModelAnimation::~ModelAnimation()
+{
+    m_clock->stop();
+    delete m_clock;
+}
+
+void ModelAnimation::setTarget(const QQmlProperty& property)
+{
+    m_property = property;
+    if (!m_complete) return;
+    if (m_to.isValid()) snapTo(m_to);
+}
+
+void ModelAnimation::componentComplete()
+{
+    m_complete = true;
+    // The first value is where the view starts: it does not animate in.
+    if (m_to.isValid()) snapTo(m_to);
+}
+
+QVariantMap ModelAnimation::currentMotion() const
+{
+    const QVariantMap explicitMotion = m_animation.toMap();
+    if (!explicitMotion.isEmpty()) return explicitMotion;
+    if (m_model && !m_modelProperty.isEmpty()) return Motion::transaction(m_model, m_modelProperty);
+    return Motion::none();
+}
+
+void ModelAnimation::setTo(const QVariant& to)
+{
+    if (m_to == to && m_to.typeId() == to.typeId()) return;
+    m_to = to;
+    emit toChanged();
+    if (!m_complete) return;
+    if (!m_enabled) {
+        snapTo(to);
+        return;
+    }
+    move(to, currentMotion());
+}
+
+void ModelAnimation::animateTo(const QVariant& value, const QVariant& motion)
+{
+    if (m_to != value) {
+        m_to = value;
+        emit toChanged();
+    }
+    move(value, m_enabled ? motion.toMap() : Motion::none());
+}
+
+void ModelAnimation::snapTo(const QVariant& rawValue)
+{
+    const QVariant value = typed(rawValue);
+    const bool wasRunning = m_track.isRunning();
+    m_clock->stop();
+    m_track.snap(value);
+    if (m_to != rawValue) {
+        m_to = rawValue;
+        emit toChanged();
+    }
+    write(value);
+    if (wasRunning) emit runningChanged();
+}
+
+QVariant ModelAnimation::typed(const QVariant& value) const
+{
+    // `to: 1` arrives as an integer; a real property must not move in whole steps.
+    if (!m_property.isValid() || !value.isValid()) return value;
+    const QMetaType type = m_property.propertyMetaType();
+    if (!type.isValid() || type.id() == QMetaType::QVariant || value.metaType() == type) return value;
+    QVariant converted = value;
+    return converted.convert(type) ? converted : value;
+}
+
+void ModelAnimation::move(const QVariant& rawValue, const QVariantMap& motion)
+{
+    const QVariant value = typed(rawValue);
+    double delay = 0;
+    const Animation animation = Motion::toAnimation(motion, &delay).value_or(Animation::none());
+    if (animation.isNone()) {
+        snapTo(value);
+        emit settled();
+        return;
+    }
+    const bool wasRunning = m_track.isRunning();
+    m_clock->stop();
+    m_track.start(readCurrent(), value, animation, delay);
+    if (!m_track.isRunning()) {
+        write(value);
+        if (wasRunning) emit runningChanged();
+        emit settled();
+        return;
+    }
+    m_clock->start();
+    if (!wasRunning) emit runningChanged();
+}
+
+void ModelAnimation::tick(double seconds)
+{
+    if (!m_track.isRunning()) return;
+    write(m_track.step(seconds));
+    if (!m_track.isRunning()) {
+        m_clock->stop();
+        emit runningChanged();
+        emit settled();
+    }
+}
+
+QVariant ModelAnimation::readCurrent() const
+{
+    if (m_track.isRunning()) return m_track.value();
+    if (m_property.isValid()) {
+        const QVariant current = m_property.read();
+        // Properties of one kind (real) compose with the target's type.
+        if (current.isValid()) return current;
+    }
+    return m_track.target().isValid() ? m_track.target() : m_to;
+}
+
+void ModelAnimation::write(const QVariant& value)
+{
+    if (m_property.isValid()) m_property.write(value);
+}
+
+void ModelAnimation::setModel(QObject* model)
+{
+    if (m_model == model) return;
+    m_model = model;
+    emit modelChanged();
+}
+
+void ModelAnimation::setModelProperty(const QString& name)
+{
+    if (m_modelProperty == name) return;
+    m_modelProperty = name;
+    emit modelPropertyChanged();
+}
+
+void ModelAnimation::setAnimation(const QVariant& animation)
+{
+    if (m_animation == animation) return;
+    m_animation = animation;
+    emit animationChanged();
+}
+
+void ModelAnimation::setEnabled(bool enabled)
+{
+    if (m_enabled == enabled) return;
+    m_enabled = enabled;
+    emit enabledChanged();
+    if (!enabled && m_track.isRunning()) snapTo(m_to);
+}

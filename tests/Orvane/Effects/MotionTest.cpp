@@ -1,0 +1,145 @@
+#include "Orvane/Effects/Motion.h"
+#include "Orvane/Effects/MotionTrack.h"
+#include "QuickHarness.h"
+#include "Runtime/Observable.h"
+#include "Runtime/Scheduler.h"
+
+#include <QColor>
+#include <QTest>
+
+#include <cmath>
+
+class SizeModel : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(double width READ width NOTIFY widthChanged)
+public:
+    double width() const { return m_width.value(); }
+    void setWidth(double w) { m_width = w; }
+signals:
+    void widthChanged();
+
+private:
+    Observable<double> m_width{this, &SizeModel::widthChanged, 100.0};
+};
+
+class MotionTest : public QObject {
+    Q_OBJECT
+private slots:
+    void curvesFollowTheirBeziers_data()
+    {
+        QTest::addColumn<QVariantMap>("motion");
+        QTest::addColumn<double>("t");
+        QTest::addColumn<double>("expected");
+        QTest::newRow("ease in-out, halfway") << Motion::easeInOut(0.4) << 0.2 << 50.0;
+        // x(s) = 3(1-s)s²·0.58 + s³ = 0.5 ⇒ the ease-out's y there, by the same Bézier.
+        QTest::newRow("ease out leads at halfway") << Motion::easeOut(0.4) << 0.2 << 100 * Animation::easeOut(1).progress(0.5);
+        QTest::newRow("linear") << Motion::linear(0.4) << 0.1 << 25.0;
+        QTest::newRow("delayed curve waits") << Motion::delayed(Motion::linear(0.4), 0.2) << 0.2 << 0.0;
+        QTest::newRow("delayed curve runs after its delay") << Motion::delayed(Motion::linear(0.4), 0.2) << 0.3 << 25.0;
+    }
+    void curvesFollowTheirBeziers()
+    {
+        QFETCH(QVariantMap, motion);
+        QFETCH(double, t);
+        QFETCH(double, expected);
+        double delay = 0;
+        const Animation animation = *Motion::toAnimation(motion, &delay);
+        MotionTrack track;
+        track.snap(0.0);
+        track.start(0.0, 100.0, animation, delay);
+        QVERIFY(std::abs(track.step(t).toDouble() - expected) < 1e-6);
+        QCOMPARE(track.step(delay + 0.4).toDouble(), 100.0);
+        QVERIFY(!track.isRunning());
+    }
+
+    void easeOutIsAheadOfEaseInOutEarly()
+    {
+        QVERIFY(Animation::easeOut(1).progress(0.2) > Animation::easeInOut(1).progress(0.2) + 0.1);
+    }
+
+    void springFormsMatchTheRuntime()
+    {
+        QCOMPARE(*Motion::toAnimation(Motion::springDuration(0.35, -0.2)), Animation::springWithDuration(0.35, -0.2));
+        QCOMPARE(*Motion::toAnimation(Motion::spring(0.4875, 1.0)), Animation::spring(0.4875, 1.0));
+        QCOMPARE(*Motion::toAnimation(Motion::none()), Animation::none());
+        QVERIFY(!Motion::toAnimation(QVariant()).has_value());
+    }
+
+    void springFollowsTheOscillatorAndSettlesOnTarget()
+    {
+        MotionTrack track;
+        track.snap(0.0);
+        const Animation spring = Animation::spring(0.5, 0.7);
+        track.start(0.0, 100.0, spring);
+        const SpringMotion motion{0.5, 0.7};
+        for (double t : {0.05, 0.2, 0.4}) {
+            const double expected = 100 + motion.displacement(-100, 0, t);
+            QVERIFY2(std::abs(track.step(t).toDouble() - expected) < 1e-9, qPrintable(QString::number(t)));
+        }
+        double t = 0.4;
+        while (track.isRunning() && t < 10) track.step(t += 1.0 / 60);
+        QVERIFY(!track.isRunning());
+        QCOMPARE(track.value().toDouble(), 100.0);
+    }
+
+    // A target that moves while a spring runs: the value goes on from where it is,
+    // with the velocity it had, instead of starting again from rest.
+    void retargetKeepsVelocity()
+    {
+        MotionTrack track;
+        track.snap(0.0);
+        const Animation spring = Animation::spring(0.5, 1.0);
+        track.start(0.0, 100.0, spring);
+        const double before = track.step(0.1).toDouble();
+        const double velocity = track.velocity();
+        QVERIFY(velocity > 100);
+        track.start(before, 300.0, spring);
+        const double dt = 0.004;
+        const double after = track.step(dt).toDouble();
+        QVERIFY2(std::abs((after - before) / dt - velocity) < velocity * 0.15,
+                 qPrintable(QStringLiteral("%1 vs %2").arg((after - before) / dt).arg(velocity)));
+    }
+
+    void componentsMoveTogether()
+    {
+        MotionTrack track;
+        track.snap(QColor(Qt::black));
+        track.start(QColor(Qt::black), QColor(Qt::white), Animation::linear(1));
+        const QColor half = track.step(0.5).value<QColor>();
+        QVERIFY(std::abs(half.redF() - 0.5) < 1e-3 && std::abs(half.blueF() - 0.5) < 1e-3);
+        QCOMPARE(track.step(1).value<QColor>(), QColor(Qt::white));
+    }
+
+    // The view property follows the model's value with the animation the model
+    // used when it changed it, in Qt's animation time.
+    void viewSettlesOnTheModelsValue()
+    {
+        ManualScheduler scheduler;
+        SizeModel model;
+        QuickHarness harness;
+        QQuickItem* root = harness.load(R"(
+            import QtQuick
+            import Orvane
+            Item {
+                ModelAnimation on width { to: sizeModel.width; model: sizeModel; modelProperty: "width" }
+            })", {{QStringLiteral("sizeModel"), QVariant::fromValue<QObject*>(&model)}});
+        QVERIFY(root);
+        QCOMPARE(root->width(), 100.0);
+
+        const Animation spring = Animation::spring(0.4, 1.0);
+        withAnimation(scheduler, spring, [&] { model.setWidth(200); });
+        QCOMPARE(root->width(), 100.0);   // nothing moves before the next frame
+        harness.advance(0.1);
+        const double expected = 200 + SpringMotion{0.4, 1.0}.displacement(-100, 0, 0.1);
+        QVERIFY2(std::abs(root->width() - expected) < 5, qPrintable(QStringLiteral("%1 vs %2").arg(root->width()).arg(expected)));
+        harness.advance(spring.completionTime() + 1);
+        QCOMPARE(root->width(), 200.0);
+
+        // A change outside any animation takes effect at once.
+        withoutAnimation([&] { model.setWidth(50); });
+        QCOMPARE(root->width(), 50.0);
+    }
+};
+
+QTEST_MAIN(MotionTest)
+#include "MotionTest.moc"
