@@ -175,7 +175,7 @@ void SettingsStore::reportEncodeFailure(const QString& name, const QString& erro
     qCWarning(lcSettings).noquote() << QStringLiteral("cannot store %1 (%2); the previous entry is kept").arg(name, error);
 }
 
-SettingsStore::Loaded SettingsStore::readFile() const
+SettingsStore::Loaded SettingsStore::readFile(bool quiet) const
 {
     Loaded loaded;
     QFile file(m_filePath);
@@ -185,13 +185,13 @@ SettingsStore::Loaded SettingsStore::readFile() const
     }
     loaded.exists = true;
     if (!file.open(QIODevice::ReadOnly)) {
-        qCWarning(lcSettings).noquote() << "cannot read" << m_filePath << ":" << file.errorString();
+        if (!quiet) qCWarning(lcSettings).noquote() << "cannot read" << m_filePath << ":" << file.errorString();
         return loaded;
     }
     QJsonParseError error;
     const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &error);
     if (!doc.isObject()) {
-        qCWarning(lcSettings).noquote() << "preferences file" << m_filePath << "is damaged:"
+        if (!quiet) qCWarning(lcSettings).noquote() << "preferences file" << m_filePath << "is damaged:"
                                         << (error.error != QJsonParseError::NoError ? error.errorString()
                                                                                     : QStringLiteral("not a JSON object"));
         return loaded;
@@ -220,7 +220,7 @@ bool SettingsStore::save(const QJsonObject& values)
 {
     if (m_damagedOnDisk) {
         // Re-check: the damage may have been mended by whoever wrote it.
-        const Loaded now = readFile();
+        const Loaded now = readFile(/*quiet=*/true);
         if (now.exists && !now.ok && !keepDamagedFileAside()) return false;
         m_damagedOnDisk = false;
     }

@@ -281,7 +281,7 @@ private:
         bool exists = false;
         QJsonObject values;
     };
-    Loaded readFile() const;
+    Loaded readFile(bool quiet = false) const;
     bool save(const QJsonObject& values);
     bool keepDamagedFileAside();
     void applyLoaded(const QJsonObject& values);
