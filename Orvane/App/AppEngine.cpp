@@ -1,6 +1,7 @@
 #include "Orvane/App/AppEngine.h"
 
 #include "Orvane/App/QmlTypes.h"
+#include "Orvane/Settings/SymbolImage.h"
 
 namespace AppEngine {
 QQmlEngine& qml()
@@ -9,6 +10,7 @@ QQmlEngine& qml()
         registerOrvaneQmlTypes();
         auto* e = new QQmlEngine;   // lives for the process, like the windows it feeds
         e->addImportPath(QStringLiteral("qrc:/"));
+        e->addImageProvider(QStringLiteral("symbol"), new SymbolImageProvider);
         return e;
     }();
     return *engine;
