@@ -1,9 +1,46 @@
 #include "Orvane/App/AppMain.h"
 
+#include "Orvane/App/AppCommands.h"
+#include "Orvane/App/AppDelegate.h"
+#include "Orvane/App/AppSimulator.h"
+#include "Orvane/App/AppState.h"
+#include "Orvane/App/GameManager.h"
+#include "Orvane/App/ScreenManager.h"
+#include "Orvane/App/SettingsController.h"
 #include "Orvane/App/SimulatorHooks.h"
+#include "Orvane/Calendar/CalendarManager.h"
+#include "Orvane/Hardware/MediaKeyManager.h"
+#include "Orvane/Status/FocusManager.h"
+#include "Orvane/Status/WeatherManager.h"
+#include "Platform/Simulator/SimulatorControl.h"
 #include "Runtime/Scheduler.h"
+
+#include <QCoreApplication>
+#include <QTimer>
 
 AppMain::AppMain()
 {
-    Scheduler::main().post([] { SimulatorHooks::markLaunched(); });
+    m_delegate = new AppDelegate(Scheduler::main(), QCoreApplication::instance());
+    m_primary = m_delegate->claimSingleInstance();
+    if (!m_primary) {
+        // The running instance has taken over; this one ends once the loop turns.
+        QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
+        return;
+    }
+
+    auto& state = AppState::shared();
+    SettingsController::shared().setCommands(&AppCommands::shared());
+    ScreenManager::shared();
+    CalendarManager::shared();
+    WeatherManager::shared();
+    FocusManager::shared();
+    GameManager::shared();
+    MediaKeyManager::shared();
+
+    if (SimulatorControl::isRequested()) AppSimulator::install(state);
+
+    // The launch sequence was queued first; this runs right after it.
+    Scheduler::main().post([&state] {
+        if (state.hasLaunched()) SimulatorHooks::markLaunched();
+    });
 }

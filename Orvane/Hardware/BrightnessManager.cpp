@@ -1,6 +1,10 @@
 #include "Orvane/Hardware/BrightnessManager.h"
 
 #include "Orvane/App/SpaceManager.h"
+#include "Orvane/LockScreen/LockManager.h"
+#include "Orvane/Settings/SettingsKeys.h"
+#include "Orvane/Settings/SettingsStore.h"
+#include "Orvane/Status/FocusManager.h"
 #include "Platform/Screens/Screens.h"
 #include "Platform/Spaces/WindowSpaces.h"
 
@@ -14,6 +18,14 @@ BrightnessManager& BrightnessManager::shared()
     auto& platform = Platform::current();
     static BrightnessManager* instance = new BrightnessManager(platform.get<Screens>(), platform.get<WindowSpaces>());
     return *instance;
+}
+
+bool BrightnessManager::isAllowed() const
+{
+    auto& settings = SettingsStore::shared();
+    return settings.get(SettingsKeys::enableBrightness)
+        && (!FocusManager::shared().isFocusActive() || settings.get(SettingsKeys::allowBrightnessWhenFocused))
+        && (!LockManager::shared().isLocked() || settings.get(SettingsKeys::allowBrightnessWhenLocked));
 }
 
 void BrightnessManager::refresh(std::optional<quint32> displayID)

@@ -26,6 +26,8 @@ public:
     // Resolves the display the keys act on (the given one, else the display of
     // the active space, else the main display) and reads what it can of it.
     void refresh(std::optional<quint32> displayID);
+    // The brightness keys may be handled: enabled, and allowed while a Focus is on or the screen is locked.
+    bool isAllowed() const;
 
 signals:
     void currentBrightnessChanged();

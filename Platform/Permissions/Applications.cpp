@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QProcess>
 #include <QFile>
 #include <QStandardPaths>
 #include <QWindow>
@@ -76,7 +77,32 @@ std::optional<QString> XdgApplications::applicationPath(const QString& bundleIde
     return program(*entry);
 }
 
-std::optional<QString> XdgApplications::defaultBrowserBundleIdentifier() const
+std::optional<QString> SimulatedApplications::defaultHandler(const QString& scheme) const
+{
+    if (!m_handlers.contains(scheme)) return std::nullopt;
+    return m_handlers.value(scheme);
+}
+
+void SimulatedApplications::setDefaultHandler(const QString& scheme, std::optional<QString> bundleIdentifier)
+{
+    if (bundleIdentifier) m_handlers.insert(scheme, *bundleIdentifier);
+    else m_handlers.remove(scheme);
+}
+
+bool SimulatedApplications::launch(const QString& bundleIdentifier)
+{
+    if (!m_installed.contains(bundleIdentifier)) return false;
+    launched.append(bundleIdentifier);
+    return true;
+}
+
+bool XdgApplications::launch(const QString& bundleIdentifier)
+{
+    const auto path = applicationPath(bundleIdentifier);
+    return path && QProcess::startDetached(*path, {});
+}
+
+std::optional<QString> XdgApplications::defaultHandler(const QString& scheme) const
 {
     // mimeapps.list files in the order of precedence the XDG spec gives them.
     QStringList files;
@@ -87,7 +113,7 @@ std::optional<QString> XdgApplications::defaultBrowserBundleIdentifier() const
     for (const auto& file : files) {
         if (!QFileInfo::exists(file)) continue;
         const QString value = keyFileValue(file, QStringLiteral("Default Applications"),
-                                           QStringLiteral("x-scheme-handler/http"));
+                                           QStringLiteral("x-scheme-handler/") + scheme);
         for (const QString& candidate : value.split(';', Qt::SkipEmptyParts)) {
             if (!candidate.endsWith(QStringLiteral(".desktop"))) continue;
             const QString id = candidate.chopped(8);

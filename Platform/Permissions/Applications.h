@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <optional>
@@ -16,7 +17,11 @@ public:
     virtual ~Applications() = default;
     // Where the application lives (its executable); none when unknown.
     virtual std::optional<QString> applicationPath(const QString& bundleIdentifier) const = 0;
-    virtual std::optional<QString> defaultBrowserBundleIdentifier() const = 0;
+    virtual std::optional<QString> defaultBrowserBundleIdentifier() const { return defaultHandler(QStringLiteral("http")); }
+    // The application that opens links of the scheme.
+    virtual std::optional<QString> defaultHandler(const QString& scheme) const = 0;
+    // Starts the application; false when it cannot be found.
+    virtual bool launch(const QString& bundleIdentifier) = 0;
     // Brings this application's windows forward.
     virtual void activateSelf() = 0;
 
@@ -26,23 +31,27 @@ public:
 class SimulatedApplications final : public Applications {
 public:
     std::optional<QString> applicationPath(const QString& bundleIdentifier) const override;
-    std::optional<QString> defaultBrowserBundleIdentifier() const override { return m_browser; }
+    std::optional<QString> defaultHandler(const QString& scheme) const override;
+    bool launch(const QString& bundleIdentifier) override;
     void activateSelf() override { ++m_activations; }
 
     void install(const QString& bundleIdentifier, const QString& path) { m_installed.insert(bundleIdentifier, path); }
     void uninstall(const QString& bundleIdentifier) { m_installed.remove(bundleIdentifier); }
-    void setDefaultBrowser(std::optional<QString> bundleIdentifier) { m_browser = std::move(bundleIdentifier); }
+    void setDefaultBrowser(std::optional<QString> bundleIdentifier) { setDefaultHandler("http", bundleIdentifier); }
+    void setDefaultHandler(const QString& scheme, std::optional<QString> bundleIdentifier);
     int activations() const { return m_activations; }
+    QStringList launched;
 
 private:
     QHash<QString, QString> m_installed;
-    std::optional<QString> m_browser;
+    QHash<QString, QString> m_handlers;
     int m_activations = 0;
 };
 
 class XdgApplications final : public Applications {
 public:
     std::optional<QString> applicationPath(const QString& bundleIdentifier) const override;
-    std::optional<QString> defaultBrowserBundleIdentifier() const override;
+    std::optional<QString> defaultHandler(const QString& scheme) const override;
+    bool launch(const QString& bundleIdentifier) override;
     void activateSelf() override;
 };

@@ -1,0 +1,57 @@
+#include "Orvane/App/AppSimulator.h"
+
+#include "Orvane/App/AppState.h"
+#include "Platform/Log/LogSource.h"
+#include "Platform/Processes/Processes.h"
+#include "Platform/Simulator/SimulatorControl.h"
+#include "Platform/Spaces/WindowSpaces.h"
+#include "Platform/Workspace/Workspace.h"
+#include "Runtime/Clock.h"
+
+#include <QJsonObject>
+
+namespace AppSimulator {
+void install(AppState& state)
+{
+    auto& control = SimulatorControl::shared();
+    control.addStateProvider("statusItem", [&state] {
+        return QJsonValue(QJsonObject{{"visible", state.isStatusItemVisible()}, {"menu", state.statusMenuJson()}});
+    });
+    control.addMethod("AppendLog", "ss", "", {"process", "message"}, [](const QVariantList& args) -> QVariantList {
+        auto& platform = Platform::current();
+        auto* log = dynamic_cast<SimulatedLogSource*>(&platform.get<LogSource>());
+        auto* processes = dynamic_cast<SimulatedProcesses*>(&platform.get<Processes>());
+        if (!log || !processes) {
+            SimulatorControl::fail(QStringLiteral("AppendLog needs ORVANE_PLATFORM=simulated"));
+            return {};
+        }
+        const QString process = args.value(0).toString();
+        if (process.isEmpty()) {
+            SimulatorControl::fail(QStringLiteral("AppendLog needs a process name"));
+            return {};
+        }
+        const bool running = processes->pidOf(process) != 0;
+        const qint32 pid = processes->ensure(process);
+        if (!running) {
+            if (auto* workspace = dynamic_cast<SimulatedWorkspace*>(&platform.get<Workspace>()))
+                workspace->launch({pid, std::nullopt, std::nullopt, process});
+        }
+        LogEntry entry;
+        entry.message = args.value(1).toString();
+        entry.date = Clock::main().now();
+        entry.process = process;
+        entry.processID = pid;
+        log->append(entry);
+        return {};
+    });
+    control.addMethod("SetFullscreen", "sb", "", {"displayUUID", "fullscreen"}, [](const QVariantList& args) -> QVariantList {
+        auto* spaces = dynamic_cast<SimulatedWindowSpaces*>(&Platform::current().get<WindowSpaces>());
+        if (!spaces) {
+            SimulatorControl::fail(QStringLiteral("SetFullscreen needs ORVANE_PLATFORM=simulated"));
+            return {};
+        }
+        spaces->setFullscreen(args.value(0).toString(), args.value(1).toBool());
+        return {};
+    });
+}
+}
