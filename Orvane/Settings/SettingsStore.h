@@ -14,6 +14,9 @@
 // file), and nothing when they subscribe. QML reaches the same values through the
 // `Settings` singleton (Orvane/Settings/Settings.h).
 //
+// Tests build their own store on a temporary file and install it:
+//   SettingsStore store(dir.filePath("prefs.json"));  SettingsStore::setShared(&store);
+//
 // The entries live in one JSON object, <configDir>/com.pruvelkaston.Orvane.json,
 // each in the stored form of its kind, so that a string where a boolean belongs
 // reads as the default.
