@@ -1,0 +1,44 @@
+#include "Platform/BackdropLuminance/BackdropLuminance.h"
+
+#include "Platform/BackdropLuminance/NativeBackdropLuminance.h"
+
+void BackdropSampler::configure(const Configuration& configuration)
+{
+    ++m_configureCount;
+    const bool changed = !(configuration == m_configuration);
+    m_configuration = configuration;
+    if (changed || m_configureCount == 1) configurationChanged();
+}
+
+std::unique_ptr<BackdropLuminance> BackdropLuminance::create(Platform::Mode mode)
+{
+    if (mode == Platform::Mode::simulated) return std::make_unique<SimulatedBackdropLuminance>();
+    return std::make_unique<NativeBackdropLuminance>();
+}
+
+std::unique_ptr<BackdropSampler> SimulatedBackdropLuminance::makeSampler()
+{
+    if (!m_available) return nullptr;
+    auto sampler = std::make_unique<BackdropSampler>();
+    m_samplers.removeAll(nullptr);
+    m_samplers.append(sampler.get());
+    return sampler;
+}
+
+QList<BackdropSampler*> SimulatedBackdropLuminance::samplers() const
+{
+    QList<BackdropSampler*> live;
+    for (const auto& sampler : m_samplers)
+        if (sampler) live.append(sampler.data());
+    return live;
+}
+
+void SimulatedBackdropLuminance::report(double luminance)
+{
+    for (BackdropSampler* sampler : samplers()) emit sampler->didChangeLuma(luminance);
+}
+
+void SimulatedBackdropLuminance::reportProtected(bool isProtected)
+{
+    for (BackdropSampler* sampler : samplers()) emit sampler->didSampleProtectedLuma(isProtected);
+}
