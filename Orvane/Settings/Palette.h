@@ -26,10 +26,11 @@ struct ColorResource {
 // The application's named colours, for C++ and QML. The table is read once, on
 // the first request for any colour; each resource lives for the process.
 //   C++: ColorAssets::OrvaneRoseColor().color(Palette::shared().isDark())
-//   QML: Palette.colors.OrvaneRoseColor, Palette.color("ButtonBorder")
+//   QML: ColorPalette.colors.OrvaneRoseColor, ColorPalette.color("ButtonBorder")
+// (QtQuick has a type named Palette of its own, which would shadow ours.)
 class Palette : public QObject {
     Q_OBJECT
-    QML_ELEMENT
+    QML_NAMED_ELEMENT(ColorPalette)
     QML_SINGLETON
     Q_PROPERTY(bool dark READ isDark WRITE setDark NOTIFY appearanceChanged)
     Q_PROPERTY(QVariantMap colors READ colors NOTIFY appearanceChanged)
