@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Orvane
 
 // Holds one piece of content and draws it in an effect state (opacity, blur,
@@ -24,10 +23,7 @@ Item {
 
     opacity: fxOpacity
     layer.enabled: fxBlur > 0.05
-    layer.effect: FastBlur {
-        radius: Math.min(64, root.fxBlur * 2)
-        transparentBorder: true
-    }
+    layer.effect: BlurLayer { blur: root.fxBlur }
     transform: [
         Scale {
             origin.x: root.fxAnchorX * root.width

@@ -1,0 +1,8 @@
+# The effects' own shaders, compiled to .qsb and served from qrc:/Orvane/Effects/shaders/.
+qt6_add_shaders(OrvaneCore "effects_shaders"
+    PREFIX "/Orvane/Effects"
+    BASE "${CMAKE_CURRENT_LIST_DIR}"
+    FILES
+        "${CMAKE_CURRENT_LIST_DIR}/shaders/variableblur.frag"
+        "${CMAKE_CURRENT_LIST_DIR}/shaders/glass.frag"
+)
