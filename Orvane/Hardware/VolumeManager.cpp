@@ -1,0 +1,43 @@
+#include "Orvane/Hardware/VolumeManager.h"
+
+#include "Platform/Simulator/SimulatorControl.h"
+
+#include <QLoggingCategory>
+#include <QQmlEngine>
+
+#include <algorithm>
+#include <cmath>
+
+Q_LOGGING_CATEGORY(lcVolume, "com.pruvelkaston.Orvane.VolumeManager")
+
+VolumeManager::VolumeManager(QObject* parent) : QObject(parent) {}
+
+VolumeManager& VolumeManager::shared()
+{
+    static VolumeManager* instance = new VolumeManager;
+    return *instance;
+}
+
+VolumeManager* VolumeManager::create(QQmlEngine*, QJSEngine*)
+{
+    QQmlEngine::setObjectOwnership(&shared(), QQmlEngine::CppOwnership);
+    return &shared();
+}
+
+void VolumeManager::apply(float volume, bool muted)
+{
+    if (std::isnan(volume)) {
+        qCWarning(lcVolume) << "ignoring a volume that is not a number";
+    } else {
+        m_volume.set(std::clamp(volume, 0.0f, 1.0f));
+    }
+    m_isMuted.set(muted);
+}
+
+void installVolumeSimulator()
+{
+    SimulatorControl::shared().addMethod("SetVolume", "db", "", {"level", "muted"}, [](const QVariantList& args) {
+        VolumeManager::shared().apply(float(args.value(0).toDouble()), args.value(1).toBool());
+        return QVariantList{};
+    });
+}

@@ -1,0 +1,61 @@
+import QtQuick
+import Orvane
+
+// Trailing side of the volume and brightness HUDs: the level bar in the chosen
+// style and, when asked, the level as a whole number.
+Item {
+    id: level
+
+    property bool uses: true
+    property bool isVolume: true
+    property real level: 0
+    property string progressStyle: "white"
+    property bool showsPercentage: false
+
+    readonly property real padding: HudMetrics.trailingPadding(uses)
+    readonly property real spacing: HudMetrics.trailingSpacing(uses)
+
+    implicitWidth: HudMetrics.trailingWidth() + padding
+    implicitHeight: height
+
+    property real percentageReveal: 1
+    ModelAnimation on percentageReveal { to: level.showsPercentage ? 1 : 0; animation: Motion.spring(0.2, 1.0) }
+
+    TextMetrics {
+        id: widest
+        text: "100"
+        font: percentage.font
+    }
+
+    HudProgressBar {
+        id: bar
+        objectName: "levelBar"
+        anchors.verticalCenter: parent.verticalCenter
+        width: HudMetrics.trailingWidth() - (widest.advanceWidth + level.spacing) * level.percentageReveal
+        height: HudMetrics.barHeight()
+        value: level.level
+        fillColors: HudMetrics.fillColors(level.progressStyle, level.isVolume, level.level)
+        emptyColor: HudMetrics.emptyColor(level.progressStyle, level.isVolume, level.level)
+        hasGlow: HudMetrics.hasGlow(level.progressStyle)
+        progressiveGlow: HudMetrics.progressiveGlow(level.isVolume)
+        motion: Motion.spring(0.25, 1.0)
+    }
+
+    Text {
+        id: percentage
+        objectName: "percentage"
+        visible: level.percentageReveal > 0.001
+        opacity: level.percentageReveal
+        anchors.verticalCenter: parent.verticalCenter
+        // Digits keep their place: the text ends at the stack's trailing edge.
+        x: HudMetrics.trailingWidth() - width
+        width: widest.advanceWidth
+        horizontalAlignment: Text.AlignRight
+        text: HudMetrics.percentageText(level.level)
+        textFormat: Text.PlainText
+        color: "white"
+        font.pixelSize: HudMetrics.labelFontSize()
+        font.weight: Font.DemiBold
+        font.letterSpacing: HudMetrics.labelKerning()
+    }
+}

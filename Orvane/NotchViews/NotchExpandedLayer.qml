@@ -1,0 +1,101 @@
+import QtQuick
+import Qt5Compat.GraphicalEffects
+import Orvane
+
+// The inside of the notch body: the notch fill and, over it, the expanded view in
+// a container that fades, blurs and shrinks it away while the notch is closed,
+// with the dark shade of an upward swipe. Everything is clipped to the notch
+// shape. The item spans the body plus the shape's flare room on each side.
+Item {
+    id: layerRoot
+
+    property NotchController controller
+    property NotchViewModel viewModel
+    property bool notchless: true
+    property real fillWidth: 0
+    property real containerWidth: 0
+    property real topCornerRadius: 0
+    property real bottomCornerRadius: 0
+
+    readonly property var lay: viewModel ? viewModel.layout : ({})
+    readonly property real flare: 48
+    readonly property real bodyWidth: Math.max(0, width - 2 * flare)
+
+    property real expandedOpacity: 0
+    ModelAnimation on expandedOpacity { to: (layerRoot.lay.expandedOpacity ?? 0) * (layerRoot.lay.expandedSwipeOpacity ?? 1); model: layerRoot.viewModel; modelProperty: "layout" }
+    property real expandedBlur: 16
+    ModelAnimation on expandedBlur { to: Math.hypot(layerRoot.lay.expandedBlur ?? 16, layerRoot.lay.expandedSwipeBlur ?? 0); model: layerRoot.viewModel; modelProperty: "layout" }
+    property real expandedScale: 1
+    ModelAnimation on expandedScale { to: layerRoot.lay.expandedScale ?? 1; model: layerRoot.viewModel; modelProperty: "layout" }
+    property real shadeOpacity: 0
+    ModelAnimation on shadeOpacity { to: layerRoot.lay.closingShadeOpacity ?? 0; model: layerRoot.viewModel; modelProperty: "layout" }
+
+    Item {
+        id: clipped
+        anchors.fill: parent
+        layer.enabled: true
+        layer.effect: OpacityMask { maskSource: clipShape }
+
+        NotchShape {
+            id: fill
+            objectName: "notchFill"
+            x: layerRoot.flare + (layerRoot.bodyWidth - layerRoot.fillWidth) / 2 - flareMargin
+            width: layerRoot.fillWidth + 2 * flareMargin
+            height: layerRoot.height
+            pill: layerRoot.notchless
+            topCornerRadius: layerRoot.topCornerRadius
+            bottomCornerRadius: layerRoot.bottomCornerRadius
+            color: layerRoot.controller && layerRoot.controller.isAdjusting ? Palette.colorFor("OrvaneRoseColor", true)
+                                                                             : "black"
+        }
+
+        Item {
+            id: container
+            objectName: "expandedContainer"
+            width: layerRoot.containerWidth
+            height: layerRoot.height
+            x: layerRoot.flare + (layerRoot.bodyWidth - width) / 2
+            opacity: layerRoot.expandedOpacity
+            layer.enabled: layerRoot.expandedBlur > 0.05 && opacity > 0
+            layer.effect: FastBlur { radius: Math.min(64, layerRoot.expandedBlur * 2); transparentBorder: true }
+            transform: Scale { origin.x: container.width / 2; xScale: layerRoot.expandedScale; yScale: layerRoot.expandedScale }
+
+            NotchExpandedView {
+                id: expandedView
+                objectName: "expandedView"
+                controller: layerRoot.controller
+                width: layerRoot.controller ? layerRoot.controller.notchExpandedWidth : 0
+                height: container.height
+                x: (container.width - width) / 2
+            }
+
+            RadialGradient {
+                id: closingShade
+                objectName: "closingShade"
+                anchors.fill: parent
+                visible: layerRoot.shadeOpacity > 0.001
+                verticalOffset: -height / 2
+                horizontalRadius: 90 * 1.8
+                verticalRadius: 90
+                gradient: Gradient {
+                    GradientStop { position: 0.625; color: Qt.rgba(0, 0, 0, layerRoot.shadeOpacity) }
+                    GradientStop { position: 1.0; color: Qt.rgba(0, 0, 0, 0) }
+                }
+            }
+        }
+    }
+
+    // The clip: the notch shape over the wider of the fill and the container.
+    NotchShape {
+        id: clipShape
+        visible: false
+        readonly property real bodyClip: Math.max(layerRoot.fillWidth, layerRoot.containerWidth)
+        x: layerRoot.flare + (layerRoot.bodyWidth - bodyClip) / 2 - flareMargin
+        width: bodyClip + 2 * flareMargin
+        height: layerRoot.height
+        pill: layerRoot.notchless
+        topCornerRadius: layerRoot.topCornerRadius
+        bottomCornerRadius: layerRoot.bottomCornerRadius
+        color: "black"
+    }
+}

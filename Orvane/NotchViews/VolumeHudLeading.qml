@@ -1,0 +1,74 @@
+import QtQuick
+import Orvane
+
+// Leading side of the volume HUD: the output device's picture or the speaker
+// glyph, and the "common.sound" label.
+Item {
+    id: hud
+
+    property bool uses: true
+    property string deviceCase
+    property real volume: 0
+    property bool muted: false
+
+    readonly property bool showsDevice: HudMetrics.showsDeviceImage(deviceCase, Settings.volumeOutputDevice)
+    readonly property real padding: HudMetrics.leadingPadding(uses)
+
+    implicitWidth: padding + row.width
+    implicitHeight: height
+
+    property real labelReveal: 1
+    ModelAnimation on labelReveal { to: Settings.hideVolumeLabel === true ? 0 : 1; animation: Motion.spring(0.2, 1.0) }
+
+    Row {
+        id: row
+        x: hud.padding
+        anchors.verticalCenter: parent.verticalCenter
+        spacing: HudMetrics.leadingSpacing(hud.uses) * hud.labelReveal
+
+        Item {
+            id: icon
+            objectName: "volumeIcon"
+            width: HudMetrics.iconFrame(hud.uses)
+            height: HudMetrics.iconFrame(hud.uses)
+
+            SpeakerGlyph {
+                id: speaker
+                objectName: "speakerGlyph"
+                visible: !hud.showsDevice
+                anchors.centerIn: parent
+                anchors.horizontalCenterOffset: HudMetrics.speakerOffset(hud.volume)
+                pointSize: HudMetrics.symbolPointSize(hud.uses)
+                volume: hud.volume
+                muted: hud.muted
+            }
+            SymbolImage {
+                objectName: "deviceImage"
+                visible: hud.showsDevice
+                anchors.centerIn: parent
+                // Symbol images sit 1 pt right; the device picture then moves by the leading inset of -1.
+                anchors.horizontalCenterOffset: 1 + HudMetrics.deviceIconOffset(hud.uses)
+                name: hud.showsDevice ? HudMetrics.deviceSymbolName(hud.deviceCase) : ""
+                pointSize: HudMetrics.symbolPointSize(hud.uses)
+                weight: "medium"
+                color: "white"
+            }
+        }
+
+        Text {
+            id: label
+            objectName: "volumeLabel"
+            anchors.verticalCenter: parent.verticalCenter
+            visible: hud.labelReveal > 0.001
+            opacity: hud.labelReveal
+            width: implicitWidth * hud.labelReveal
+            clip: true
+            text: qsTrId("common.sound")
+            textFormat: Text.PlainText
+            color: "white"
+            font.pixelSize: HudMetrics.labelFontSize()
+            font.weight: Font.Medium
+            font.letterSpacing: HudMetrics.labelKerning()
+        }
+    }
+}
