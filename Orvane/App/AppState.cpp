@@ -147,6 +147,21 @@ void AppState::confirmNetworkSatisfied()
     m_c.services.scheduleUpdateChecks();
 }
 
+// MARK: launch at login
+
+void AppState::applyLaunchAtLogin(bool enabled)
+{
+    QString error;
+    const bool done = enabled ? m_c.loginItem.registerItem(&error) : m_c.loginItem.unregisterItem(&error);
+    if (done) return;
+    qCWarning(lcAppState) << (enabled ? "Cannot start Orvane at login:" : "Cannot stop starting Orvane at login:")
+                          << error;
+    // The setting must say what is true, not what was asked for.
+    const bool registered = m_c.loginItem.isRegistered();
+    if (m_c.settings.get(SettingsKeys::launchAtLogin) != registered)
+        m_c.settings.set(SettingsKeys::launchAtLogin, registered);
+}
+
 // MARK: settings observers
 
 template <class Key, class Handler>

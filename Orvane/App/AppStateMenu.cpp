@@ -7,6 +7,7 @@
 #include "Orvane/Settings/AppInfo.h"
 #include "Orvane/Settings/AttributedString.h"
 #include "Orvane/Settings/CallbackMenu.h"
+#include "Orvane/Settings/DisplayMenuOption.h"
 #include "Orvane/Settings/Palette.h"
 #include "Orvane/Settings/SettingsKeys.h"
 #include "Orvane/Settings/SettingsStore.h"
@@ -82,11 +83,6 @@ MeetingService meetingService(CalendarManager::EventMeetingType type)
     return {};
 }
 
-// One display choice as the display submenu offers it.
-struct DisplayOption {
-    std::optional<DisplayType> type;   // a display type as such
-    QString uuid, name, symbol;        // one particular display
-};
 }
 
 // MARK: the item and the menu
@@ -135,10 +131,13 @@ void AppState::refreshStatusMenu(QMenu& menu)
     auto fresh = buildStatusMenu();
     for (QAction* a : menu.actions()) {
         menu.removeAction(a);
+        if (QMenu* sub = a->menu(); sub && sub->parent() == &menu) sub->deleteLater();
         if (a->parent() == &menu) a->deleteLater();
     }
+    // An item belongs to one menu at a time; its submenu moves with it.
     for (QAction* a : fresh->actions()) {
         fresh->removeAction(a);
+        if (QMenu* sub = a->menu()) sub->setParent(&menu, sub->windowFlags());
         a->setParent(&menu);
         menu.addAction(a);
     }
@@ -398,65 +397,28 @@ void AppState::addSourceItem(MusicApp app, QMenu& menu)
 
 void AppState::addDisplayMenu(QMenu& menu)
 {
-    // The options: the display types, then every connected display by name.
-    QList<QList<DisplayOption>> sections;
-    QList<DisplayOption> types;
-    for (DisplayType type : {DisplayType::mainScreen, DisplayType::allDisplays})
-        if (isEnabled(type)) types.append({type, {}, {}, {}});
-    QList<DisplayOption> displays;
-    for (const auto& screen : m_c.screens.screens()) {
-        if (screen.uuid.isEmpty()) continue;
-        const bool housing = screen.safeAreaTop > 0 && screen.auxiliaryTopLeftArea && !screen.auxiliaryTopLeftArea->isEmpty()
-            && screen.auxiliaryTopRightArea && !screen.auxiliaryTopRightArea->isEmpty();
-        const QString glyph = screen.builtIn ? (housing ? QStringLiteral("macbook") : QStringLiteral("laptopcomputer"))
-                                             : QStringLiteral("display");
-        displays.append({std::nullopt, screen.uuid, screen.name, glyph});
-    }
-    if (!types.isEmpty()) sections.append(types);
-    if (!displays.isEmpty()) sections.append(displays);
-
-    // The option that matches the stored choice.
-    const DisplayType stored = m_c.settings.get(SettingsKeys::showOnDisplay);
-    std::optional<QString> currentUUID;
-    std::optional<DisplayType> currentType;
-    if (stored == DisplayType::mainScreen || stored == DisplayType::allDisplays) currentType = stored;
-    else if (stored == DisplayType::builtInDisplay) {
-        for (const auto& screen : m_c.screens.screens())
-            if (screen.builtIn) {
-                currentUUID = screen.uuid;
-                break;
-            }
-    } else {
-        currentUUID = m_c.settings.get(SettingsKeys::showOnDisplayUUID);
-    }
-
+    const auto sections = DisplayMenuOption::sections(m_c.screens);
     auto* submenu = new QMenu(&menu);
     auto* entry = menu.addMenu(submenu);
     entry->setText(qtTrId("common.display"));
     submenu->setTitle(entry->text());
+    const DisplayType stored = m_c.settings.get(SettingsKeys::showOnDisplay);
+    const auto storedUUID = m_c.settings.get(SettingsKeys::showOnDisplayUUID);
     for (int i = 0; i < sections.size(); ++i) {
         if (i > 0) submenu->addSeparator();
         for (const auto& option : sections[i]) {
-            QString label = option.type ? title(*option.type) : option.name;
-            if (option.type && !label.isEmpty()) label = QLocale().toUpper(label.left(1)) + label.mid(1);
+            QString label = option.title();
+            if (option.kind() == DisplayMenuOption::Kind::displayType && !label.isEmpty())
+                label = QLocale().toUpper(label.left(1)) + label.mid(1);
             auto* item = addCallbackItem(*submenu, label, {}, [this, option] {
                 auto& settings = m_c.settings;
-                withAnimation(Animation::spring(0.2, 1.0), [&settings, option] {
-                    if (option.type) {
-                        settings.set(SettingsKeys::showOnDisplay, *option.type);
-                        return;
-                    }
-                    settings.set(SettingsKeys::showOnDisplayUUID, option.uuid);
-                    settings.set(SettingsKeys::showOnDisplayName, option.name);
-                    settings.set(SettingsKeys::showOnDisplaySymbol, option.symbol);
-                    settings.set(SettingsKeys::showOnDisplay, DisplayType::specificDisplay);
-                });
+                withAnimation(Animation::spring(0.2, 1.0), [&settings, option] { option.choose(settings); });
             });
             item->setCheckable(true);
-            const bool checked = option.type ? currentType == option.type
-                                             : (currentUUID && option.uuid.compare(*currentUUID, Qt::CaseInsensitive) == 0);
-            item->setChecked(checked);
-            decorate(item, symbol(option.type ? ::symbol(*option.type) : option.symbol));
+            const auto current = DisplayMenuOption::current(stored, storedUUID,
+                                                            DisplayMenuOption::allOptions(m_c.screens), m_c.screens);
+            item->setChecked(current && *current == option);
+            decorate(item, symbol(option.symbol()));
         }
     }
 }
