@@ -1,5 +1,7 @@
 #include "Orvane/App/SimulatorHooks.h"
 
+#include "Orvane/Hardware/VolumeManager.h"
+#include "Orvane/Notch/NotchSimulator.h"
 #include "Orvane/Settings/SettingsSimulator.h"
 #include "Platform/Input/InputSimulator.h"
 #include "Platform/Notifications/DistributedNotificationCenter.h"
@@ -155,6 +157,8 @@ void install(const VirtualTime& vt)
     // Subsystems' own simulator methods and State keys (one line each):
     installInputSimulator();
     installSettingsSimulator();
+    installNotchSimulator();
+    installVolumeSimulator();
     control.addStateProvider("windows", [] { return windowsState(); });
 }
 }
