@@ -197,29 +197,53 @@ Item {
                 weight: "medium"
                 color: "white"
             }
-            SymbolImage {
+            // Only the waves of this symbol show: the part right of the speaker body.
+            Item {
                 anchors.centerIn: parent
-                name: "speaker.wave.1.fill"
-                pointSize: root.glyphFontSize
-                weight: "medium"
-                color: "white"
+                width: root.glyphFontSize
+                height: root.glyphFontSize
                 opacity: root.progress > 0.25 ? 1 : 0
                 transform: [
-                    Scale { origin.x: root.glyphFontSize; yScale: root.progress > 0.25 ? 1 : 0.5 },
+                    Scale { origin.x: root.glyphFontSize; origin.y: root.glyphFontSize / 2; yScale: root.progress > 0.25 ? 1 : 0.5 },
                     Translate { x: 1.5 }
                 ]
+                Item {
+                    x: parent.width * 0.55
+                    width: parent.width * 0.45
+                    height: parent.height
+                    clip: true
+                    SymbolImage {
+                        x: -parent.x
+                        name: "speaker.wave.1.fill"
+                        pointSize: root.glyphFontSize
+                        weight: "medium"
+                        color: "white"
+                    }
+                }
             }
-            SymbolImage {
+            // Only the waves of this symbol show: the part right of the speaker body.
+            Item {
                 anchors.centerIn: parent
-                name: "speaker.wave.2.fill"
-                pointSize: root.glyphFontSize
-                weight: "medium"
-                color: "white"
+                width: root.glyphFontSize
+                height: root.glyphFontSize
                 opacity: root.progress >= 0.75 ? 1 : 0
                 transform: [
-                    Scale { origin.x: root.glyphFontSize; yScale: root.progress >= 0.75 ? 1 : 0.5 },
+                    Scale { origin.x: root.glyphFontSize; origin.y: root.glyphFontSize / 2; yScale: root.progress >= 0.75 ? 1 : 0.5 },
                     Translate { x: 3.0 }
                 ]
+                Item {
+                    x: parent.width * 0.55
+                    width: parent.width * 0.45
+                    height: parent.height
+                    clip: true
+                    SymbolImage {
+                        x: -parent.x
+                        name: "speaker.wave.2.fill"
+                        pointSize: root.glyphFontSize
+                        weight: "medium"
+                        color: "white"
+                    }
+                }
             }
             MuteSlash {
                 anchors.centerIn: parent
