@@ -1,5 +1,8 @@
 #include "Orvane/Hardware/VolumeManager.h"
 
+#include "Orvane/LockScreen/LockManager.h"
+#include "Orvane/Settings/SettingsKeys.h"
+#include "Orvane/Status/FocusManager.h"
 #include "Platform/Simulator/SimulatorControl.h"
 
 #include <QLoggingCategory>
@@ -22,6 +25,14 @@ VolumeManager* VolumeManager::create(QQmlEngine*, QJSEngine*)
 {
     QQmlEngine::setObjectOwnership(&shared(), QQmlEngine::CppOwnership);
     return &shared();
+}
+
+bool VolumeManager::isAllowed() const
+{
+    auto& settings = SettingsStore::shared();
+    return settings.get(SettingsKeys::enableVolume)
+        && (!FocusManager::shared().isFocusActive() || settings.get(SettingsKeys::allowVolumeWhenFocused))
+        && (!LockManager::shared().isLocked() || settings.get(SettingsKeys::allowVolumeWhenLocked));
 }
 
 void VolumeManager::apply(float volume, bool muted)

@@ -24,6 +24,10 @@ public:
     float volume() const { return m_volume.value(); }
     bool isMuted() const { return m_isMuted.value(); }
 
+    // The volume keys may be handled: enabled, and allowed while a Focus is on or
+    // the screen is locked.
+    bool isAllowed() const;
+
     // A level outside 0...1 is clamped; one that is not a number is refused
     // (logged) and the last good level kept.
     void apply(float volume, bool muted);

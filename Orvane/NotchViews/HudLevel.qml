@@ -21,17 +21,11 @@ Item {
     property real percentageReveal: 1
     ModelAnimation on percentageReveal { to: level.showsPercentage ? 1 : 0; animation: Motion.spring(0.2, 1.0) }
 
-    TextMetrics {
-        id: widest
-        text: "100"
-        font: percentage.font
-    }
-
     HudProgressBar {
         id: bar
         objectName: "levelBar"
         anchors.verticalCenter: parent.verticalCenter
-        width: HudMetrics.trailingWidth() - (widest.advanceWidth + level.spacing) * level.percentageReveal
+        width: HudMetrics.trailingWidth() - (percentage.implicitWidth + level.spacing) * level.percentageReveal
         height: HudMetrics.barHeight()
         value: level.level
         fillColors: HudMetrics.fillColors(level.progressStyle, level.isVolume, level.level)
@@ -41,21 +35,21 @@ Item {
         motion: Motion.spring(0.25, 1.0)
     }
 
-    Text {
+    // Rolling digits that never count down, with their own spring.
+    NumericText {
         id: percentage
         objectName: "percentage"
         visible: level.percentageReveal > 0.001
         opacity: level.percentageReveal
         anchors.verticalCenter: parent.verticalCenter
-        // Digits keep their place: the text ends at the stack's trailing edge.
-        x: HudMetrics.trailingWidth() - width
-        width: widest.advanceWidth
-        horizontalAlignment: Text.AlignRight
+        // The text ends at the stack's trailing edge.
+        x: HudMetrics.trailingWidth() - implicitWidth
         text: HudMetrics.percentageText(level.level)
-        textFormat: Text.PlainText
+        countsDown: false
         color: "white"
         font.pixelSize: HudMetrics.labelFontSize()
         font.weight: Font.DemiBold
         font.letterSpacing: HudMetrics.labelKerning()
+        animation: Motion.spring(0.5, 1.0)
     }
 }

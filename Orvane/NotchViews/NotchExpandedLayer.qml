@@ -45,7 +45,7 @@ Item {
             pill: layerRoot.notchless
             topCornerRadius: layerRoot.topCornerRadius
             bottomCornerRadius: layerRoot.bottomCornerRadius
-            color: layerRoot.controller && layerRoot.controller.isAdjusting ? Palette.colorFor("OrvaneRoseColor", true)
+            color: layerRoot.controller && layerRoot.controller.isAdjusting ? ColorPalette.colorFor("OrvaneRoseColor", true)
                                                                              : "black"
         }
 

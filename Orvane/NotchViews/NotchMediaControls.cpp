@@ -1,12 +1,15 @@
 #include "Orvane/NotchViews/NotchMediaControls.h"
 
+#include "Orvane/NowPlaying/MediaManager.h"
+
 namespace {
-// Until the now-playing engine is part of the application nothing plays: the
-// requests have no player to reach, and the poll sources are only kept so that
-// the engine finds them as the views left them.
-class IdleMediaControls final : public NotchMediaControls {
+// The application's now-playing model. It does not yet refresh the player's
+// loved, shuffle and repeat states, keep an idle timer or poll the playback
+// position: those requests have nothing to reach, and the poll sources are kept
+// here so that the poll finds them as the views left them.
+class SharedMediaControls final : public NotchMediaControls {
 public:
-    bool isPlaying() const override { return false; }
+    bool isPlaying() const override { return MediaManager::shared().isPlaying(); }
     void syncLovedState() override {}
     void syncShuffleState() override {}
     void syncRepeatState() override {}
@@ -17,6 +20,6 @@ public:
 
 NotchMediaControls& NotchMediaControls::shared()
 {
-    static IdleMediaControls* instance = new IdleMediaControls;
+    static SharedMediaControls* instance = new SharedMediaControls;
     return *instance;
 }

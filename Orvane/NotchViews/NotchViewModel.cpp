@@ -199,7 +199,14 @@ void NotchViewModel::recompute()
     if (const auto& context = m_controller->notificationContext(); context && context->deviceSnapshot.isValid())
         values.deviceCase = context->deviceSnapshot.toString();
     values.notificationName = QString::fromLatin1(NotchController::caseName(m_controller->notification()));
-    m_values.set(values);
+    // The notch body moves with its own spring while the size adjustment starts or ends.
+    const bool adjusting = m_controller->isAdjusting();
+    if (adjusting != m_wasAdjusting) {
+        m_wasAdjusting = adjusting;
+        withAnimation(Animation::spring(0.35, 1.0), [&] { m_values.set(values); });
+    } else {
+        m_values.set(values);
+    }
 
     const QString key = values.layout.cutoutKey;
     if (key == m_cutoutKey || m_disappeared) return;

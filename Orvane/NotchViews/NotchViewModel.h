@@ -150,6 +150,7 @@ private:
     TaskHandle m_cutoutTask;
     TaskHandle m_hoverDebounce;
     bool m_disappeared = false;
+    bool m_wasAdjusting = false;
 
     QPointer<QObject> m_volumeSource;
     QPointer<QObject> m_brightnessSource;

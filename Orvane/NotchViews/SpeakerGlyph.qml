@@ -86,19 +86,7 @@ Item {
             anchors.fill: parent
             transform: Scale { origin.y: slash.height / 2; xScale: HudMetrics.muteSlashScaleX(glyph.muted) }
 
-            Rectangle {
-                anchors.fill: parent
-                anchors.margins: -0.5
-                radius: height / 2
-                color: "black"
-            }
-            Rectangle {
-                width: 17.5
-                height: 1.4
-                anchors.centerIn: parent
-                radius: height / 2
-                color: "lightgray"
-            }
+            MuteSlash { anchors.centerIn: parent }
         }
     }
 }
