@@ -18,6 +18,8 @@
 #include <optional>
 
 class MaterialLuminanceAggregator;
+class QMenu;
+struct InputEvent;
 class NotchBackdropPanel;
 class NotchCoordinator;
 class NotchNeighbours;
@@ -295,8 +297,8 @@ public:
     bool isExpandedFromNotification = false;
     std::optional<ExpandedActivity> notificationExpandedActivityOverride;
     TaskHandle visibilityDebounce;
-    std::shared_ptr<QObject> topEdgeGlobalMouseMonitor;
-    std::shared_ptr<QObject> topEdgeLocalMouseMonitor;
+    std::optional<quint64> topEdgeGlobalMouseMonitor;
+    std::optional<quint64> topEdgeLocalMouseMonitor;
 
     NotchPanel* windowController() const { return m_windowController.get(); }
     NotchBackdropPanel* backdropWindowController() const { return m_backdropWindowController.get(); }
@@ -357,6 +359,9 @@ public:
     double drawnShadowOpacity() const { return shadowOpacity(viewMetricInputs()); }
     double drawnShadowRadius() const { return shadowRadius(viewMetricInputs()); }
     double drawnShadowOffsetY() const { return shadowOffsetY(viewMetricInputs()); }
+
+    // A dismissed live activity that may come back now (calendar or now playing).
+    bool restorableDismissedActivity() const;
 
     // Global screen rectangle (model coordinates) over which two-finger scrolls
     // count as notch swipes; null when there is none.
@@ -444,8 +449,10 @@ public:
     void pressTopEdge();
     void releaseTopEdge();
     bool handleTopEdgeMouseUp(const QPointF& location);
-    bool handleTopEdgeRightMouseDown(const QPointF& location);
-    void showContextMenu(const QPointF& location);
+    bool handleTopEdgeMouseEvent(const InputEvent& event);
+    bool handleTopEdgeRightMouseDown(const InputEvent& event);
+    void showContextMenu(const QPointF& location, const InputEvent& event);
+    std::unique_ptr<QMenu> makeContextMenu();
     void openSettingsFromMenu();
 
     // MARK: swipes
@@ -531,7 +538,6 @@ private:
     void watchDrawnMetricInputs();
     // Steps of a disable that run only while enabled (also used by reload).
     void performDisable(bool immediately);
-    bool restorableDismissedActivity() const;   // R of the drawn metrics
     bool pullDownPreview(const NotchMetricInputs& inputs) const;   // P of the drawn metrics
     void updatePointerMask();
 

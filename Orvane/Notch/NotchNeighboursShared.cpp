@@ -1,8 +1,16 @@
 // The notch's neighbours in the running application.
+#include "Orvane/App/MissionControlManager.h"
 #include "Orvane/App/ScreenManager.h"
+#include "Orvane/Calendar/CalendarManager.h"
+#include "Orvane/Hardware/BatteryManager.h"
+#include "Orvane/Hardware/BrightnessManager.h"
+#include "Orvane/Hardware/MediaKeyManager.h"
 #include "Orvane/LockScreen/LockManager.h"
 #include "Orvane/Notch/NotchController.h"
 #include "Orvane/Notch/NotchNeighbours.h"
+#include "Orvane/NowPlaying/MediaManager.h"
+#include "Orvane/Status/ConnectivityManager.h"
+#include "Orvane/Status/FocusManager.h"
 
 namespace {
 class SharedNotchNeighbours final : public NotchNeighbours {
@@ -18,15 +26,46 @@ public:
     void updateScreenObserver() override { ScreenManager::shared().update(); }
 
     bool isLockScreenActive() override { return LockManager::shared().isLockScreenActive(); }
-    // The calendar and now-playing models are not part of the application yet:
-    // until they are, neither wants a live activity and nothing is dismissed.
-    bool shouldShowUpcomingEventActivity() override { return false; }
-    bool shouldShowNowPlaying() override { return false; }
-    bool hasDismissedEventSignatures() override { return false; }
+    bool shouldShowUpcomingEventActivity() override { return CalendarManager::shared().shouldShowUpcomingEventActivity(); }
+    bool shouldShowNowPlaying() override { return MediaManager::shared().shouldShowNowPlaying(); }
+    bool hasDismissedEventSignatures() override { return !CalendarManager::shared().dismissedEventSignatures().isEmpty(); }
 
-    // The media-key service is not part of the application yet.
-    void startMediaKeyMonitoring() override {}
-    void stopMediaKeyMonitoring() override {}
+    void startMediaKeyMonitoring() override { MediaKeyManager::shared().startMonitoring(); }
+    void stopMediaKeyMonitoring() override { MediaKeyManager::shared().stopMonitoring(); }
+
+    bool isBatteryAllowed() override { return BatteryManager::shared().isAllowed(); }
+    bool shouldShowConnectivityActivity() override { return ConnectivityManager::shared().shouldShowConnectivityActivity(); }
+    bool shouldShowFocusActivity() override { return FocusManager::shared().shouldShowFocusActivity(); }
+    // The volume service is not part of the application yet.
+    bool isVolumeAllowed() override { return false; }
+    bool isBrightnessAllowed() override { return BrightnessManager::shared().isAllowed(); }
+    bool shouldShowTimeToLeave() override { return CalendarManager::shared().shouldShowTimeToLeave(); }
+    QVariant connectivityVirtualDevice() override { return ConnectivityManager::shared().virtualDevice(); }
+    bool isMissionControlActive() override { return MissionControlManager::shared().isMissionControlActive(); }
+    bool isLocked() override { return LockManager::shared().isLocked(); }
+
+    bool undoLastEventDismissal() override { return CalendarManager::shared().undoLastDismissal(); }
+    bool isCalendarShowingToday() override { return CalendarManager::shared().isShowingToday(); }
+    bool isCalendarSelectedDateToday() override
+    {
+        return CalendarManager::shared().selectedDate() == QDate::currentDate();
+    }
+    void selectCalendarDate(const QDate& date) override { CalendarManager::shared().selectDate(date); }
+    // The weather model does not refresh on demand yet.
+    void refreshWeather(bool) override {}
+    bool isNowPlayingAvailable() override { return MediaManager::shared().isNowPlayingAvailable(); }
+    bool hasRelevantEventActivity() override { return CalendarManager::shared().hasRelevantEventActivity(); }
+
+    bool isMediaPlaying() override { return MediaManager::shared().isPlaying(); }
+    bool hasPreviousSkip() override { return MediaManager::shared().hasPreviousSkip(); }
+    bool hasNextSkip() override { return MediaManager::shared().hasNextSkip(); }
+    void previousTrack() override { MediaManager::shared().previousTrack(); }
+    void nextTrack() override { MediaManager::shared().nextTrack(); }
+    bool hasNextEventActivity() override { return CalendarManager::shared().nextEventActivity().has_value(); }
+    void dismissNextEventActivity() override
+    {
+        if (const auto event = CalendarManager::shared().nextEventActivity()) CalendarManager::shared().dismissEvent(*event);
+    }
 };
 }
 

@@ -1,0 +1,5 @@
+#pragma once
+
+// Registers the simulator control's State key "notches": one entry per notch
+// controller, in the coordinator's target order.
+void installNotchSimulator();
