@@ -1,10 +1,10 @@
+#include "Orvane/App/QmlTypes.h"
 #include "Orvane/Settings/Settings.h"
 #include "Orvane/Settings/SettingsKeys.h"
 
 #include <QDir>
 #include <QFile>
 #include <QQmlComponent>
-#include <QQmlContext>
 #include <QQmlEngine>
 #include <QSaveFile>
 #include <QSignalSpy>
@@ -244,22 +244,25 @@ private slots:
 
     void qmlBindsBothWays()
     {
-        Settings settings(*m_store);
+        // The module's singleton, over the store installed for this test.
+        registerOrvaneQmlTypes();
         QQmlEngine engine;
-        engine.rootContext()->setContextProperty("TestSettings", &settings);
+        engine.addImportPath(QStringLiteral("qrc:/"));
         QQmlComponent component(&engine);
         component.setData(R"(
             import QtQuick
+            import Orvane
             QtObject {
-                property bool volume: TestSettings.enableVolume
-                property string speed: TestSettings.volumeSpeed
-                property var uuid: TestSettings.showOnDisplayUUID
+                property bool volume: Settings.enableVolume
+                property string speed: Settings.volumeSpeed
+                property var uuid: Settings.showOnDisplayUUID
                 function write() {
-                    TestSettings.enableVolume = true
-                    TestSettings.volumeSpeed = "instant"
-                    TestSettings.volumeOutputDevice = "Speaker"
-                    TestSettings.lockScreenWidgetOrder = ["focus", "battery"]
+                    Settings.enableVolume = true
+                    Settings.volumeSpeed = "instant"
+                    Settings.volumeOutputDevice = "Speaker"
+                    Settings.lockScreenWidgetOrder = ["focus", "battery"]
                 }
+                function outputDevice() { return Settings.volumeOutputDevice }
             })",
                           QUrl());
         std::unique_ptr<QObject> object(component.create());
@@ -275,7 +278,9 @@ private slots:
                  (QList<LockScreenWidgetType>{LockScreenWidgetType::focus, LockScreenWidgetType::battery}));
         // A value of the wrong kind is refused and nothing is stored.
         QVERIFY(m_store->storedValue("volumeOutputDevice").isUndefined());
-        QCOMPARE(settings.value("volumeOutputDevice"), QVariant("device"));
+        QVariant device;
+        QMetaObject::invokeMethod(object.get(), "outputDevice", Q_RETURN_ARG(QVariant, device));
+        QCOMPARE(device.toString(), QStringLiteral("device"));
 
         m_store->set(SettingsKeys::showOnDisplayUUID, QStringLiteral("ABC"));
         QCOMPARE(object->property("uuid").toString(), QStringLiteral("ABC"));
