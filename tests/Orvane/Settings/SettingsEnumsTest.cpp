@@ -1,3 +1,4 @@
+#include "Orvane/Settings/Settings.h"
 #include "Orvane/Settings/SettingsKeys.h"
 #include "Platform/Screens/BuiltInDisplay.h"
 
@@ -88,6 +89,20 @@ private slots:
         QVERIFY(!isVisible(DisplayType::specificDisplay) && isVisible(DisplayType::builtInDisplay));
         QCOMPARE(accentColorName(ExpandedActivity::none), QString());
         QCOMPARE(accentColorName(ExpandedActivity::duo), QStringLiteral("OrvaneRoseColor"));
+
+        // What the settings panes draw from.
+        const SettingsPickerData picker;
+        const QVariantList displays = picker.pickerData("DisplayType");
+        QCOMPARE(displays.size(), 2);
+        QCOMPARE(displays[0].toMap().value("value"), QVariant("mainScreen"));
+        QCOMPARE(displays[1].toMap().value("symbol"), QVariant("display.2"));
+        Defaults::set(SettingsKeys::automaticMusicApp, false);
+        const QVariantMap like = picker.pickerData("ControlType").first().toMap();
+        QCOMPARE(like.value("title"), QVariant("settings.nowPlaying.control.like"));
+        QCOMPARE(like.value("symbol"), QVariant("heart.fill"));
+        QCOMPARE(like.value("isEnabled"), QVariant(false));
+        QVERIFY(like.value("detail").isNull());
+        QVERIFY(picker.pickerData("LockScreenWidgetType").isEmpty());   // no picker data
     }
 
     void mediaControlFollowsTheMediaSource_data()
