@@ -15,7 +15,7 @@ Item {
     readonly property real upperHeight: notifications.height
     readonly property real quickPeekHeight: (lay.hasQuickPeekSlot === true) ? quickPeekSlotHeight : 0
     // Flexible spacers of no minimum length share what the slots leave.
-    readonly property real top: (height - upperHeight - quickPeekHeight) / 2
+    readonly property real slotsTop: (height - upperHeight - quickPeekHeight) / 2
 
     function alignedX(slotWidth) {
         const alignment = lay.stretchAlignment ?? (Qt.AlignTop | Qt.AlignHCenter)
@@ -48,7 +48,7 @@ Item {
         width: compactRoot.edgeStretchedWidth
         height: compactRoot.upperHeight
         x: compactRoot.alignedX(width)
-        y: compactRoot.top + compactRoot.upperOffsetY
+        y: compactRoot.slotsTop + compactRoot.upperOffsetY
         layer.enabled: compactRoot.upperBlur > 0.05
         layer.effect: FastBlur { radius: Math.min(64, compactRoot.upperBlur * 2); transparentBorder: true }
 
@@ -74,7 +74,7 @@ Item {
         width: compactRoot.edgeStretchedWidth
         height: compactRoot.quickPeekHeight
         x: compactRoot.alignedX(width)
-        y: compactRoot.top + compactRoot.upperHeight + compactRoot.qpOffsetY
+        y: compactRoot.slotsTop + compactRoot.upperHeight + compactRoot.qpOffsetY
         opacity: compactRoot.qpOpacity
         layer.enabled: compactRoot.qpBlur > 0.05 && opacity > 0
         layer.effect: FastBlur { radius: Math.min(64, compactRoot.qpBlur * 2); transparentBorder: true }

@@ -35,39 +35,8 @@ Item {
 
     // speaker.wave.1.fill and speaker.wave.2.fill: only their waves show, moved
     // right by 1.5 and 3 pt, half height and transparent while hidden.
-    Repeater {
-        model: [1, 2]
-        delegate: Shape {
-            id: wave
-            required property int modelData
-            objectName: "wave" + modelData
-            width: glyph.width
-            height: glyph.height
-            x: HudMetrics.waveOffsetX(modelData)
-            opacity: HudMetrics.waveOpacity(glyph.volume, modelData)
-            readonly property real radius: (modelData === 1 ? 2.6 : 5.2) * glyph.u
-            readonly property real centreX: 8.2 * glyph.u - x
-            transform: Scale {
-                origin.x: wave.centreX + wave.radius
-                origin.y: wave.height / 2
-                yScale: HudMetrics.waveScaleY(glyph.volume, wave.modelData)
-            }
-            ShapePath {
-                fillColor: "transparent"
-                strokeColor: "white"
-                strokeWidth: 1.45 * glyph.u
-                capStyle: ShapePath.RoundCap
-                PathAngleArc {
-                    centerX: wave.centreX
-                    centerY: wave.height / 2
-                    radiusX: wave.radius
-                    radiusY: wave.radius
-                    startAngle: -45
-                    sweepAngle: 90
-                }
-            }
-        }
-    }
+    SpeakerWave { objectName: "wave1"; wave: 1; glyph: glyph }
+    SpeakerWave { objectName: "wave2"; wave: 2; glyph: glyph }
 
     // The mute slash: a dark capsule with a light one on it, growing from its
     // leading end, turned 45 degrees, 1 pt left.

@@ -36,8 +36,9 @@ Item {
                 id: speaker
                 objectName: "speakerGlyph"
                 visible: !hud.showsDevice
-                anchors.centerIn: parent
-                anchors.horizontalCenterOffset: HudMetrics.speakerOffset(hud.volume)
+                // Placed exactly: the optical offset is finer than a pixel.
+                x: (icon.width - width) / 2 + HudMetrics.speakerOffset(hud.volume)
+                y: (icon.height - height) / 2
                 pointSize: HudMetrics.symbolPointSize(hud.uses)
                 volume: hud.volume
                 muted: hud.muted

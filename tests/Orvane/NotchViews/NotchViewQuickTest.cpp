@@ -1,0 +1,250 @@
+#include "Orvane/Effects/QuickHarness.h"
+#include "Orvane/Notch/NotchFixture.h"
+
+#include "Orvane/App/StringCatalogue.h"
+#include "Orvane/Hardware/VolumeManager.h"
+#include "Orvane/NotchViews/NotchViewModel.h"
+
+#include <QDir>
+#include <QQuickItem>
+#include <QTest>
+
+namespace {
+// What the brightness HUD reads, settable by the test.
+class FakeBrightness final : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(float currentBrightness MEMBER currentBrightness NOTIFY changed)
+    Q_PROPERTY(bool shouldShowExternalDisplaySymbol MEMBER shouldShowExternalDisplaySymbol NOTIFY changed)
+public:
+    float currentBrightness = 0.5f;
+    bool shouldShowExternalDisplaySymbol = false;
+signals:
+    void changed();
+};
+
+// Pictures of the views for review, beside the end-to-end screenshots.
+void keepPicture(QQuickWindow* window, const QString& name)
+{
+    QDir dir(QCoreApplication::applicationDirPath());
+    while (!dir.exists(QStringLiteral("CMakeCache.txt")) && dir.cdUp()) {}
+    if (!dir.exists(QStringLiteral("CMakeCache.txt"))) return;
+    dir.mkpath(QStringLiteral("artifacts"));
+    window->grabWindow().save(dir.filePath(QStringLiteral("artifacts/") + name));
+}
+
+// The views read the settings through the shared store, which the QML engine
+// keeps for the whole run; the controllers get the same one, so both sides agree.
+SettingsStore* g_settings = nullptr;
+
+struct ViewWorld {
+    NotchFixture notch;
+    std::unique_ptr<NotchController> controller;
+    QuickHarness harness;
+    VolumeManager volume;
+    FakeBrightness brightness;
+    QQuickItem* root = nullptr;
+    NotchViewModel* model = nullptr;
+
+    explicit ViewWorld(bool housing)
+    {
+        notch.setScreens({housing ? NotchScreens::housing(NotchScreens::builtIn, true, true, 0)
+                                  : NotchScreens::plain(NotchScreens::external, true, 0)});
+        const QString uuid = housing ? NotchScreens::builtIn : NotchScreens::external;
+        controller = std::make_unique<NotchController>(
+            uuid, NotchEnvironment{notch.scheduler, notch.screens, *g_settings, notch.neighbours});
+        if (const auto s = controller->screen()) controller->updateNotchGeometry(*s);
+        controller->setIsVisible(true);
+        root = harness.load("import QtQuick\nimport Orvane\nNotchView { width: 624; height: 320; controller: testController }",
+                            {{QStringLiteral("testController"), QVariant::fromValue(controller.get())}}, {624, 320});
+        if (!root) return;
+        model = qobject_cast<NotchViewModel*>(root->property("model").value<QObject*>());
+        model->setSources(&volume, &brightness);
+        settle();
+    }
+    ~ViewWorld()
+    {
+        g_settings->set(SettingsKeys::showVolumePercentage, false);
+        g_settings->set(SettingsKeys::hideVolumeLabel, false);
+    }
+
+    void settle()
+    {
+        notch.scheduler.runUntilIdle();
+        harness.advance(2);
+    }
+    QQuickItem* item(const char* name) const { return root->findChild<QQuickItem*>(QString::fromLatin1(name)); }
+    QRectF sceneRect(const char* name) const
+    {
+        QQuickItem* i = item(name);
+        return i ? i->mapRectToScene(QRectF(0, 0, i->width(), i->height())) : QRectF();
+    }
+    void showNotification(NotchController::Notification n)
+    {
+        controller->setNotification(n);
+        controller->setHasNotification(true);
+        settle();
+    }
+};
+}
+
+class NotchViewQuickTest : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_dir;
+private slots:
+    void initTestCase()
+    {
+        g_settings = new SettingsStore(m_dir.filePath(QStringLiteral("com.pruvelkaston.Orvane.json")));
+        SettingsStore::setShared(g_settings);
+        StringCatalogue::install();
+    }
+
+    void closedNotchHangsFromTheTopCentre()
+    {
+        ViewWorld w(true);
+        QVERIFY(w.root);
+        QVERIFY(w.root);
+        QQuickItem* stack = w.item("notchStack");
+        QVERIFY(stack);
+        const double width = w.controller->currentWidth(w.model->metricInputs());
+        QCOMPARE(stack->width(), width);
+        QCOMPARE(stack->height(), 38.0);
+        QCOMPARE(stack->x(), (624 - width) / 2);
+        QCOMPARE(stack->y(), 0.0);
+        // The fill is the notch shape, not the pill.
+        QQuickItem* fill = w.item("notchFill");
+        QVERIFY(fill);
+        QCOMPARE(fill->property("pill").toBool(), false);
+        // The closed expanded view stays in the tree, invisible and shrunk.
+        QQuickItem* expanded = w.item("expandedContainer");
+        QVERIFY(expanded);
+        QCOMPARE(expanded->opacity(), 0.0);
+    }
+
+    void hoverPopsTheBody()
+    {
+        ViewWorld w(true);
+        QVERIFY(w.root);
+        QQuickItem* body = w.item("notchBody");
+        const QRectF before = body->mapRectToScene(QRectF(0, 0, body->width(), body->height()));
+        w.controller->setIsElevated(true);
+        w.settle();
+        const QRectF popped = body->mapRectToScene(QRectF(0, 0, body->width(), body->height()));
+        // After the spring has settled (to within its rest threshold).
+        QVERIFY(qAbs(popped.width() - before.width() * 1.075) < 0.01);
+        QVERIFY(qAbs(popped.height() - before.height() * 1.15) < 0.01);
+        QVERIFY(qAbs(popped.top() - before.top()) < 0.01);
+        QVERIFY(qAbs(popped.center().x() - before.center().x()) < 0.01);
+    }
+
+    void plainScreenDrawsAPill()
+    {
+        ViewWorld w(false);
+        QVERIFY(w.root);
+        // Content without a request to animate: the full pill at once.
+        w.model->runCutoutTransition(false, false, true);
+        w.settle();
+        QQuickItem* fill = w.item("notchFill");
+        QCOMPARE(fill->property("pill").toBool(), true);
+        QQuickItem* stack = w.item("notchStack");
+        QCOMPARE(stack->width(), 74.0);
+        QCOMPARE(stack->y(), 2.5);   // a pill sits below the top edge
+        // Nothing to show: it shrinks to its point.
+        w.model->runCutoutTransition(false, false, false);
+        w.settle();
+        const QRectF shrunk = w.sceneRect("notchStack");
+        QVERIFY(shrunk.width() < 1);
+    }
+
+    void volumeHud_data()
+    {
+        QTest::addColumn<float>("volume");
+        QTest::addColumn<bool>("muted");
+        QTest::addColumn<double>("wave1");
+        QTest::addColumn<double>("wave2");
+        QTest::addColumn<double>("offset");
+        QTest::newRow("quarter") << 0.25f << false << 0.0 << 0.0 << 2.0;
+        QTest::newRow("just above") << 0.2501f << false << 1.0 << 0.0 << 0.5;
+        QTest::newRow("three quarters, muted") << 0.75f << true << 1.0 << 1.0 << -1.0;
+    }
+    void volumeHud()
+    {
+        QFETCH(float, volume);
+        QFETCH(bool, muted);
+        QFETCH(double, wave1);
+        QFETCH(double, wave2);
+        QFETCH(double, offset);
+        ViewWorld w(true);
+        QVERIFY(w.root);
+        w.volume.apply(volume, muted);
+        w.showNotification(NotchController::Notification::didChangeVolume);
+
+        QQuickItem* glyph = w.item("speakerGlyph");
+        QVERIFY(glyph);
+        QQuickItem* icon = w.item("volumeIcon");
+        QCOMPARE(icon->width(), 20.0);
+        QCOMPARE(glyph->x() - (icon->width() - glyph->width()) / 2, offset);
+        QCOMPARE(w.item("wave1")->opacity(), wave1);
+        QCOMPARE(w.item("wave2")->opacity(), wave2);
+        QCOMPARE(w.item("muteSlash")->opacity(), muted ? 1.0 : 0.0);
+        QCOMPARE(w.item("volumeLabel")->property("text").toString(), QStringLiteral("Sound"));
+        // The trailing side: a 68 pt bar without a percentage.
+        QCOMPARE(w.item("levelBar")->width(), 68.0);
+        QCOMPARE(w.item("trailingColumn")->width(), 79.5);
+        if (muted) keepPicture(w.harness.window(), QStringLiteral("view-hud-volume-muted.png"));
+    }
+
+    void percentageAndHiddenLabel()
+    {
+        ViewWorld w(true);
+        QVERIFY(w.root);
+        g_settings->set(SettingsKeys::showVolumePercentage, true);
+        g_settings->set(SettingsKeys::hideVolumeLabel, true);
+        w.volume.apply(0.125f, false);
+        w.showNotification(NotchController::Notification::didChangeVolume);
+        QCOMPARE(w.item("percentage")->property("text").toString(), QStringLiteral("12"));
+        QVERIFY(w.item("levelBar")->width() < 68);
+        QCOMPARE(w.item("volumeLabel")->isVisible(), false);
+        keepPicture(w.harness.window(), QStringLiteral("view-hud-volume-percentage.png"));
+    }
+
+    void brightnessHudDrawsTheSun()
+    {
+        ViewWorld w(false);
+        QVERIFY(w.root);
+        w.model->runCutoutTransition(false, false, true);
+        w.brightness.currentBrightness = 1.0f;
+        w.showNotification(NotchController::Notification::didChangeBrightness);
+        QQuickItem* sun = w.item("sunGlyph");
+        QVERIFY(sun);
+        QCOMPARE(sun->scale(), 0.9);   // without notch metrics
+        QCOMPARE(w.item("brightnessLabel")->property("text").toString(), QStringLiteral("Display"));
+        // Eight rays, 2.5 pt long at full brightness, their inner ends 4.25 pt from the centre.
+        int rays = 0;
+        for (QQuickItem* child : sun->childItems()) {
+            if (!child->objectName().startsWith(QLatin1String("sunRay"))) continue;
+            ++rays;
+            if (child->objectName() != QLatin1String("sunRay0")) continue;
+            QQuickItem* capsule = child->childItems().value(0);
+            QVERIFY(capsule);
+            const QRectF r = capsule->mapRectToItem(sun, QRectF(0, 0, capsule->width(), capsule->height()));
+            QVERIFY(qAbs(r.height() - 2.5) < 0.01);
+            QVERIFY(qAbs(r.bottom() - (sun->height() / 2 - 4.25)) < 0.01);
+        }
+        QCOMPARE(rays, 8);
+        QCOMPARE(w.item("brightnessIcon")->width(), 18.0);
+        keepPicture(w.harness.window(), QStringLiteral("view-hud-brightness-pill.png"));
+    }
+
+    void noNotificationLeavesTheColumnsInvisible()
+    {
+        ViewWorld w(true);
+        QVERIFY(w.root);
+        w.controller->setNotification(NotchController::Notification::didChangeVolume);
+        w.settle();
+        QCOMPARE(w.item("leadingColumn")->opacity(), 0.0);
+        QCOMPARE(w.item("trailingColumn")->width(), 79.5);
+    }
+};
+
+QTEST_MAIN(NotchViewQuickTest)
+#include "NotchViewQuickTest.moc"
