@@ -77,7 +77,9 @@ struct SimulatedLogSource::Stored final : StoredLogStream {
 
     ~Stored() override
     {
-        if (source) source->forget(this);
+        if (!source) return;
+        if (active && !ended) ++source->storedLeftRunning;
+        source->forget(this);
     }
 
     void setFlags(quint64 flags) override { m_flags = flags; }

@@ -92,6 +92,8 @@ public:
     // For tests: the pids of the streams opened, resumed and cancelled, in order.
     QList<qint32> opened, resumed, cancelled;
     int openStreamCount() const;
+    // Stored queries that were activated and then dropped without being invalidated.
+    int storedLeftRunning = 0;
     QList<LogEntry> history() const { return m_history; }
 
     struct Live;

@@ -9,6 +9,7 @@
 
 #include <QSignalSpy>
 #include <QTest>
+#include <QThreadPool>
 
 namespace {
 LogEntry entry(qint32 pid, const QString& message, quint32 type = 0x0400)
@@ -121,6 +122,15 @@ private slots:
         bounded->consume(this, [&got](const LogMessage& m) { got.append(m); }, [&finished] { finished = true; });
         QTRY_VERIFY(finished);
         QCOMPARE(got.size(), 1);
+
+        // A consumer that stops at once never leaves an open-ended query running.
+        for (int i = 0; i < 20; ++i) {
+            auto open = LogStream::logs(QDateTime::fromSecsSinceEpoch(0), std::nullopt, std::nullopt,
+                                        LogEventStreamOptions::defaultOptions, h.log);
+            open->cancel();
+        }
+        QThreadPool::globalInstance()->waitForDone();
+        QCOMPARE(h.log.storedLeftRunning, 0);
 
         h.log.setStoreAvailable(false);
         auto none = LogStream::logs(QDateTime::currentDateTimeUtc(), std::nullopt, std::nullopt,
