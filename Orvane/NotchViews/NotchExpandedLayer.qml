@@ -4,8 +4,7 @@ import Orvane
 
 // The inside of the notch body: the notch fill and, over it, the expanded view in
 // a container that fades, blurs and shrinks it away while the notch is closed,
-// with the dark shade of an upward swipe. Everything is clipped to the notch
-// shape. The item spans the body plus the shape's flare room on each side.
+// with the dark shade of an upward swipe. The item spans the body plus the shape's flare room on each side.
 Item {
     id: layerRoot
 
@@ -33,8 +32,6 @@ Item {
     Item {
         id: clipped
         anchors.fill: parent
-        layer.enabled: true
-        layer.effect: OpacityMask { maskSource: clipShape }
 
         NotchShape {
             id: fill
@@ -55,6 +52,8 @@ Item {
             width: layerRoot.containerWidth
             height: layerRoot.height
             x: layerRoot.flare + (layerRoot.bodyWidth - width) / 2
+            // Kept inside the notch's rectangle; the fill below draws the rounded outline.
+            clip: true
             opacity: layerRoot.expandedOpacity
             layer.enabled: layerRoot.expandedBlur > 0.05 && opacity > 0
             layer.effect: FastBlur { radius: Math.min(64, layerRoot.expandedBlur * 2); transparentBorder: true }
@@ -83,19 +82,5 @@ Item {
                 }
             }
         }
-    }
-
-    // The clip: the notch shape over the wider of the fill and the container.
-    NotchShape {
-        id: clipShape
-        visible: false
-        readonly property real bodyClip: Math.max(layerRoot.fillWidth, layerRoot.containerWidth)
-        x: layerRoot.flare + (layerRoot.bodyWidth - bodyClip) / 2 - flareMargin
-        width: bodyClip + 2 * flareMargin
-        height: layerRoot.height
-        pill: layerRoot.notchless
-        topCornerRadius: layerRoot.topCornerRadius
-        bottomCornerRadius: layerRoot.bottomCornerRadius
-        color: "black"
     }
 }
