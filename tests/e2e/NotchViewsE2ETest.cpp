@@ -67,8 +67,10 @@ private slots:
         // The notch hangs from the top of the built-in panel, over its camera housing.
         QVERIFY(isDark(closed, 756, 982 - 10));
         QVERIFY(!isDark(closed, 756 - 200, 982 - 10));
-        // With nothing to show, the plain display's pill has shrunk to its point.
-        QVERIFY(!isDark(closed, 1512 + 960, kTop - 10));
+        // The plain display draws its pill, 2.5 pt below the top edge, when the
+        // controller has something to present (no idle activity wanted by default).
+        QVERIFY(isDark(closed, 1512 + 960, kTop - 10));
+        QVERIFY(!isDark(closed, 1512 + 960 - 120, kTop - 10));
 
         // A forced simulated notch is drawn on the plain display as a notch.
         app.call("WriteSetting", {QStringLiteral("forceSimulatedNotch"), QStringLiteral("true")});
