@@ -5,16 +5,15 @@
 #include "Orvane/Hardware/VolumeManager.h"
 #include "Orvane/LockScreen/LockManager.h"
 #include "Orvane/Notch/NotchNeighbours.h"
+#include "Orvane/Notch/NotchSwipes.h"
 #include "Orvane/NotchViews/NotchMediaControls.h"
 #include "Orvane/Settings/SettingsKeys.h"
 #include "Runtime/Animation.h"
 #include "Runtime/Clock.h"
 #include "Runtime/Scheduler.h"
 
-#include <QLoggingCategory>
 #include <QMetaProperty>
 
-Q_LOGGING_CATEGORY(lcNotchView, "com.pruvelkaston.Orvane.NotchView")
 
 using Notification = NotchController::Notification;
 using LiveActivity = NotchController::LiveActivity;
@@ -363,7 +362,7 @@ void NotchViewModel::resetSwipes(double response)
         m_resetSwipes(response);
         return;
     }
-    qCDebug(lcNotchView) << "no swipe gesture to reset yet";
+    if (m_controller) m_controller->swipes().resetGesture(response);
 }
 
 // MARK: hover
