@@ -14,7 +14,6 @@
 
 #include <QMetaProperty>
 
-
 using Notification = NotchController::Notification;
 using LiveActivity = NotchController::LiveActivity;
 
