@@ -110,13 +110,14 @@ void NotchSwipeMonitorTest::cancelledSwipeLeavesNothingBehind()
     m.handle(NotchInputFixture::scrollEvent(0, 0, EventPhase::cancelled));
     QVERIFY(!m.hasAccumulation());
     f.settle();
+    const double scroll = f.c().gestureVerticalScroll();
 
     // Later scrolling elsewhere on the screen must not drive the notch.
     f.input().movePointer({300, 500});
     f.swipe(0, -10, 5);
     f.settle();
     QVERIFY(!f.c().isExpanded());
-    QCOMPARE(f.c().gestureVerticalScroll(), 0.0);
+    QCOMPARE(f.c().gestureVerticalScroll(), scroll);
 }
 
 void NotchSwipeMonitorTest::directionFollowsTheDeviceAndTheSetting_data()

@@ -189,7 +189,7 @@ void NotchSwipesTest::verticalTravelAndAction()
     step(EventPhase::began, 8);
     QCOMPARE(c.gestureVerticalProgress(), travel > 0 ? 6 / travel : 0.0);
     QCOMPARE(std::abs(c.gestureVerticalScroll()), travel > 0 ? 6.0 : 0.0);
-    for (int i = 0; i < 12; ++i) step(EventPhase::changed, 8);
+    for (int i = 0; i < 24; ++i) step(EventPhase::changed, 8);
     QVERIFY(c.gestureVerticalProgress() <= 1);
     const bool fired = c.hasTriggeredVerticalSwipeAction();
     QCOMPARE(fired, outcome != "none" && !(state == "open" && down));
