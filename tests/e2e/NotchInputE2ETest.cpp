@@ -1,5 +1,7 @@
 #include "e2e/AppProcess.h"
 
+#include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTest>
@@ -22,10 +24,17 @@ private slots:
     void swipeDownOverTheNotchExpandsIt()
     {
         AppProcess app({QStringLiteral("ORVANE_SIM_SCREENS=[%1]").arg(housingScreen)});
+        // Onboarding has finished: the notch comes up at launch.
+        QDir().mkpath(app.home() + "/.config");
+        QFile prefs(app.home() + "/.config/com.pruvelkaston.Orvane.json");
+        QVERIFY(prefs.open(QIODevice::WriteOnly));
+        prefs.write(R"({"isFirstLaunch":false})");
+        prefs.close();
         QVERIFY2(app.start(), qPrintable(app.output()));
-        app.advance(1);
+        // The controllers come 2 s after the network path is first reported satisfied.
+        app.advance(3);
         QJsonObject notch = firstNotch(app);
-        QVERIFY2(notch.value("isEnabled").toBool(), QJsonDocument(notch).toJson().constData());
+        QVERIFY2(notch.value("isEnabled").toBool(), QJsonDocument(app.state()).toJson().constData());
         QVERIFY(!notch.value("isExpanded").toBool());
 
         // Elsewhere on the screen the same scrolls do nothing.
