@@ -37,8 +37,14 @@ public:
     bool hasRecentlyTriggeredHaptic() const { return m_hasRecentlyTriggeredHaptic; }
 
 private:
-    HapticPerformer& m_performer;
-    Scheduler& m_scheduler;
+    HapticFeedback();   // the default shared instance
+    HapticPerformer& performer() const;
+    Scheduler& scheduler() const;
+
+    // Null in the default shared instance: the platform's performer and the main
+    // scheduler are looked up at each use, so a platform replaced later is followed.
+    HapticPerformer* m_performer = nullptr;
+    Scheduler* m_scheduler = nullptr;
     bool m_hasRecentlyTriggeredHaptic = false;
     TaskHandle m_debounceResetTask;
 };
