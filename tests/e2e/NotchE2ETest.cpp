@@ -1,6 +1,7 @@
 #include "e2e/AppProcess.h"
 
 #include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTest>
@@ -33,8 +34,14 @@ private slots:
     void panelsFollowTheTargetScreens()
     {
         AppProcess app({QStringLiteral("ORVANE_SIM_SCREENS=[%1,%2]").arg(housingScreen, externalScreen)});
+        // Past the onboarding: the launch sequence refreshes the notch controllers.
+        QDir(app.home()).mkpath(".config");
+        QFile preferences(QDir(app.home()).filePath(".config/com.pruvelkaston.Orvane.json"));
+        QVERIFY(preferences.open(QIODevice::WriteOnly));
+        preferences.write(R"({"isFirstLaunch": false})");
+        preferences.close();
         QVERIFY2(app.start(), qPrintable(app.output()));
-        app.advance(1);
+        app.advance(3);   // the network report refreshes the controllers 2 s after a satisfied path
 
         // The main screen only (the default): one controller, two panels at its top centre.
         QJsonObject state = app.state();
