@@ -117,6 +117,10 @@ void install(const VirtualTime& vt)
         while (left > 1e-9) {
             const double step = std::min(frame, left);
             vt.scheduler->advance(step);
+            // Qt starts an animation's timer through queued calls: let those land so
+            // an animation begun by a task in this step moves with this step.
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
             if (vt.driver) vt.driver->advanceBy(step);
             left -= step;
         }

@@ -1,6 +1,8 @@
 #include "e2e/AppProcess.h"
 
 #include <QDBusConnection>
+#include <QDir>
+#include <QFile>
 #include <QDBusReply>
 #include <QElapsedTimer>
 #include <QJsonDocument>
@@ -39,6 +41,8 @@ bool AppProcess::start(int timeoutMs)
     if (!m_process.waitForStarted(5000)) return false;
     m_control = std::make_unique<QDBusInterface>("com.pruvelkaston.Orvane.Simulator", "/Simulator",
                                                  "com.pruvelkaston.Orvane.Simulator", QDBusConnection::sessionBus());
+    // A long Advance on a loaded machine may take a while to answer.
+    m_control->setTimeout(120000);
     QElapsedTimer timer;
     timer.start();
     while (timer.elapsed() < timeoutMs) {
@@ -48,6 +52,18 @@ bool AppProcess::start(int timeoutMs)
         m_process.waitForReadyRead(100);
     }
     return false;
+}
+
+bool AppProcess::startPastOnboarding()
+{
+    QDir(m_home.path()).mkpath(QStringLiteral(".config"));
+    QFile preferences(QDir(m_home.path()).filePath(QStringLiteral(".config/com.pruvelkaston.Orvane.json")));
+    if (!preferences.open(QIODevice::WriteOnly)) return false;
+    preferences.write(R"({"isFirstLaunch": false})");
+    preferences.close();
+    if (!start()) return false;
+    advance(3);
+    return true;
 }
 
 qint64 AppProcess::terminate(int timeoutMs)

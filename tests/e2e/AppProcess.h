@@ -16,6 +16,9 @@ public:
 
     // Starts the program and waits until Ping answers. Returns false on failure.
     bool start(int timeoutMs = 30000);
+    // Writes a preferences file saying onboarding has finished, then starts the program
+    // and waits for the notch controllers, which come 2 s after the first network report.
+    bool startPastOnboarding();
     // Sends SIGTERM; returns the milliseconds it took to end, or -1 when it did not within timeoutMs.
     qint64 terminate(int timeoutMs = 2000);
 

@@ -34,14 +34,7 @@ private slots:
     void panelsFollowTheTargetScreens()
     {
         AppProcess app({QStringLiteral("ORVANE_SIM_SCREENS=[%1,%2]").arg(housingScreen, externalScreen)});
-        // Past the onboarding: the launch sequence refreshes the notch controllers.
-        QDir(app.home()).mkpath(".config");
-        QFile preferences(QDir(app.home()).filePath(".config/com.pruvelkaston.Orvane.json"));
-        QVERIFY(preferences.open(QIODevice::WriteOnly));
-        preferences.write(R"({"isFirstLaunch": false})");
-        preferences.close();
-        QVERIFY2(app.start(), qPrintable(app.output()));
-        app.advance(3);   // the network report refreshes the controllers 2 s after a satisfied path
+        QVERIFY2(app.startPastOnboarding(), qPrintable(app.output()));
 
         // The main screen only (the default): one controller, two panels at its top centre.
         QJsonObject state = app.state();

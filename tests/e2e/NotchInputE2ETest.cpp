@@ -24,15 +24,7 @@ private slots:
     void swipeDownOverTheNotchExpandsIt()
     {
         AppProcess app({QStringLiteral("ORVANE_SIM_SCREENS=[%1]").arg(housingScreen)});
-        // Onboarding has finished: the notch comes up at launch.
-        QDir().mkpath(app.home() + "/.config");
-        QFile prefs(app.home() + "/.config/com.pruvelkaston.Orvane.json");
-        QVERIFY(prefs.open(QIODevice::WriteOnly));
-        prefs.write(R"({"isFirstLaunch":false})");
-        prefs.close();
-        QVERIFY2(app.start(), qPrintable(app.output()));
-        // The controllers come 2 s after the network path is first reported satisfied.
-        app.advance(3);
+        QVERIFY2(app.startPastOnboarding(), qPrintable(app.output()));
         QJsonObject notch = firstNotch(app);
         QVERIFY2(notch.value("isEnabled").toBool(), QJsonDocument(app.state()).toJson().constData());
         QVERIFY(!notch.value("isExpanded").toBool());

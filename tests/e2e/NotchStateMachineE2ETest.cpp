@@ -23,8 +23,7 @@ private slots:
     void theIdleActivityDecidesWhatTheNotchOpensWith()
     {
         AppProcess app({QStringLiteral("ORVANE_SIM_SCREENS=[%1]").arg(housingScreen)});
-        QVERIFY2(app.start(), qPrintable(app.output()));
-        app.advance(1);
+        QVERIFY2(app.startPastOnboarding(), qPrintable(app.output()));
         QJsonObject notch = firstNotch(app);
         QVERIFY2(notch.value("isEnabled").toBool(), QJsonDocument(notch).toJson().constData());
         QCOMPARE(notch.value("expandedActivity").toString(), QStringLiteral("nowPlaying"));
@@ -33,6 +32,8 @@ private slots:
         QCOMPARE(notch.value("quickPeek").toString(), QStringLiteral("none"));
         QVERIFY(!notch.value("isQuickPeeking").toBool());
 
+        // Resting on the notch opens it only when the user asked for that.
+        app.call("WriteSetting", {QStringLiteral("expandNotchOnHover"), QStringLiteral("true")});
         // Nothing to open with: the closed notch follows the setting and a rest on it opens nothing.
         app.call("WriteSetting", {QStringLiteral("idleActivity"), QStringLiteral("\"none\"")});
         app.advance(0.5);
