@@ -84,13 +84,11 @@ private slots:
     void expandsOnClickAndOnHover()
     {
         AppProcess app({QStringLiteral("ORVANE_SIM_SCREENS=") + kScreens});
-        QVERIFY2(app.start(), qPrintable(app.output()));
-        app.advance(2);
+        QVERIFY2(app.startPastOnboarding(), qPrintable(app.output()));
         // A click on the closed notch expands it.
         app.call("Click", {756.0, 982.0 - 10, 0});
         app.advance(1);
-        if (!notchOf(app, kBuiltIn).value("isExpanded").toBool())
-            QSKIP("the simulated pointer does not reach the notch panel yet (requested from the input helper)");
+        QVERIFY(notchOf(app, kBuiltIn).value("isExpanded").toBool());
         shoot(app, QStringLiteral("notch-expanded.png"));
 
         // Leaving collapses; with expand-on-hover a rest on the notch opens it again.
