@@ -13,6 +13,20 @@
 using LiveActivity = NotchController::LiveActivity;
 
 namespace {
+// A sideways swipe that ends springs both gesture axes back and drops the armed look.
+void springSidewaysGestureBack(NotchController& c)
+{
+    withAnimation(c.scheduler(), Animation::springWithDuration(0.45, 0.4), [&c] {
+        c.setGestureHorizontalScroll(0);
+        c.setGestureHorizontalProgress(0);
+    });
+    withAnimation(c.scheduler(), Animation::spring(0.45, 1.0), [&c] {
+        c.setGestureVerticalScroll(0);
+        c.setGestureVerticalProgress(0);
+    });
+    withAnimation(c.scheduler(), Animation::spring(0.2, 1.0), [&c] { c.setHasPassedHorizontalSwipeThreshold(false); });
+}
+
 bool isMomentum(EventPhase momentumPhase)
 {
     return momentumPhase == EventPhase::began || momentumPhase == EventPhase::changed || momentumPhase == EventPhase::ended;
@@ -120,15 +134,7 @@ void NotchSwipes::cancelHorizontalSwipe() const
 void NotchSwipes::abandonHorizontalSwipe() const
 {
     NotchController& c = *notchController;
-    withAnimation(c.scheduler(), Animation::springWithDuration(0.45, 0.4), [&c] {
-        c.setGestureHorizontalScroll(0);
-        c.setGestureHorizontalProgress(0);
-    });
-    withAnimation(c.scheduler(), Animation::spring(0.45, 1.0), [&c] {
-        c.setGestureVerticalScroll(0);
-        c.setGestureVerticalProgress(0);
-    });
-    withAnimation(c.scheduler(), Animation::spring(0.2, 1.0), [&c] { c.setHasPassedHorizontalSwipeThreshold(false); });
+    springSidewaysGestureBack(c);
     withoutAnimation([&c] {
         c.setCycleSwipeReadyOnRelease(false);
         c.setHasTriggeredCycleThresholdHaptic(false);
@@ -199,15 +205,7 @@ void NotchSwipes::handleHorizontalSwipe(bool leftwards, EventPhase phase, EventP
     c.swipeResetDebounce = c.scheduler().after(delay, [copy = *this] {
         if (!copy.notchController) return;
         NotchController& c = *copy.notchController;
-        withAnimation(c.scheduler(), Animation::springWithDuration(0.45, 0.4), [&c] {
-            c.setGestureHorizontalScroll(0);
-            c.setGestureHorizontalProgress(0);
-        });
-        withAnimation(c.scheduler(), Animation::spring(0.45, 1.0), [&c] {
-            c.setGestureVerticalScroll(0);
-            c.setGestureVerticalProgress(0);
-        });
-        withAnimation(c.scheduler(), Animation::spring(0.2, 1.0), [&c] { c.setHasPassedHorizontalSwipeThreshold(false); });
+        springSidewaysGestureBack(c);
     });
     later([leftwards](const NotchSwipes& s, NotchController& c) {
         // The notch may have moved on since the release.
