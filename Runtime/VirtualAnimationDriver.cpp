@@ -11,3 +11,9 @@ void VirtualAnimationDriver::advanceBy(double seconds)
         advance();
     }
 }
+
+void VirtualAnimationDriver::start()
+{
+    m_startedAtMs = m_elapsedMs;
+    QAnimationDriver::start();
+}

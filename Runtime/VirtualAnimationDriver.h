@@ -8,10 +8,17 @@ class VirtualAnimationDriver final : public QAnimationDriver {
     Q_OBJECT
 public:
     explicit VirtualAnimationDriver(QObject* parent = nullptr) : QAnimationDriver(parent) {}
-    qint64 elapsed() const override { return m_elapsedMs; }
+    // Time since the driver last started: Qt's animation timer adds it to the
+    // moment of that start, so counting from the first start instead would move
+    // every animation begun after an idle spell forward by all the time before it.
+    qint64 elapsed() const override { return m_elapsedMs - m_startedAtMs; }
     // Moves animation time forward in frame-sized steps.
     void advanceBy(double seconds);
 
+protected:
+    void start() override;
+
 private:
     qint64 m_elapsedMs = 0;
+    qint64 m_startedAtMs = 0;
 };

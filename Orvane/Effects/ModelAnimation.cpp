@@ -2,6 +2,8 @@
 
 #include "Orvane/Effects/Motion.h"
 
+#include <algorithm>
+
 // Qt's animation timer drives this clock: every frame of the installed animation
 // driver (the real one, or the virtual one of the simulator) calls updateCurrentTime.
 class ModelAnimationClock final : public QAbstractAnimation {
@@ -10,10 +12,31 @@ public:
     int duration() const override { return -1; }
 
 protected:
-    void updateCurrentTime(int currentTime) override { m_owner->tick(currentTime / 1000.0); }
+    void updateCurrentTime(int currentTime) override
+    {
+        // Qt's animation timer can hand a freshly started animation all the time
+        // its driver ran while nothing animated (a virtual driver that is never
+        // stopped does so). The first frame counts as at most one frame; the start
+        // itself reports time 0.
+        if (m_awaitingFirstFrame && currentTime > 0) {
+            m_awaitingFirstFrame = false;
+            m_offsetMs = std::max(0, currentTime - frameMs);
+        }
+        m_owner->tick((currentTime - m_offsetMs) / 1000.0);
+    }
+    void updateState(State newState, State oldState) override
+    {
+        if (newState == Running && oldState == Stopped) {
+            m_awaitingFirstFrame = true;
+            m_offsetMs = 0;
+        }
+    }
 
 private:
+    static constexpr int frameMs = 16;
     ModelAnimation* m_owner;
+    bool m_awaitingFirstFrame = false;
+    int m_offsetMs = 0;
 };
 
 ModelAnimation::ModelAnimation(QObject* parent)
