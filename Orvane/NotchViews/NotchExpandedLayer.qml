@@ -29,9 +29,18 @@ Item {
     property real shadeOpacity: 0
     ModelAnimation on shadeOpacity { to: layerRoot.lay.closingShadeOpacity ?? 0; model: layerRoot.viewModel; modelProperty: "layout" }
 
+    // The software scene graph draws no layer effects: there the expanded view is
+    // kept inside the notch's rectangle instead of its outline.
+    readonly property bool masksOutline: GraphicsInfo.api !== GraphicsInfo.Software
+
+    // The body is clipped to the notch outline, so the expanded view is only ever
+    // seen inside it. The mask costs a layer, so it runs only while that view or the shade shows.
     Item {
         id: clipped
+        objectName: "clippedBody"
         anchors.fill: parent
+        layer.enabled: layerRoot.masksOutline && (layerRoot.expandedOpacity > 0.001 || closingShade.visible)
+        layer.effect: OpacityMask { maskSource: bodyMask }
 
         NotchShape {
             id: fill
@@ -52,8 +61,7 @@ Item {
             width: layerRoot.containerWidth
             height: layerRoot.height
             x: layerRoot.flare + (layerRoot.bodyWidth - width) / 2
-            // Kept inside the notch's rectangle; the fill below draws the rounded outline.
-            clip: true
+            clip: !layerRoot.masksOutline
             opacity: layerRoot.expandedOpacity
             layer.enabled: layerRoot.expandedBlur > 0.05 && opacity > 0
             layer.effect: FastBlur { radius: Math.min(64, layerRoot.expandedBlur * 2); transparentBorder: true }
@@ -67,20 +75,39 @@ Item {
                 height: container.height
                 x: (container.width - width) / 2
             }
+        }
 
-            RadialGradient {
-                id: closingShade
-                objectName: "closingShade"
-                anchors.fill: parent
-                visible: layerRoot.shadeOpacity > 0.001
-                verticalOffset: -height / 2
-                horizontalRadius: 90 * 1.8
-                verticalRadius: 90
-                gradient: Gradient {
-                    GradientStop { position: 0.625; color: Qt.rgba(0, 0, 0, layerRoot.shadeOpacity) }
-                    GradientStop { position: 1.0; color: Qt.rgba(0, 0, 0, 0) }
-                }
+        RadialGradient {
+            id: closingShade
+            objectName: "closingShade"
+            // Over the container, so neither its fade nor its blur or scale touch it: a
+            // collapsing swipe that has already closed the notch keeps its shade.
+            x: container.x
+            width: container.width
+            height: container.height
+            visible: layerRoot.shadeOpacity > 0.001
+            verticalOffset: -height / 2
+            horizontalRadius: 90 * 1.8
+            verticalRadius: 90
+            gradient: Gradient {
+                GradientStop { position: 0.625; color: Qt.rgba(0, 0, 0, layerRoot.shadeOpacity) }
+                GradientStop { position: 1.0; color: Qt.rgba(0, 0, 0, 0) }
             }
+        }
+    }
+
+    Item {
+        id: bodyMask
+        anchors.fill: parent
+        visible: false
+
+        NotchShape {
+            x: fill.x
+            width: fill.width
+            height: fill.height
+            pill: fill.pill
+            topCornerRadius: fill.topCornerRadius
+            bottomCornerRadius: fill.bottomCornerRadius
         }
     }
 }

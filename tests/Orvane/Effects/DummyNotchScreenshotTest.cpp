@@ -1,11 +1,10 @@
 #include "Orvane/App/StringCatalogue.h"
 #include "Platform/SystemVersion/SystemVersion.h"
 #include "QuickHarness.h"
+#include "XvfbRelaunch.h"
 
 #include <QDir>
 #include <QGuiApplication>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTest>
 
 // Pictures of the notch preview and of the effects, taken on a real X server
@@ -148,29 +147,9 @@ private slots:
     }
 };
 
-// Shaders and layer effects need a real X server: under the offscreen platform
-// this test starts itself again under Xvfb.
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariable("QT_QPA_PLATFORM") == QLatin1String("offscreen") && !qEnvironmentVariableIsSet("ORVANE_UNDER_XVFB")) {
-        QCoreApplication probe(argc, argv);
-        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
-        if (!xvfb.isEmpty()) {
-            QProcess child;
-            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-            env.insert(QStringLiteral("QSG_RENDER_LOOP"), QStringLiteral("basic"));
-            env.insert(QStringLiteral("ORVANE_UNDER_XVFB"), QStringLiteral("1"));
-            child.setProcessEnvironment(env);
-            child.setProcessChannelMode(QProcess::ForwardedChannels);
-            QStringList arguments{QStringLiteral("-a"), QCoreApplication::applicationFilePath()};
-            for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
-            child.start(xvfb, arguments);
-            if (child.waitForFinished(110000)) return child.exitCode();
-            qWarning("xvfb-run did not finish");
-            return 1;
-        }
-    }
+    if (const auto code = relaunchUnderXvfb(argc, argv)) return *code;
     qputenv("QSG_RENDER_LOOP", "basic");
     QGuiApplication app(argc, argv);
     StringCatalogue::install();

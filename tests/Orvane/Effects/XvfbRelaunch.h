@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStandardPaths>
+
+#include <optional>
+
+// Shaders and layer effects render nothing on the offscreen platform's software
+// scene graph. A test that looks at their pixels starts itself again on a real
+// X server (Xvfb) with OpenGL; this returns the child's exit code when it did so,
+// and nothing when the test should run here (already under Xvfb, another
+// platform, or no xvfb-run installed).
+inline std::optional<int> relaunchUnderXvfb(int argc, char** argv)
+{
+    if (qEnvironmentVariable("QT_QPA_PLATFORM") != QLatin1String("offscreen")
+        || qEnvironmentVariableIsSet("ORVANE_UNDER_XVFB"))
+        return std::nullopt;
+    QCoreApplication probe(argc, argv);
+    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
+    if (xvfb.isEmpty()) return std::nullopt;
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("QSG_RENDER_LOOP"), QStringLiteral("basic"));
+    env.insert(QStringLiteral("ORVANE_UNDER_XVFB"), QStringLiteral("1"));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    QStringList arguments{QStringLiteral("-a"), QCoreApplication::applicationFilePath()};
+    for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+    child.start(xvfb, arguments);
+    if (child.waitForFinished(110000)) return child.exitCode();
+    qWarning("xvfb-run did not finish");
+    return 1;
+}
