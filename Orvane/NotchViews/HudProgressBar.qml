@@ -3,7 +3,8 @@ import Qt5Compat.GraphicalEffects
 import Orvane
 
 // A display-only capsule bar: the track in `emptyColor`, the filled fraction in
-// one colour or a gradient from leading to trailing, and an optional glow.
+// one colour or a gradient from leading to trailing, and a glow of the given strength
+// (0 for none).
 Item {
     id: bar
 
@@ -12,7 +13,7 @@ Item {
     property real upper: 1
     property var fillColors: ["white"]
     property color emptyColor: Qt.rgba(0.5, 0.5, 0.5, 0.4)
-    property bool hasGlow: false
+    property real glowStrength: 0
     property bool progressiveGlow: false
     property var motion: Motion.spring(0.25, 1.0)
 
@@ -52,12 +53,12 @@ Item {
 
     FastBlur {
         objectName: "glow"
-        visible: bar.hasGlow
+        visible: bar.glowStrength > 0.001
         source: fill
         width: fill.width
         height: fill.height
         radius: 10
         transparentBorder: true
-        opacity: HudMetrics.glowOpacity(bar.fraction, bar.progressiveGlow)
+        opacity: bar.glowStrength * HudMetrics.glowOpacity(bar.fraction, bar.progressiveGlow)
     }
 }

@@ -5,6 +5,7 @@ import Orvane
 // glyph, and the "common.sound" label.
 Item {
     id: hud
+    objectName: "volumeLeading"
 
     property bool uses: true
     property string deviceCase
@@ -16,6 +17,10 @@ Item {
 
     implicitWidth: padding + row.width
     implicitHeight: height
+
+    // The speaker and the device picture cross-fade when the setting or the device changes.
+    property real deviceReveal: 0
+    ModelAnimation on deviceReveal { to: hud.showsDevice ? 1 : 0; animation: Motion.spring(0.2, 1.0) }
 
     property real labelReveal: 1
     ModelAnimation on labelReveal { to: Settings.hideVolumeLabel === true ? 0 : 1; animation: Motion.spring(0.2, 1.0) }
@@ -35,7 +40,8 @@ Item {
             SpeakerGlyph {
                 id: speaker
                 objectName: "speakerGlyph"
-                visible: !hud.showsDevice
+                visible: hud.deviceReveal < 0.999
+                opacity: 1 - hud.deviceReveal
                 // Placed exactly: the optical offset is finer than a pixel.
                 x: (icon.width - width) / 2 + HudMetrics.speakerOffset(hud.volume)
                 y: (icon.height - height) / 2
@@ -45,11 +51,13 @@ Item {
             }
             SymbolImage {
                 objectName: "deviceImage"
-                visible: hud.showsDevice
+                visible: hud.deviceReveal > 0.001
+                opacity: hud.deviceReveal
                 anchors.centerIn: parent
                 // Symbol images sit 1 pt right; the device picture then moves by the leading inset of -1.
                 anchors.horizontalCenterOffset: 1 + HudMetrics.deviceIconOffset(hud.uses)
-                name: hud.showsDevice ? HudMetrics.deviceSymbolName(hud.deviceCase) : ""
+                // Kept while the picture fades out.
+                name: hud.deviceCase.length > 0 ? HudMetrics.deviceSymbolName(hud.deviceCase) : ""
                 pointSize: HudMetrics.symbolPointSize(hud.uses)
                 weight: "medium"
                 color: "white"
