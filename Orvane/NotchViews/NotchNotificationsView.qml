@@ -98,7 +98,7 @@ Item {
         layer.enabled: frame.columnBlur > 0.05 && opacity > 0
         layer.effect: FastBlur { radius: Math.min(64, frame.columnBlur * 2); transparentBorder: true }
         transform: [
-            Scale { origin.x: trailingColumn.width / 2; origin.y: trailingColumn.height / 2; xScale: frame.columnScaleX },
+            Scale { origin.x: trailingColumn.width; origin.y: trailingColumn.height / 2; xScale: frame.columnScaleX },
             Scale { origin.x: trailingColumn.width; origin.y: trailingColumn.height / 2; xScale: frame.elevatedScaleX },
             Scale { origin.x: trailingColumn.width; origin.y: trailingColumn.height / 2; yScale: frame.pressedScaleY },
             Scale { origin.y: trailingColumn.height / 2; xScale: frame.pullScale; yScale: frame.pullScale },
