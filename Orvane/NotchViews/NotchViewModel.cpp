@@ -56,6 +56,13 @@ void NotchViewModel::setController(NotchController* controller)
                                  &NotchViewModel::recompute);
         m_connections << controller->settings().subscribe(SettingsKeys::swipeToSkip, this,
                                                           [this](bool, bool) { recompute(); });
+        // Whether the controller has anything to present (and so whether a pill
+        // shows) follows the idle activity and the features it depends on.
+        m_connections << controller->settings().subscribe(SettingsKeys::idleActivity, this,
+                                                          [this](ExpandedActivity, ExpandedActivity) { recompute(); });
+        for (const Key<bool>* key : {&SettingsKeys::enableNowPlaying, &SettingsKeys::enableCalendar,
+                                     &SettingsKeys::forceEnableActivity})
+            m_connections << controller->settings().subscribe(*key, this, [this](bool, bool) { recompute(); });
         m_connections << connect(controller, &NotchController::isExpandedChanged, this,
                                  &NotchViewModel::expandedDidChange);
         m_connections << connect(controller, &NotchController::expandedActivityChanged, this,

@@ -88,6 +88,18 @@ private slots:
         QVERIFY(!f.view.layout().hitTesting);
     }
 
+    // Whether a pill has anything to show follows the idle activity setting at once.
+    void idleActivityDecidesWhetherThePillShows()
+    {
+        ViewFixture f(false);
+        QCOMPARE(f.view.layout().cutoutKey, QStringLiteral("true-false-false"));
+        // A calendar idle activity while the calendar is off leaves nothing to present.
+        f.notch.settings.set(SettingsKeys::idleActivity, ExpandedActivity::calendar);
+        QCOMPARE(f.view.layout().cutoutKey, QStringLiteral("false-false-false"));
+        f.notch.settings.set(SettingsKeys::idleActivity, ExpandedActivity::none);
+        QCOMPARE(f.view.layout().cutoutKey, QStringLiteral("true-false-false"));
+    }
+
     void cutoutGrowsFromAPoint()
     {
         ViewFixture f(false);
