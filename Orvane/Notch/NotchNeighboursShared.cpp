@@ -5,6 +5,7 @@
 #include "Orvane/Hardware/BatteryManager.h"
 #include "Orvane/Hardware/BrightnessManager.h"
 #include "Orvane/Hardware/MediaKeyManager.h"
+#include "Orvane/Hardware/VolumeManager.h"
 #include "Orvane/LockScreen/LockManager.h"
 #include "Orvane/Notch/NotchController.h"
 #include "Orvane/Notch/NotchNeighbours.h"
@@ -36,8 +37,7 @@ public:
     bool isBatteryAllowed() override { return BatteryManager::shared().isAllowed(); }
     bool shouldShowConnectivityActivity() override { return ConnectivityManager::shared().shouldShowConnectivityActivity(); }
     bool shouldShowFocusActivity() override { return FocusManager::shared().shouldShowFocusActivity(); }
-    // The volume service is not part of the application yet.
-    bool isVolumeAllowed() override { return false; }
+    bool isVolumeAllowed() override { return VolumeManager::shared().isAllowed(); }
     bool isBrightnessAllowed() override { return BrightnessManager::shared().isAllowed(); }
     bool shouldShowTimeToLeave() override { return CalendarManager::shared().shouldShowTimeToLeave(); }
     QVariant connectivityVirtualDevice() override { return ConnectivityManager::shared().virtualDevice(); }

@@ -5,6 +5,9 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QMetaEnum>
+
+#include <cmath>
 
 namespace {
 QJsonObject notchState(const NotchController& c)
@@ -27,6 +30,34 @@ QJsonObject notchState(const NotchController& c)
 
 void installNotchSimulator()
 {
+    // Presents a notification through the coordinator as its sources do, so the
+    // notification views can be driven before (or apart from) those sources.
+    SimulatorControl::shared().addMethod(
+        QStringLiteral("ShowNotification"), QStringLiteral("ssd"), QString(),
+        {QStringLiteral("notification"), QStringLiteral("displayUUID"), QStringLiteral("duration")},
+        [](const QVariantList& args) {
+            const QByteArray name = args.value(0).toString().toLatin1();
+            bool known = false;
+            const int raw = QMetaEnum::fromType<NotchController::Notification>().keyToValue(name.constData(), &known);
+            const double duration = args.value(2).toDouble();
+            if (!known) {
+                SimulatorControl::fail(QStringLiteral("unknown notification: ") + QString::fromLatin1(name));
+                return QVariantList{};
+            }
+            if (!std::isfinite(duration) || duration <= 0) {
+                SimulatorControl::fail(QStringLiteral("the duration must be a positive number of seconds"));
+                return QVariantList{};
+            }
+            const QString uuid = args.value(1).toString();
+            const auto notification = NotchController::Notification(raw);
+            // The HUDs' default speed ("fast").
+            constexpr double animationDuration = 0.3;
+            NotchCoordinator::shared().showNotification(notification != NotchController::Notification::none,
+                                                        notification, false,
+                                                        uuid.isEmpty() ? std::nullopt : std::optional<QString>(uuid),
+                                                        {}, animationDuration, duration);
+            return QVariantList{};
+        });
     SimulatorControl::shared().addStateProvider(QStringLiteral("notches"), [] {
         QJsonArray list;
         for (const NotchController* c : NotchCoordinator::shared().controllers(false)) list.append(notchState(*c));

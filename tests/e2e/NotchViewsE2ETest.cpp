@@ -39,6 +39,16 @@ bool isDark(const QImage& image, double x, double y)
     return c.red() < 40 && c.green() < 40 && c.blue() < 40;
 }
 
+// Whether a rectangle (screen points, origin bottom-left at its lower-left corner) holds a light pixel.
+bool hasLightPixel(const QImage& image, const QRectF& rect)
+{
+    const double scale = image.height() / kTop;
+    for (int y = int((kTop - rect.bottom()) * scale); y < int((kTop - rect.top()) * scale); ++y)
+        for (int x = int(rect.left() * scale); x < int(rect.right() * scale); ++x)
+            if (QColor(image.pixel(x, y)).lightness() > 200) return true;
+    return false;
+}
+
 QJsonObject notchOf(AppProcess& app, const QString& uuid)
 {
     for (const auto& n : app.state().value("notches").toArray())
@@ -107,31 +117,43 @@ private slots:
     void volumeAndBrightnessHuds()
     {
         AppProcess app({QStringLiteral("ORVANE_SIM_SCREENS=") + kScreens});
-        QVERIFY2(app.start(), qPrintable(app.output()));
-        app.call("WriteSetting", {QStringLiteral("showOnDisplay"), QStringLiteral("\"allDisplays\"")});
+        QVERIFY2(app.startPastOnboarding(), qPrintable(app.output()));
         app.call("WriteSetting", {QStringLiteral("enableVolume"), QStringLiteral("true")});
         app.call("WriteSetting", {QStringLiteral("enableBrightness"), QStringLiteral("true")});
         app.call("WriteSetting", {QStringLiteral("showVolumePercentage"), QStringLiteral("true")});
-        app.advance(2);
+        app.call("SetVolume", {0.5, false});
+        app.advance(1);
 
-        QDBusInterface control(QStringLiteral("com.pruvelkaston.Orvane.Simulator"), QStringLiteral("/Simulator"),
-                               QStringLiteral("com.pruvelkaston.Orvane.Simulator"));
-        const QDBusMessage pressed = control.call(QStringLiteral("PressKey"), QStringLiteral("volumeUp"), false,
-                                                  QString());
-        if (pressed.type() == QDBusMessage::ErrorMessage)
-            QSKIP("no volume key in the simulator yet: the HUD appears once the hardware controls deliver one");
+        app.call("ShowNotification", {QStringLiteral("didChangeVolume"), kBuiltIn, 1.5});
         app.advance(0.6);
         QCOMPARE(notchOf(app, kBuiltIn).value("notification").toString(), QStringLiteral("didChangeVolume"));
         const QImage volume = shoot(app, QStringLiteral("hud-volume.png"));
         QVERIFY(!volume.isNull());
-        // The HUD widens the notch beyond the camera housing on both sides.
-        QVERIFY(isDark(volume, 756 - 120, 982 - 6));
-        QVERIFY(isDark(volume, 756 + 120, 982 - 6));
+        // The HUD widens the notch beyond the camera housing on both sides...
+        QVERIFY(isDark(volume, 756 - 110, 982 - 6));
+        QVERIFY(isDark(volume, 756 + 110, 982 - 6));
+        QVERIFY(!isDark(volume, 756 - 200, 982 - 6));
+        // ...and draws in it: the speaker on the left, the half-filled bar on the right.
+        QVERIFY(hasLightPixel(volume, QRectF(756 - 150, 982 - 32, 50, 30)));
+        QVERIFY(hasLightPixel(volume, QRectF(756 + 100, 982 - 32, 50, 30)));
 
-        control.call(QStringLiteral("PressKey"), QStringLiteral("brightnessUp"), false, QString());
+        // It closes after its duration.
+        app.advance(2.5);
+        QCOMPARE(notchOf(app, kBuiltIn).value("notification").toString(), QStringLiteral("none"));
+
+        app.call("ShowNotification", {QStringLiteral("didChangeBrightness"), kBuiltIn, 1.5});
         app.advance(0.6);
         QCOMPARE(notchOf(app, kBuiltIn).value("notification").toString(), QStringLiteral("didChangeBrightness"));
-        QVERIFY(!shoot(app, QStringLiteral("hud-brightness.png")).isNull());
+        const QImage brightness = shoot(app, QStringLiteral("hud-brightness.png"));
+        QVERIFY(!brightness.isNull());
+        QVERIFY(hasLightPixel(brightness, QRectF(756 - 150, 982 - 32, 50, 30)));
+
+        // A kind the notch does not know is refused.
+        QDBusInterface control(QStringLiteral("com.pruvelkaston.Orvane.Simulator"), QStringLiteral("/Simulator"),
+                               QStringLiteral("com.pruvelkaston.Orvane.Simulator"));
+        const QDBusMessage refused = control.call(QStringLiteral("ShowNotification"), QStringLiteral("didExplode"),
+                                                  kBuiltIn, 1.0);
+        QCOMPARE(refused.type(), QDBusMessage::ErrorMessage);
     }
 };
 
