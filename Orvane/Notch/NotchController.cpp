@@ -12,6 +12,7 @@
 #include "Runtime/Scheduler.h"
 
 #include <algorithm>
+#include <cmath>
 
 const char* caseName(NotchSwipeDirection direction)
 {
@@ -63,8 +64,19 @@ void NotchController::setNotificationContext(std::optional<NotificationContext> 
 
 bool NotchController::hideFromScreenCapture() const { return m_env.settings.get(SettingsKeys::hideFromScreenCapture); }
 bool NotchController::forceSimulatedNotch() const { return m_env.settings.get(SettingsKeys::forceSimulatedNotch); }
-double NotchController::notchAdjustedWidth() const { return m_env.settings.get(SettingsKeys::notchAdjustedWidth); }
-double NotchController::notchAdjustedHeight() const { return m_env.settings.get(SettingsKeys::notchAdjustedHeight); }
+namespace {
+// The size adjustments are set within ±2 pt; a damaged stored value must not
+// give the hit regions a size other than the one the notch is drawn at.
+double clampedAdjustment(double points) { return std::isfinite(points) ? std::clamp(points, -2.0, 2.0) : 0.0; }
+}
+double NotchController::notchAdjustedWidth() const
+{
+    return clampedAdjustment(m_env.settings.get(SettingsKeys::notchAdjustedWidth));
+}
+double NotchController::notchAdjustedHeight() const
+{
+    return clampedAdjustment(m_env.settings.get(SettingsKeys::notchAdjustedHeight));
+}
 bool NotchController::enableBrightness() const { return m_env.settings.get(SettingsKeys::enableBrightness); }
 bool NotchController::enableVolume() const { return m_env.settings.get(SettingsKeys::enableVolume); }
 bool NotchController::enableCalendarQuickPeek() const { return m_env.settings.get(SettingsKeys::enableCalendarQuickPeek); }

@@ -42,6 +42,7 @@ private slots:
     void metricsAtRest_data();
     void metricsAtRest();
     void simulatedNotchNarrowsWhileInvisible();
+    void damagedAdjustmentsSizeTheHitRegionsAsDrawn();
     void swipesShapeTheClosedNotch();
     void swipeRegion();
     void screenLookupIgnoresLetterCase();
@@ -184,6 +185,22 @@ void NotchGeometryTest::simulatedNotchNarrowsWhileInvisible()
             QCOMPARE(shown - hidden, c->hasSimulatedNotch() ? 48.0 : 0.0);
         }
     }
+}
+
+// A hand-edited preferences file cannot make the hit regions differ from the drawn notch.
+void NotchGeometryTest::damagedAdjustmentsSizeTheHitRegionsAsDrawn()
+{
+    NotchFixture f;
+    f.setScreens({housing(builtIn, true, true, 0)});
+    f.settings.set(SettingsKeys::notchAdjustedWidth, -400.0);
+    f.settings.set(SettingsKeys::notchAdjustedHeight, 9.0);
+    NotchController* c = f.coordinator.controllers(true).value(0);
+    QVERIFY(c);
+    QCOMPARE(c->notchAdjustedWidth(), -2.0);
+    QCOMPARE(c->notchAdjustedHeight(), 2.0);
+    const NotchMetricInputs hit = c->hitRegionMetricInputs();
+    QCOMPARE(hit.adjustedWidth, -2.0);
+    QCOMPARE(hit.adjustedHeight, 2.0);
 }
 
 void NotchGeometryTest::swipesShapeTheClosedNotch()
