@@ -1,11 +1,16 @@
 #include "Orvane/Effects/QuickHarness.h"
+#include "Orvane/Effects/XvfbRelaunch.h"
 #include "Orvane/Notch/NotchFixture.h"
 
 #include "Orvane/App/StringCatalogue.h"
 #include "Orvane/Hardware/VolumeManager.h"
+#include "Orvane/NotchViews/HudMetrics.h"
 #include "Orvane/NotchViews/NotchViewModel.h"
 
 #include <QDir>
+#include <QApplication>
+#include <QImage>
+#include <QQmlComponent>
 #include <QQuickItem>
 #include <QTest>
 
@@ -136,6 +141,57 @@ private slots:
         QVERIFY(qAbs(popped.center().x() - before.center().x()) < 0.01);
     }
 
+    // The expanded view is seen only inside the notch outline: with white content
+    // filling it, the rounded bottom corners of the open notch stay background.
+    void expandedViewIsClippedToTheOutline()
+    {
+        ViewWorld w(true);
+        QVERIFY(w.root);
+        QQuickItem* view = w.item("expandedView");
+        QVERIFY(view);
+        QQmlComponent filler(&AppEngine::qml());
+        filler.setData("import QtQuick\nRectangle { anchors.fill: parent; color: \"white\" }", QUrl());
+        auto* content = qobject_cast<QQuickItem*>(filler.create());
+        QVERIFY(content);
+        content->setParentItem(view);
+        w.controller->setIsExpanded(true);
+        w.settle();
+
+        const QRectF body = w.sceneRect("notchBody");
+        QVERIFY(body.height() > 38);
+        const QImage picture = w.harness.window()->grabWindow();
+        keepPicture(w.harness.window(), QStringLiteral("view-expanded-clipped.png"));
+        const auto at = [&](double x, double y) { return QColor(picture.pixel(int(x), int(y))); };
+        QCOMPARE(at(body.center().x(), body.center().y()), QColor(Qt::white));
+        // Just inside the body's rectangle, outside its rounded bottom corners.
+        QCOMPARE(at(body.left() + 1, body.bottom() - 1), QColor(128, 128, 128));
+        QCOMPARE(at(body.right() - 2, body.bottom() - 1), QColor(128, 128, 128));
+    }
+
+    // A collapsing swipe that has closed the notch keeps the shade dark over the
+    // fill, although the expanded container has faded out.
+    void collapsingSwipeKeepsTheShade()
+    {
+        ViewWorld w(true);
+        QVERIFY(w.root);
+        w.controller->setIsAdjusting(true);   // a coloured fill, so the shade shows
+        w.settle();
+        const QRectF body = w.sceneRect("notchBody");
+        const QPoint top(int(body.center().x()), int(body.top() + 4));
+        const QColor plain(w.harness.window()->grabWindow().pixel(top));
+        QVERIFY(plain.lightness() > 60);
+
+        w.controller->setIsCollapsingSwipe(true);
+        w.settle();
+        QCOMPARE(w.item("expandedContainer")->opacity(), 0.0);
+        const QColor shaded(w.harness.window()->grabWindow().pixel(top));
+        QVERIFY2(shaded.lightness() < 10, qPrintable(shaded.name()));
+
+        w.controller->setIsCollapsingSwipe(false);
+        w.controller->setIsAdjusting(false);
+        w.settle();
+    }
+
     void plainScreenDrawsAPill()
     {
         ViewWorld w(false);
@@ -207,6 +263,52 @@ private slots:
         keepPicture(w.harness.window(), QStringLiteral("view-hud-volume-percentage.png"));
     }
 
+    // Changing the picture setting or the bar style blends over a short spring
+    // instead of swapping at once.
+    void outputPictureAndBarStyleBlend()
+    {
+        ViewWorld w(true);
+        QVERIFY(w.root);
+        w.volume.apply(0.5f, false);
+        w.controller->setNotificationContext(
+            NotchController::NotificationContext{NotchController::Notification::didChangeVolume, QStringLiteral("airPodsPro")});
+        w.showNotification(NotchController::Notification::didChangeVolume);
+        QQuickItem* device = w.item("deviceImage");
+        QQuickItem* speaker = w.item("speakerGlyph");
+        QCOMPARE(device->opacity(), 1.0);
+        QCOMPARE(speaker->isVisible(), false);
+
+        // The first spring after a quiet spell starts from where it is, not at its end.
+        QQuickItem* hud = w.item("volumeLeading");
+        g_settings->set(SettingsKeys::hideVolumeLabel, true);
+        w.harness.advance(0.05);
+        const double label = hud->property("labelReveal").toDouble();
+        QVERIFY2(label > 0.05 && label < 0.95, qPrintable(QString::number(label)));
+        w.settle();
+
+        g_settings->set(SettingsKeys::volumeOutputDevice, OutputDevice::symbol);
+        w.harness.advance(0.05);
+        QVERIFY2(device->opacity() > 0.05 && device->opacity() < 0.95, qPrintable(QString::number(device->opacity())));
+        QVERIFY(speaker->isVisible());
+        w.settle();
+        QCOMPARE(device->isVisible(), false);
+        QCOMPARE(speaker->opacity(), 1.0);
+
+        QQuickItem* level = w.item("levelBar")->parentItem();
+        const QColor accent = HudMetrics::accentColor();
+        g_settings->set(SettingsKeys::volumeProgressStyle, HUDProgressStyle::accent);
+        w.harness.advance(0.05);
+        const QColor midway = level->property("fillStart").value<QColor>();
+        QVERIFY2(midway != QColor(Qt::white) && midway != accent, qPrintable(midway.name()));
+        w.settle();
+        QCOMPARE(level->property("fillStart").value<QColor>(), accent);
+
+        g_settings->set(SettingsKeys::volumeOutputDevice, OutputDevice::device);
+        g_settings->set(SettingsKeys::volumeProgressStyle, HUDProgressStyle::white);
+        g_settings->set(SettingsKeys::hideVolumeLabel, false);
+        w.controller->setNotificationContext(std::nullopt);
+    }
+
     void brightnessHudDrawsTheSun()
     {
         ViewWorld w(false);
@@ -243,8 +345,23 @@ private slots:
         w.settle();
         QCOMPARE(w.item("leadingColumn")->opacity(), 0.0);
         QCOMPARE(w.item("trailingColumn")->width(), 79.5);
+        // The closed trailing column shrinks towards its outer edge.
+        QQuickItem* trailing = w.item("trailingColumn");
+        const QRectF squeezed = w.sceneRect("trailingColumn");
+        const QRectF unscaled = trailing->parentItem()->mapRectToScene(
+            QRectF(trailing->x(), trailing->y(), trailing->width(), trailing->height()));
+        QVERIFY(squeezed.width() < unscaled.width() / 2);
+        QVERIFY(qAbs(squeezed.right() - unscaled.right()) < 0.01);
     }
 };
 
-QTEST_MAIN(NotchViewQuickTest)
+// The notch body's clip and effects are layers, which render only with a real scene graph.
+int main(int argc, char** argv)
+{
+    if (const auto code = relaunchUnderXvfb(argc, argv)) return *code;
+    qputenv("QSG_RENDER_LOOP", "basic");
+    QApplication app(argc, argv);
+    NotchViewQuickTest test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "NotchViewQuickTest.moc"
