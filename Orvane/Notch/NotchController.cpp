@@ -64,10 +64,11 @@ void NotchController::setNotificationContext(std::optional<NotificationContext> 
 
 bool NotchController::hideFromScreenCapture() const { return m_env.settings.get(SettingsKeys::hideFromScreenCapture); }
 bool NotchController::forceSimulatedNotch() const { return m_env.settings.get(SettingsKeys::forceSimulatedNotch); }
-namespace {
 // The size adjustments are set within ±2 pt; a damaged stored value must not
 // give the hit regions a size other than the one the notch is drawn at.
-double clampedAdjustment(double points) { return std::isfinite(points) ? std::clamp(points, -2.0, 2.0) : 0.0; }
+double NotchController::clampedAdjustment(double points)
+{
+    return std::isfinite(points) ? std::clamp(points, -2.0, 2.0) : 0.0;
 }
 double NotchController::notchAdjustedWidth() const
 {

@@ -311,6 +311,8 @@ public:
     bool forceSimulatedNotch() const;
     double notchAdjustedWidth() const;
     double notchAdjustedHeight() const;
+    // A stored size adjustment held within its ±2 pt range (0 when not finite).
+    static double clampedAdjustment(double points);
     bool enableBrightness() const;
     bool enableVolume() const;
     bool enableCalendarQuickPeek() const;

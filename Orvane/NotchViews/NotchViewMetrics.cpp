@@ -1,5 +1,7 @@
 #include "Orvane/NotchViews/NotchViewMetrics.h"
 
+#include "Orvane/Notch/NotchController.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -15,7 +17,7 @@ double clampFinite(double value, double low, double high)
 constexpr double kStretchEpsilon = 0.0001;
 }
 
-double clampedAdjustment(double points) { return clampFinite(points, -2, 2); }
+double clampedAdjustment(double points) { return NotchController::clampedAdjustment(points); }
 double clampedHoverDuration(double seconds) { return clampFinite(seconds, 0, 0.6); }
 
 double reducedLength(double x, bool usesNotchMetrics) { return usesNotchMetrics ? x : x - 2; }

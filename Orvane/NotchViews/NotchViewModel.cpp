@@ -82,15 +82,7 @@ void NotchViewModel::setController(NotchController* controller)
 NotchMetricInputs NotchViewModel::metricInputs() const
 {
     if (!m_controller) return {};
-    const bool notched = m_controller->hasNotch();
-    SettingsStore& settings = m_controller->settings();
-    NotchMetricInputs inputs;
-    inputs.swipeToDismiss = settings.get(SettingsKeys::swipeToDismiss);
-    inputs.swipeToToggle = settings.get(SettingsKeys::swipeToToggle);
-    inputs.adjustedWidth = notched ? NotchViewMetrics::clampedAdjustment(settings.get(SettingsKeys::notchAdjustedWidth)) : 0;
-    inputs.adjustedHeight =
-        notched ? NotchViewMetrics::clampedAdjustment(settings.get(SettingsKeys::notchAdjustedHeight)) : 0;
-    return inputs;
+    return m_controller->viewMetricInputs();
 }
 
 bool NotchViewModel::hasRestorableDismissedActivity() const
