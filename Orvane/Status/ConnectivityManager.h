@@ -27,6 +27,8 @@ public:
     bool shouldShowConnectivityActivity() const;
     // The audio device the connectivity notifications describe; none is known yet.
     QVariant virtualDevice() const { return {}; }
+    // Whether the default output device changed a moment ago (no device changes are seen yet).
+    bool hasRecentlyChangedOutputDevice() const { return false; }
 
     // Whether a connected device reports a battery (none known yet).
     bool hasDeviceWithBattery = false;
