@@ -111,6 +111,36 @@ QString formattedPlaybackTime(UnitsStyle style, double seconds)
     return text;
 }
 
+
+QString menuText(const QString& outsideName)
+{
+    QString text;
+    text.reserve(outsideName.size());
+    for (const QChar c : outsideName) {
+        const char16_t u = c.unicode();
+        const bool bidiControl = u == 0x200E || u == 0x200F || (u >= 0x202A && u <= 0x202E)
+            || (u >= 0x2066 && u <= 0x2069) || u == 0x061C;
+        if (bidiControl) continue;
+        if (c == QLatin1Char('&')) text += QLatin1Char('&');
+        text += c;
+    }
+    return text;
+}
+
+QString shownMenuText(const QString& menuText)
+{
+    QString text;
+    text.reserve(menuText.size());
+    for (qsizetype i = 0; i < menuText.size(); ++i) {
+        if (menuText[i] == QLatin1Char('&')) {
+            if (i + 1 < menuText.size() && menuText[i + 1] == QLatin1Char('&')) text += menuText[++i];
+            continue;
+        }
+        text += menuText[i];
+    }
+    return text;
+}
+
 }
 
 double TextFormattingSingleton::width(const QString& text, const QFont& font, double kerning) const

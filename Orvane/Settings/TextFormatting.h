@@ -25,6 +25,14 @@ QString compactDuration(double seconds);
 // One unit, rounded up: "60s", "2m", "2h", "2d".
 QString roundedDuration(double seconds);
 
+// A name from outside (a display's, another program's) as a menu entry's
+// text: "&" doubled so that it shows as itself rather than marking a shortcut
+// letter, and the bidirectional controls (U+200E, U+200F, U+202A to U+202E,
+// U+2066 to U+2069, U+061C) removed so the text cannot reorder what is shown.
+QString menuText(const QString& outsideName);
+// A menu entry's text as the menu shows it: "&&" reads as "&", a lone "&" as nothing.
+QString shownMenuText(const QString& menuText);
+
 enum class UnitsStyle { positional, abbreviated };
 // Elapsed or remaining playback time: "1:05", "-1:05", "1:02:05", "0:00".
 QString formattedPlaybackTime(UnitsStyle style, double seconds);
