@@ -82,10 +82,9 @@ ModalWindow::ModalWindow(const QUrl& content, Options options, const QVariantMap
             connect(m_closeButton, SIGNAL(clicked()), this, SLOT(close()));
         }
     }
-    // Sized to the content's own size; the frame fills the window.
-    const QQuickItem* sizing = m_frame ? m_frame : m_content;
-    const QSize size(int(std::max(1.0, std::ceil(sizing ? sizing->implicitWidth() : 1))),
-                     int(std::max(1.0, std::ceil(sizing ? sizing->implicitHeight() : 1))));
+    // Sized to the content's own size (the frame adds no padding); the frame fills the window.
+    const QSize size(int(std::max(1.0, std::ceil(m_content ? m_content->implicitWidth() : 1))),
+                     int(std::max(1.0, std::ceil(m_content ? m_content->implicitHeight() : 1))));
     resize(size);
     auto fill = [this] {
         for (QQuickItem* item : {m_frame, m_dragArea}) {
@@ -160,7 +159,8 @@ void ModalWindow::updateMask()
 {
     // Window opacity and clear pixels need a compositing manager; without one the
     // corners outside the rounded frame would show black, so cut them away.
-    if (QGuiApplication::platformName() != QLatin1String("xcb") || X11Ewmh::compositingManagerRunning()) {
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) return;
+    if (X11Ewmh::compositingManagerRunning()) {
         setMask(QRegion());
         return;
     }

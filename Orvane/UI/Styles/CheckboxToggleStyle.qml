@@ -26,8 +26,8 @@ Item {
     readonly property bool isActive: isOn && windowIsKey
     signal toggled()
 
-    implicitWidth: row.implicitWidth
-    implicitHeight: row.implicitHeight
+    implicitWidth: mark.implicitWidth + row.spacing + label.implicitWidth
+    implicitHeight: Math.max(mark.implicitHeight, label.implicitHeight)
     opacity: enabled ? 1 : 0.5
 
     Row {

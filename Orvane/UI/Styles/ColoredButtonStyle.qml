@@ -10,8 +10,6 @@ import Orvane
 T.AbstractButton {
     id: control
     property color color: ColorPalette.accent
-    property real horizontalPadding: 8
-    property real verticalPadding: 4
     property real cornerRadius: 6
     property real bottomLeadingCornerBoost: 0
     property real bottomTrailingCornerBoost: 0
@@ -25,10 +23,10 @@ T.AbstractButton {
     property color shownColor
     ModelAnimation on shownColor { to: control.color; animation: Motion.spring(0.4, 1.0) }
 
-    leftPadding: horizontalPadding
-    rightPadding: horizontalPadding
-    topPadding: verticalPadding
-    bottomPadding: verticalPadding
+    // The control's own paddings: `horizontalPadding` on the leading and trailing
+    // edges, `verticalPadding` on the top and bottom ones.
+    horizontalPadding: 8
+    verticalPadding: 4
     implicitWidth: implicitContentWidth + leftPadding + rightPadding
     implicitHeight: implicitContentHeight + topPadding + bottomPadding
 

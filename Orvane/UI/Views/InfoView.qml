@@ -112,7 +112,7 @@ Item {
         implicitWidth: contentItem.implicitWidth
         implicitHeight: contentItem.implicitHeight
         padding: 0
-        closePolicy: T.Popup.CloseOnEscape | T.Popup.CloseOnPressOutside
+        closePolicy: T.Popup.CloseOnEscape | T.Popup.CloseOnPressOutsideParent
         // Dismissed by the window (a click outside): the shown state goes back to closed.
         onClosed: if (root.isDescriptionShown) root.setDescriptionShown(false)
         background: RoundedShape {

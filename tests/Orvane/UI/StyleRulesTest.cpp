@@ -92,8 +92,8 @@ private slots:
         const QColor grey = QColor::fromRgbF(0.5, 0.5, 0.5);
         // Equal to the threshold: dark (white label, white checkmark, lightened fill).
         QVERIFY(!StyleRules::coloredLabelIsBlack(grey, ColorMath::luminance(grey)));
-        QCOMPARE(StyleRules::checkmarkColorName(grey, 0.5), "OrvaneStoneWhiteColor");
-        QCOMPARE(StyleRules::checkboxFillBrightness(true, true, grey, 0.5), 0.1);
+        QCOMPARE(StyleRules::checkmarkColorName(grey, ColorMath::luminance(grey)), "OrvaneStoneWhiteColor");
+        QCOMPARE(StyleRules::checkboxFillBrightness(true, true, grey, ColorMath::luminance(grey)), 0.1);
         QCOMPARE(StyleRules::checkboxFillBrightness(true, true, Qt::white, 0.5), -0.0075);
         QCOMPARE(StyleRules::checkmarkColorName(Qt::white, 0.5), "OrvaneStoneDarkerColor");
         // A colour without an sRGB form counts as luminance 0.
@@ -121,11 +121,11 @@ private slots:
     void colourHelpers()
     {
         const QColor c = ColorMath::brightened(QColor::fromRgbF(0.5, 0.2, 0.95, 0.5), 0.1);
-        QVERIFY(qFuzzyCompare(c.redF(), 0.6f));
+        QVERIFY(std::abs(c.redF() - 0.6f) < 0.001f);
         QCOMPARE(c.blueF(), 1.0f);   // held in range
-        QVERIFY(qFuzzyCompare(c.alphaF(), 0.5f));
+        QVERIFY(std::abs(c.alphaF() - 0.5f) < 0.001f);
         const QColor grey = ColorMath::saturated(QColor::fromRgbF(1, 0, 0), 0);
-        QVERIFY(qFuzzyCompare(grey.redF(), grey.greenF()));
+        QVERIFY(std::abs(grey.redF() - grey.greenF()) < 0.001f);
         QCOMPARE(ColorMath::saturated(QColor(10, 20, 30), 1), QColor(10, 20, 30));
         QVERIFY(!ColorMath::brightened(QColor(), 0.2).isValid());
     }

@@ -81,7 +81,7 @@ Item {
             ]
         }
         function test_coloredLabelByLuminance(data) {
-            const button = createTemporaryObject(colored, top, { color: data.color })
+            const button = createTemporaryObject(colored, top, { color: data.color, luminanceThreshold: ColorPalette.luminance(Qt.rgba(0.5, 0.5, 0.5, 1)) })
             compare(button.coloredButtonIsPressed, false)
             mousePress(button, 5, 5)
             compare(button.coloredButtonIsPressed, true)
