@@ -3,7 +3,8 @@ import QtTest
 import Orvane
 
 // Pictures of every style in its states, light and dark, for review by eye
-// (saved to the build's artifacts folder).
+// (saved to the build's artifacts folder). Layer effects render only on a real X
+// server, so this file runs under Xvfb, apart from the offscreen view tests.
 Rectangle {
     id: top
     width: 760
