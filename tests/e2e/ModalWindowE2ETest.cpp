@@ -21,7 +21,7 @@ class ModalWindowE2ETest : public QObject {
 private slots:
     void onboardingInTheNewFrame()
     {
-        AppProcess app({QStringLiteral("ORVANE_SIM_SCREENS=[{\"uuid\":\"MAIN\",\"name\":\"Main\",\"frame\":[0,0,1440,900],"
+        AppProcess app({QStringLiteral("ORVANE_SIM_SCREENS=[{\"uuid\":\"5B0F7D3E-9C1A-4E2B-8D6F-1A2B3C4D5E6F\",\"name\":\"Main\",\"frame\":[0,0,1440,900],"
                                        "\"builtIn\":true,\"main\":true}]")});
         QVERIFY2(app.start(), qPrintable(app.output()));
         app.advance(0.1);
@@ -40,12 +40,18 @@ private slots:
         QVERIFY(app.call("Screenshot", {shot}).toBool());
         const QImage image(shot);
         QVERIFY(!image.isNull());
-        // The screen's top row is the picture's top row.
-        const int left = int(frame.at(0).toDouble()), top = int(900 - frame.at(1).toDouble() - h);
+        // The screen's top row is the picture's top row, at the screen's pixels per point.
+        const double ratio = image.width() / 1440.0;
+        const int left = int(frame.at(0).toDouble() * ratio), top = int((900 - frame.at(1).toDouble() - h) * ratio);
         const QColor grey(128, 128, 128);
         // The rounded corner leaves the background showing; the middle of the top edge is the frame.
-        QCOMPARE(image.pixelColor(left, top), grey);
-        QVERIFY(image.pixelColor(left + int(w / 2), top + 2) != grey);
+        QCOMPARE(image.pixelColor(left + 1, top + 1), grey);
+        QVERIFY(image.pixelColor(left + int(w * ratio / 2), top + 4) != grey);
+        // The default button (white in the light appearance) stands in the frame's middle column.
+        bool button = false;
+        for (int y = top; y < top + int(h * ratio); ++y)
+            button |= qGray(image.pixel(left + int(w * ratio / 2), y)) > 240;
+        QVERIFY(button);
 
         // Not closable: the simulator's close fails and the window stays.
         QDBusInterface control("com.pruvelkaston.Orvane.Simulator", "/Simulator", "com.pruvelkaston.Orvane.Simulator");
