@@ -11,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QUrl>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QtQuickTest>
@@ -19,6 +20,8 @@
 class QuickTestHelper : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString artifactsDir READ artifactsDir CONSTANT)
+    // A short clip made at build time; empty when the build could not make one.
+    Q_PROPERTY(QString clipUrl READ clipUrl CONSTANT)
 public:
     QuickTestHelper(VirtualAnimationDriver* driver, ManualScheduler* scheduler)
         : m_driver(driver), m_scheduler(scheduler) {}
@@ -51,6 +54,11 @@ public:
             version->setVersion(QVersionNumber(major, 0));
     }
     Q_INVOKABLE void setDark(bool dark) { Palette::shared().setDark(dark); }
+    QString clipUrl() const
+    {
+        const QString path = qEnvironmentVariable("ORVANE_TEST_CLIP");
+        return path.isEmpty() ? QString() : QUrl::fromLocalFile(path).toString();
+    }
     QString artifactsDir() const
     {
         QDir dir(QCoreApplication::applicationDirPath());
