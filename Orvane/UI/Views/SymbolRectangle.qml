@@ -7,7 +7,8 @@ import Orvane
 // private symbol over a symbol. With the application-icon padding the tile is
 // 5/6 of `size`, centred, and every measure follows that edge.
 //   SymbolRectangle { name: "gearshape.fill"; color: "#8e8e93"; highlightColor: "transparent"
-//                     symbolColor: "white"; size: 22; scale: SymbolRectangleMetrics.Medium; radiusMultiplier: 0.225 }
+//                     symbolColor: "white"; size: 22; imageScale: SymbolRectangleMetrics.Medium; radiusMultiplier: 0.225 }
+// (`imageScale` is the content's scale; Item's own `scale` keeps its meaning.)
 Item {
     id: root
     property string name
@@ -20,7 +21,7 @@ Item {
     property color symbolColor: "white"
     property var foreheadColor
     property real size: 22
-    property int scale: SymbolRectangleMetrics.Medium
+    property int imageScale: SymbolRectangleMetrics.Medium
     property bool usesAppIconPadding: false
     property size symbolOffset: Qt.size(0, 0)
     property string symbolWeight: "medium"
@@ -29,7 +30,7 @@ Item {
 
     readonly property real edge: SymbolRectangleMetrics.edge(size, usesAppIconPadding)
     readonly property real radius: edge * radiusMultiplier
-    readonly property real contentEdge: edge * SymbolRectangleMetrics.rawValue(scale)
+    readonly property real contentEdge: edge * SymbolRectangleMetrics.rawValue(imageScale)
     readonly property string shownText: text === undefined || text === null ? "" : String(text)
     readonly property int contentKind: SymbolRectangleMetrics.contentKind(shownText, imageName, internalSystemName, name)
     readonly property bool hasForehead: foreheadColor !== undefined && foreheadColor !== null

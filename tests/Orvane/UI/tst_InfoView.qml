@@ -66,11 +66,11 @@ Item {
             away()
             const p = iconCentre(view)
             mouseMove(view, p.x, p.y)
-            const delay = view.hoverDelay
-            verify(delay.pending)
+            verify(view.hoverDelay.pending)
+            const waiting = testHelper.pendingTasks()
             view.destroy()
             wait(0)
-            testHelper.advance(0.5)   // the cancelled task never runs
+            compare(testHelper.pendingTasks(), waiting - 1)   // the hover task went with the view
         }
 
         function test_disabledOpensOnlyThroughTheOwner() {

@@ -15,7 +15,7 @@ Item {
             highlightColor: "transparent"
             symbolColor: "white"
             size: 22
-            scale: SymbolRectangleMetrics.Medium
+            imageScale: SymbolRectangleMetrics.Medium
             radiusMultiplier: 0.225
         }
     }
