@@ -96,17 +96,21 @@ Item {
         }
     }
 
-    onIsDescriptionShownChanged: {
+    function followShownState() {
         if (isDescriptionShown) popover.open()
         else popover.close()
     }
+    onIsDescriptionShownChanged: followShownState()
+    // An owner may hand in a shown state from the start.
+    Component.onCompleted: if (isDescriptionShown) followShownState()
 
     T.Popup {
         id: popover
         objectName: "popover"
         readonly property real gap: 6
-        readonly property point iconInWindow: icon.mapToItem(null, 0, 0)
-        readonly property bool fitsAbove: iconInWindow.y - implicitHeight - gap >= 0
+        // Decided each time it opens, from where the icon stands in its window then.
+        property bool fitsAbove: true
+        onAboutToShow: fitsAbove = icon.mapToItem(null, 0, 0).y - implicitHeight - gap >= 0
         x: icon.x + icon.width / 2 - width / 2
         y: fitsAbove ? icon.y - implicitHeight - gap : icon.y + icon.height + gap
         implicitWidth: contentItem.implicitWidth

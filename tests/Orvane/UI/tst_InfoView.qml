@@ -83,6 +83,11 @@ Item {
             compare(view.isShowingDescription, false)
         }
 
+        function test_shownFromTheStart() {
+            const view = createTemporaryObject(owned, top, { isPresented: true })
+            tryCompare(view.popover, "opened", true)
+        }
+
         function test_ownerBindingIsToggled() {
             const view = createTemporaryObject(owned, top)
             const p = iconCentre(view)

@@ -82,7 +82,11 @@ Rectangle {
                     SymbolRectangle { size: 40; text: "14"; color: "white"; symbolColor: "black"; foreheadColor: "#e8375a"; radiusMultiplier: 0.225 }
                     SymbolRectangle { size: 40; name: "bell.fill"; color: "#e8375a"; highlightColor: "#ff8a9b"; usesAppIconPadding: true; radiusMultiplier: 0.225 }
                 }
-                InfoView { height: 20; description: "app.update.available" }
+                Row {
+                    spacing: 40
+                    InfoView { height: 20; description: "app.update.available" }
+                    InfoView { height: 20; description: "app.update.available"; isPresented: true }
+                }
                 ListButton { width: 200; minHeight: 32; Text { text: "Office"; color: ColorPalette.primary } }
             }
         }
