@@ -20,6 +20,7 @@ packages=(
   fonts-inter fonts-dejavu-core sound-theme-freedesktop
   adwaita-icon-theme
   imagemagick
+  gstreamer1.0-tools gstreamer1.0-plugins-good gstreamer1.0-libav
 )
 
 missing=()

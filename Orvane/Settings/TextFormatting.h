@@ -33,6 +33,19 @@ QString menuText(const QString& outsideName);
 // A menu entry's text as the menu shows it: "&&" reads as "&", a lone "&" as nothing.
 QString shownMenuText(const QString& menuText);
 
+// "0m", "45m", "1h", "1h 30m", "24h": whole hours and minutes, never days; a
+// negative count writes "0m".
+QString minutesDuration(qint64 minutes);
+
+// Writes whole numbers with an explicit sign: 3 as "+3", -2 as "-2", 0 as "+0";
+// no grouping, no fraction (a fraction is dropped towards zero).
+class SignedNumberFormatter {
+public:
+    QString string(double value) const;
+};
+// The one shared formatter, made on first use.
+const SignedNumberFormatter& signedNumberFormatter();
+
 enum class UnitsStyle { positional, abbreviated };
 // Elapsed or remaining playback time: "1:05", "-1:05", "1:02:05", "0:00".
 QString formattedPlaybackTime(UnitsStyle style, double seconds);
@@ -53,4 +66,6 @@ public:
     Q_INVOKABLE QString compactDuration(double seconds) const;
     Q_INVOKABLE QString roundedDuration(double seconds) const;
     Q_INVOKABLE QString playbackTime(double seconds) const;   // positional
+    Q_INVOKABLE QString minutesDuration(double minutes) const;
+    Q_INVOKABLE QString signedNumber(double value) const;
 };

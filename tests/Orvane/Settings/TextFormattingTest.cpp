@@ -142,6 +142,34 @@ private slots:
         QCOMPARE(TextFormatting::shownMenuText(text), shown);
     }
 
+    void minutes_data()
+    {
+        QTest::addColumn<qint64>("minutes");
+        QTest::addColumn<QString>("expected");
+        const std::pair<qint64, const char*> table[] = {{0, "0m"}, {45, "45m"}, {59, "59m"}, {60, "1h"}, {61, "1h 1m"},
+                                                        {90, "1h 30m"}, {125, "2h 5m"}, {1440, "24h"}, {-5, "0m"}};
+        for (const auto& [minutes, text] : table) QTest::addRow("%lld", minutes) << minutes << QString::fromLatin1(text);
+    }
+    void minutes()
+    {
+        QFETCH(qint64, minutes);
+        QFETCH(QString, expected);
+        QCOMPARE(TextFormatting::minutesDuration(minutes), expected);
+    }
+
+    void signedNumbers()
+    {
+        const auto& formatter = TextFormatting::signedNumberFormatter();
+        QCOMPARE(&formatter, &TextFormatting::signedNumberFormatter());   // one shared formatter
+        QCOMPARE(formatter.string(3), "+3");
+        QCOMPARE(formatter.string(-2), "-2");
+        QCOMPARE(formatter.string(0), "+0");
+        QCOMPARE(formatter.string(2.9), "+2");
+        QCOMPARE(formatter.string(-2.9), "-2");
+        QCOMPARE(formatter.string(12345), "+12345");   // no grouping
+        QCOMPARE(formatter.string(std::numeric_limits<double>::quiet_NaN()), QString());
+    }
+
     void kerningWidensEveryCharacter()
     {
         QFont font;
