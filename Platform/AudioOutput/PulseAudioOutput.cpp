@@ -3,6 +3,7 @@
 #include <QLoggingCategory>
 #include <QMetaObject>
 #include <QPointer>
+#include <QTimer>
 
 #include <pulse/pulseaudio.h>
 
@@ -36,7 +37,12 @@ PulseAudioOutput::PulseAudioOutput()
         pa_threaded_mainloop_free(m_loop);
         m_loop = nullptr;
         m_context = nullptr;
+        return;
     }
+    // The context waits quietly for a server; say once when none has answered.
+    QTimer::singleShot(3000, this, [this] {
+        if (!m_mirror) qCInfo(lcPulse) << "no sound server or output device yet: the volume keys go to the desktop";
+    });
 }
 
 PulseAudioOutput::~PulseAudioOutput()

@@ -8,6 +8,7 @@
 
 #include <X11/XF86keysym.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/XInput2.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
@@ -118,6 +119,30 @@ private slots:
         }
         QVERIFY(rivalGotIt);
         XCloseDisplay(rival);
+
+        // A rival holding its key through XInput 2 (as some desktops do) keeps it too.
+        Display* rival2 = XOpenDisplay(m_display.constData());
+        QVERIFY(rival2);
+        int masterKeyboard = -1, count = 0;
+        XIDeviceInfo* devices = XIQueryDevice(rival2, XIAllMasterDevices, &count);
+        for (int i = 0; i < count; ++i)
+            if (devices[i].use == XIMasterKeyboard) masterKeyboard = devices[i].deviceid;
+        XIFreeDeviceInfo(devices);
+        unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
+        XISetMask(bits, XI_KeyPress);
+        XIEventMask mask{masterKeyboard, int(sizeof bits), bits};
+        XIGrabModifiers none{0, 0};
+        QCOMPARE(XIGrabKeycode(rival2, masterKeyboard, XKeysymToKeycode(rival2, XF86XK_AudioLowerVolume),
+                               DefaultRootWindow(rival2), XIGrabModeAsync, XIGrabModeAsync, False, &mask, 1, &none),
+                 0);
+        XSync(rival2, False);
+        source.setGrabs({{KeyEvent::Kind::auxiliary, KeyTypes::soundDown, {}}});
+        QVERIFY(source.heldGrabs().isEmpty());
+        seen.clear();
+        type(XF86XK_AudioLowerVolume, true);
+        type(XF86XK_AudioLowerVolume, false);
+        QTRY_COMPARE(seen, (QStringList{"volumeDown:down::observed", "volumeDown:up::observed"}));
+        XCloseDisplay(rival2);
 
         // Stopped: nothing more arrives, and nothing stays grabbed.
         source.stop();
