@@ -116,7 +116,7 @@ void XInputKeySource::stop()
     unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
     XIEventMask mask{XIAllMasterDevices, int(sizeof bits), bits};
     XISelectEvents(m_display, m_root, &mask, 1);
-    XFlush(m_display);
+    XSync(m_display, True);   // what was still on its way is not ours any more
     m_notifier->setEnabled(false);
     m_pressedModifiers.clear();
     m_running = false;
@@ -236,7 +236,7 @@ void XInputKeySource::processEvents()
     while (XPending(m_display)) {
         XEvent event;
         XNextEvent(m_display, &event);
-        if (event.type != GenericEvent || event.xcookie.extension != m_opcode) continue;
+        if (!m_running || event.type != GenericEvent || event.xcookie.extension != m_opcode) continue;
         if (!XGetEventData(m_display, &event.xcookie)) continue;
         const int type = event.xcookie.evtype;
         if (type == XI_RawKeyPress || type == XI_RawKeyRelease) {
