@@ -63,6 +63,18 @@ bool XInputKeySource::open()
         XIFreeDeviceInfo(devices);
     }
 
+    readKeymap();
+
+    m_notifier = new QSocketNotifier(ConnectionNumber(m_display), QSocketNotifier::Read, this);
+    m_notifier->setEnabled(false);
+    connect(m_notifier, &QSocketNotifier::activated, this, &XInputKeySource::processEvents);
+    return true;
+}
+
+void XInputKeySource::readKeymap()
+{
+    m_keys.clear();
+    m_modifierKeys.clear();
     m_altMask = XkbKeysymToModifiers(m_display, XK_Alt_L);
     m_superMask = XkbKeysymToModifiers(m_display, XK_Super_L);
     m_numLockMask = XkbKeysymToModifiers(m_display, XK_Num_Lock);
@@ -87,11 +99,6 @@ bool XInputKeySource::open()
     }
     for (const auto& [sym, key] : keys)
         if (const KeyCode code = XKeysymToKeycode(m_display, sym)) m_keys.insert(int(code), key);
-
-    m_notifier = new QSocketNotifier(ConnectionNumber(m_display), QSocketNotifier::Read, this);
-    m_notifier->setEnabled(false);
-    connect(m_notifier, &QSocketNotifier::activated, this, &XInputKeySource::processEvents);
-    return true;
 }
 
 bool XInputKeySource::start()
@@ -236,6 +243,15 @@ void XInputKeySource::processEvents()
     while (XPending(m_display)) {
         XEvent event;
         XNextEvent(m_display, &event);
+        if (event.type == MappingNotify) {
+            // Another keyboard layout: the keys move, and so must the grabs.
+            XRefreshKeyboardMapping(&event.xmapping);
+            const auto wanted = grabs();
+            setGrabs({});
+            readKeymap();
+            setGrabs(wanted);
+            continue;
+        }
         if (!m_running || event.type != GenericEvent || event.xcookie.extension != m_opcode) continue;
         if (!XGetEventData(m_display, &event.xcookie)) continue;
         const int type = event.xcookie.evtype;

@@ -37,6 +37,7 @@ private:
         int code;
     };
     bool open();
+    void readKeymap();
     unsigned modifierMask(const KeyModifiers& m) const;
     KeyModifiers modifiersFrom(unsigned mask) const;
     std::optional<int> keycodeFor(const KeyCombination& c) const;

@@ -144,6 +144,20 @@ private slots:
         QTRY_COMPARE(seen, (QStringList{"volumeDown:down::observed", "volumeDown:up::observed"}));
         XCloseDisplay(rival2);
 
+        // Another layout moves F14 to another key: the grab follows it.
+        source.setGrabs({{KeyEvent::Kind::keyCode, KeyTypes::fallbackBrightnessDownKeyCode, {}}});
+        KeySym f14 = XK_F14, nothing = NoSymbol;
+        XChangeKeyboardMapping(m_typist, 192, 1, &nothing, 1);
+        XChangeKeyboardMapping(m_typist, 194, 1, &f14, 1);
+        XSync(m_typist, False);
+        QTRY_VERIFY(!source.heldGrabs().isEmpty() && source.heldGrabs().size() == 1);
+        QTest::qWait(200);
+        seen.clear();
+        XTestFakeKeyEvent(m_typist, 194, True, CurrentTime);
+        XTestFakeKeyEvent(m_typist, 194, False, CurrentTime);
+        XSync(m_typist, False);
+        QTRY_COMPARE(seen, (QStringList{"f14:down::grabbed", "f14:up::grabbed"}));
+
         // Stopped: nothing more arrives, and nothing stays grabbed.
         source.stop();
         QVERIFY(source.heldGrabs().isEmpty());
