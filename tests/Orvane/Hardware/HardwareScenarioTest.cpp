@@ -11,6 +11,8 @@
 using Notification = NotchController::Notification;
 using namespace HardwareScreens;
 
+Q_DECLARE_METATYPE(std::optional<float>)
+
 class HardwareScenarioTest : public QObject {
     Q_OBJECT
 private slots:
@@ -300,6 +302,53 @@ private slots:
         f.scheduler.advance(0.05);
         QCOMPARE(f.brightness->actualBrightness(id), std::optional<float>(0.5625f));
         QCOMPARE(f.displays.brightness(id), 0.5625f);
+    }
+
+    void mediaKeyStep_data()
+    {
+        QTest::addColumn<std::optional<float>>("increment");
+        QTest::addColumn<float>("normal");
+        QTest::addColumn<float>("fine");
+        QTest::newRow("no system increment") << std::optional<float>() << 0.0625f << 0.015625f;
+        QTest::newRow("an increment of 0") << std::optional<float>(0.0f) << 0.0625f << 0.015625f;
+        QTest::newRow("an increment above 1") << std::optional<float>(1.5f) << 0.0625f << 0.015625f;
+        QTest::newRow("a usable increment") << std::optional<float>(0.1f) << 0.1f << 0.025f;
+    }
+    void mediaKeyStep()
+    {
+        QFETCH(std::optional<float>, increment);
+        QFETCH(float, normal);
+        QFETCH(float, fine);
+        HardwareFixture f;
+        f.displays.increment = increment;
+        QCOMPARE(f.brightness->mediaKeyStep(DisplayTargetPreference::automatic(), false), normal);
+        QCOMPARE(f.brightness->mediaKeyStep(DisplayTargetPreference::automatic(), true), fine);
+    }
+
+    void withTheSettingOffTheDisplayStillChangesWithoutAHud()
+    {
+        HardwareFixture f;
+        f.settings.set(SettingsKeys::enableBrightness, false);
+        QVERIFY(!f.brightness->adjustBrightness(DisplayTargetPreference::internalDisplay(), true, false, 0.25f));
+        f.scheduler.advance(0.05);
+        QCOMPARE(f.displays.brightness(f.displayID(builtIn)), 0.75f);
+        QCOMPARE(f.shown(builtIn), Notification::none);
+        // At the top with the edge allowed, the step reports it.
+        f.displays.setDisplay(builtIn, 0.9995f);
+        f.brightness->refresh(DisplayTargetPreference::automatic());
+        QVERIFY(f.brightness->adjustBrightness(DisplayTargetPreference::internalDisplay(), true, true, 0.0625f));
+    }
+
+    void aDisplayThatCannotChangeIsNotStepped()
+    {
+        HardwareFixture f({screen(builtIn, "Built-in", true, true, 0), screen(external, "Studio", false, false, 1512),
+                           screen(third, "Side", false, false, 3024)});
+        f.displays.setDisplay(external, 0.5f, true);
+        f.displays.writes.clear();
+        QVERIFY(!f.brightness->adjustBrightness(DisplayTargetPreference::display(f.displayID(third)), true, true, 0.0625f));
+        f.scheduler.advance(0.05);
+        QVERIFY(f.displays.writes.isEmpty());
+        QCOMPARE(f.shown(builtIn), Notification::none);
     }
 
     void keysAimedAtAnUnchangeableDisplayPass()
