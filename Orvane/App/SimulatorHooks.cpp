@@ -1,5 +1,7 @@
 #include "Orvane/App/SimulatorHooks.h"
 
+#include "Orvane/Hardware/BrightnessManager.h"
+#include "Orvane/Hardware/MediaKeyManager.h"
 #include "Orvane/Hardware/VolumeManager.h"
 #include "Orvane/Notch/NotchSimulator.h"
 #include "Orvane/Settings/SettingsSimulator.h"
@@ -193,6 +195,8 @@ void install(const VirtualTime& vt)
     installSettingsSimulator();
     installNotchSimulator();
     installVolumeSimulator();
+    installBrightnessSimulator();
+    installMediaKeySimulator();
     control.addStateProvider("windows", [] { return windowsState(); });
 }
 }
