@@ -2,6 +2,7 @@
 
 #include "Orvane/Hardware/VolumeManager.h"
 #include "Orvane/Notch/NotchSimulator.h"
+#include "Orvane/NowPlaying/NowPlayingSimulator.h"
 #include "Orvane/Settings/SettingsSimulator.h"
 #include "Platform/Input/InputSimulator.h"
 #include "Platform/Notifications/DistributedNotificationCenter.h"
@@ -163,6 +164,7 @@ void install(const VirtualTime& vt)
     installSettingsSimulator();
     installNotchSimulator();
     installVolumeSimulator();
+    installNowPlayingSimulator();
     control.addStateProvider("windows", [] { return windowsState(); });
 }
 }
