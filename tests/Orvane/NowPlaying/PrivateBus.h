@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QDBusConnection>
+#include <QCoreApplication>
 #include <QDBusMessage>
+#include <QDBusPendingCall>
+#include <QElapsedTimer>
 #include <QDBusVirtualObject>
 #include <QProcess>
 #include <QStringList>
@@ -82,6 +85,11 @@ public:
         QDBusMessage m = QDBusMessage::createMethodCall(appName, QStringLiteral("/ClientProtocol"),
                                                         QStringLiteral("com.pruvelkaston.Orvane.ClientProtocol"), method);
         m.setArguments(args);
-        return bus.call(m, QDBus::Block, 2000);
+        // The application answers on this same thread, so the wait must keep the loop turning.
+        QDBusPendingCall pending = bus.asyncCall(m, 2000);
+        QElapsedTimer timer;
+        timer.start();
+        while (!pending.isFinished() && timer.elapsed() < 3000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        return pending.reply();
     }
 };
