@@ -9,6 +9,8 @@
 #include <QDBusServiceWatcher>
 #include <QDBusVirtualObject>
 #include <QDir>
+#include <QFile>
+#include <QSaveFile>
 #include <QLoggingCategory>
 #include <QPointer>
 
@@ -93,6 +95,30 @@ HelperConnection::~HelperConnection()
 QString HelperConnection::defaultHelperExecutable()
 {
     return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("OrvaneHelper"));
+}
+
+bool HelperConnection::writeServiceFile(const QString& directory, const QString& helperExecutable)
+{
+    // Exec= takes a quoted path, with '"' and '\\' escaped, so a folder name cannot add arguments.
+    QString quoted = helperExecutable;
+    quoted.replace(u'\\', QStringLiteral("\\\\")).replace(u'"', QStringLiteral("\\\""));
+    const QByteArray content = QStringLiteral("[D-BUS Service]\nName=%1\nExec=\"%2\"\n")
+                                   .arg(HelperProtocol::serviceName, quoted)
+                                   .toUtf8();
+    const QString path = QDir(directory).filePath(HelperProtocol::serviceName + QStringLiteral(".service"));
+    QFile existing(path);
+    if (existing.open(QIODevice::ReadOnly) && existing.readAll() == content) return true;
+    existing.close();
+    if (!QDir().mkpath(directory)) {
+        qCWarning(lcHelperLink) << "cannot make the bus services folder";
+        return false;
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit()) {
+        qCWarning(lcHelperLink) << "cannot write the helper's activation entry:" << file.errorString();
+        return false;
+    }
+    return true;
 }
 
 void HelperConnection::lookUpOwner()

@@ -22,6 +22,9 @@ public:
 
     // The helper executable beside the running application.
     static QString defaultHelperExecutable();
+    // Writes the bus's activation entry for the helper into `directory`, atomically
+    // and only when its content changed. Returns false (and logs) when it cannot.
+    static bool writeServiceFile(const QString& directory, const QString& helperExecutable);
 
     bool isOwnerVerified() const override { return !m_owner.isEmpty(); }
     QString owner() const { return m_owner; }

@@ -31,6 +31,7 @@ XPCManager& XPCManager::shared()
 {
     static XPCManager* instance = [] {
         std::unique_ptr<HelperLink> link;
+        HelperConnection::writeServiceFile(Paths::dbusServicesDir(), HelperConnection::defaultHelperExecutable());
         if (Platform::current().isSimulated())
             link = std::make_unique<SimulatedHelperProxy>(Scheduler::main());
         else

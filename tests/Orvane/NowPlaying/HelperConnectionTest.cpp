@@ -11,6 +11,8 @@
 #include "Runtime/Clock.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -258,6 +260,21 @@ private slots:
         QTRY_COMPARE(helper.calls.count("getIsPlaying"), before + 1);
         m.settle();
         QCOMPARE(m.settings->get(SettingsKeys::musicApp), switches ? MusicApp::system : MusicApp::music);
+    }
+
+    void activationEntryQuotesTheHelperPath()
+    {
+        QTemporaryDir dir;
+        const QString folder = dir.filePath("dbus-1/services");
+        QVERIFY(HelperConnection::writeServiceFile(folder, R"(/opt/My "Apps"/bin/OrvaneHelper)"));
+        QFile file(folder + "/com.apple.controlcenter.OrvaneHelper.service");
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("[D-BUS Service]\nName=com.apple.controlcenter.OrvaneHelper\n"
+                                            "Exec=\"/opt/My \\\"Apps\\\"/bin/OrvaneHelper\"\n"));
+        const QDateTime written = QFileInfo(file).lastModified();
+        QTest::qWait(20);
+        QVERIFY(HelperConnection::writeServiceFile(folder, R"(/opt/My "Apps"/bin/OrvaneHelper)"));
+        QCOMPARE(QFileInfo(file).lastModified(), written);   // unchanged content is not rewritten
     }
 
     void callbacksWaitForTheGuard()
