@@ -11,29 +11,40 @@ public:
     SharedMediaControls()
     {
         connect(this, &NotchMediaControls::timerStartSignal, this, [this] {
-            syncSources();
-            MediaManager::shared().sendTimerStartSignal();
+            if (MediaManager* m = syncSources()) m->sendTimerStartSignal();
         });
         connect(this, &NotchMediaControls::timerStopSignal, this, [this] {
-            syncSources();
-            MediaManager::shared().sendTimerStopSignal();
+            if (MediaManager* m = syncSources()) m->sendTimerStopSignal();
         });
     }
-    bool isPlaying() const override { return MediaManager::shared().isPlaying(); }
+    bool isPlaying() const override
+    {
+        const MediaManager* m = MediaManager::sharedIfMade();
+        return m && m->isPlaying();
+    }
     void syncLovedState() override {}
     void syncShuffleState() override {}
     void syncRepeatState() override {}
-    void restartIdleTimer() override { MediaManager::shared().restartIdleTimer(); }
-    void cancelIdleDebounce() override { MediaManager::shared().cancelIdleTimer(); }
+    void restartIdleTimer() override
+    {
+        if (MediaManager* m = MediaManager::sharedIfMade()) m->restartIdleTimer();
+    }
+    void cancelIdleDebounce() override
+    {
+        if (MediaManager* m = MediaManager::sharedIfMade()) m->cancelIdleTimer();
+    }
 
 private:
-    void syncSources()
+    MediaManager* syncSources()
     {
-        auto& model = MediaManager::shared().timerPollingSources;
+        MediaManager* m = MediaManager::sharedIfMade();
+        if (!m) return nullptr;
+        auto& model = m->timerPollingSources;
         model.clear();
         for (PollingSource source : timerPollingSources())
             model.insert(source == PollingSource::notchExpanded ? MediaManager::TimerPollingSource::notchExpanded
                                                                 : MediaManager::TimerPollingSource::lockscreen);
+        return m;
     }
 };
 }

@@ -61,9 +61,15 @@ MediaManager::~MediaManager()
     m_xpc.setModel(nullptr);
 }
 
+namespace {
+MediaManager* g_shared = nullptr;
+}
+
+MediaManager* MediaManager::sharedIfMade() { return g_shared; }
+
 MediaManager& MediaManager::shared()
 {
-    static MediaManager* instance = [] {
+    static MediaManager* instance = g_shared = [] {
         auto& platform = Platform::current();
         return new MediaManager({SettingsStore::shared(), platform.get<Workspace>(), XPCManager::shared(),
                                  Scheduler::main(), Clock::main(), NowPlayingNeighbours::shared(),

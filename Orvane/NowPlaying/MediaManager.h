@@ -99,6 +99,9 @@ public:
     explicit MediaManager(const Collaborators& c, QObject* parent = nullptr);
     ~MediaManager() override;
     static MediaManager& shared();
+    // The shared instance once the application made it, else null (views built
+    // in tests without the application reach no model).
+    static MediaManager* sharedIfMade();
 
     // MARK: observable state
 #define ORVANE_MEDIA_FLAG(name, setter)                                                                  \
