@@ -1,5 +1,6 @@
 #include "Orvane/NowPlaying/MediaManager.h"
 
+#include "Orvane/NowPlaying/ArtworkImageProvider.h"
 #include "Orvane/NowPlaying/NowPlayingNeighbours.h"
 #include "Orvane/NowPlaying/XPCManager.h"
 #include "Orvane/Settings/SettingsKeys.h"
@@ -71,9 +72,13 @@ MediaManager& MediaManager::shared()
 {
     static MediaManager* instance = g_shared = [] {
         auto& platform = Platform::current();
-        return new MediaManager({SettingsStore::shared(), platform.get<Workspace>(), XPCManager::shared(),
+        auto* made = new MediaManager({SettingsStore::shared(), platform.get<Workspace>(), XPCManager::shared(),
                                  Scheduler::main(), Clock::main(), NowPlayingNeighbours::shared(),
                                  platform.get<SessionEvents>(), platform.get<HttpClient>()});
+        // The application's images reach QML through the artwork provider.
+        connect(made, &MediaManager::currentTrackChanged, made,
+                [made] { ArtworkImageProvider::publish(made->currentTrack()); });
+        return made;
     }();
     return *instance;
 }

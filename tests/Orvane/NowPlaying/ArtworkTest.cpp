@@ -1,5 +1,6 @@
 #include "NowPlayingScene.h"
 
+#include "Orvane/NowPlaying/ArtworkImageProvider.h"
 #include "Orvane/NowPlaying/DominantColors.h"
 #include "Shared/AppIdentities.h"
 #include "Shared/NowPlayingInfoKeys.h"
@@ -315,6 +316,26 @@ private slots:
         QCOMPARE(server.paths.size(), 2);
         QVERIFY(MediaManager::defaultArtworkPolicy().allows(QUrl("https://is3-ssl.mzstatic.com/a.jpg")));
         QVERIFY(!MediaManager::defaultArtworkPolicy().allows(QUrl("https://mzstatic.com.evil.example/a.jpg")));
+    }
+
+    void providerServesTheCurrentDigestOnly()
+    {
+        const auto art = MediaManager::makeArtwork(NowPlayingScene::png(Qt::red, 300));
+        Track t;
+        t.albumArt = art->thumbnail;
+        t.albumArtOriginal = art->large;
+        t.albumArtBrightened = art->brightened;
+        t.albumArtDataDigest = art->dataDigest;
+        ArtworkImageProvider::publish(t);
+        ArtworkImageProvider provider;
+        QSize size;
+        QCOMPARE(provider.requestImage(art->dataDigest + "/large", &size, {}).size(), QSize(300, 300));
+        QCOMPARE(provider.requestImage(art->dataDigest + "/thumbnail", &size, {}).size(), QSize(168, 168));
+        QVERIFY(provider.requestImage("0000/large", &size, {}).isNull());
+        QVERIFY(provider.requestImage(art->dataDigest + "/other", &size, {}).isNull());
+        QCOMPARE(t.albumArtSource(), "image://artwork/" + art->dataDigest + "/thumbnail");
+        ArtworkImageProvider::publish(Track{});
+        QVERIFY(provider.requestImage(art->dataDigest + "/large", &size, {}).isNull());
     }
 
     void identitiesMapOnArrival()
