@@ -1,14 +1,10 @@
 #include "Shared/HelperProtocol.h"
 
-#include <QDBusMessage>
-
-bool DBusHelperProxy::send(const QString& method, const QVariantList& arguments)
+namespace HelperProtocol {
+const Method* method(std::string_view name)
 {
-    if (!m_connection.isConnected()) return false;
-    QDBusMessage message = QDBusMessage::createMethodCall(HelperProtocol::serviceName, HelperProtocol::objectPath,
-                                                          HelperProtocol::interfaceName, method);
-    message.setArguments(arguments);
-    message.setAutoStartService(true);
-    message.setDelayedReply(false);
-    return m_connection.send(message);
+    for (const Method& m : methods)
+        if (m.name == name) return &m;
+    return nullptr;
+}
 }

@@ -1,6 +1,7 @@
 #include "Orvane/App/AppEngine.h"
 
 #include "Orvane/App/QmlTypes.h"
+#include "Orvane/NowPlaying/ArtworkImageProvider.h"
 #include "Orvane/Settings/SymbolImage.h"
 
 namespace AppEngine {
@@ -11,6 +12,7 @@ QQmlEngine& qml()
         auto* e = new QQmlEngine;   // lives for the process, like the windows it feeds
         e->addImportPath(QStringLiteral("qrc:/"));
         e->addImageProvider(QStringLiteral("symbol"), new SymbolImageProvider);
+        e->addImageProvider(QStringLiteral("artwork"), new ArtworkImageProvider);
         return e;
     }();
     return *engine;

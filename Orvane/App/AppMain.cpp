@@ -10,6 +10,7 @@
 #include "Orvane/App/SimulatorHooks.h"
 #include "Orvane/Calendar/CalendarManager.h"
 #include "Orvane/Hardware/MediaKeyManager.h"
+#include "Orvane/NowPlaying/MediaManager.h"
 #include "Orvane/Status/FocusManager.h"
 #include "Orvane/Status/WeatherManager.h"
 #include "Platform/Simulator/SimulatorControl.h"
@@ -36,6 +37,7 @@ AppMain::AppMain()
     FocusManager::shared();
     GameManager::shared();
     MediaKeyManager::shared();
+    MediaManager::shared();
 
     if (SimulatorControl::isRequested()) AppSimulator::install(state);
 

@@ -4,6 +4,7 @@
 #include "Orvane/Hardware/MediaKeyManager.h"
 #include "Orvane/Hardware/VolumeManager.h"
 #include "Orvane/Notch/NotchSimulator.h"
+#include "Orvane/NowPlaying/NowPlayingSimulator.h"
 #include "Orvane/Settings/SettingsSimulator.h"
 #include "Orvane/UI/Containers/ModalWindow.h"
 #include "Platform/Input/InputSimulator.h"
@@ -197,6 +198,7 @@ void install(const VirtualTime& vt)
     installVolumeSimulator();
     installBrightnessSimulator();
     installMediaKeySimulator();
+    installNowPlayingSimulator();
     control.addStateProvider("windows", [] { return windowsState(); });
 }
 }

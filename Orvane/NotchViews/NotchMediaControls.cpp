@@ -3,18 +3,49 @@
 #include "Orvane/NowPlaying/MediaManager.h"
 
 namespace {
-// The application's now-playing model. It does not yet refresh the player's
-// loved, shuffle and repeat states, keep an idle timer or poll the playback
-// position: those requests have nothing to reach, and the poll sources are kept
-// here so that the poll finds them as the views left them.
+// The application's now-playing model. The views keep the poll sources here;
+// each signal hands the set to the model, whose poll follows it. The loved,
+// shuffle and repeat refreshes come with the player scripting.
 class SharedMediaControls final : public NotchMediaControls {
 public:
-    bool isPlaying() const override { return MediaManager::shared().isPlaying(); }
+    SharedMediaControls()
+    {
+        connect(this, &NotchMediaControls::timerStartSignal, this, [this] {
+            if (MediaManager* m = syncSources()) m->sendTimerStartSignal();
+        });
+        connect(this, &NotchMediaControls::timerStopSignal, this, [this] {
+            if (MediaManager* m = syncSources()) m->sendTimerStopSignal();
+        });
+    }
+    bool isPlaying() const override
+    {
+        const MediaManager* m = MediaManager::sharedIfMade();
+        return m && m->isPlaying();
+    }
     void syncLovedState() override {}
     void syncShuffleState() override {}
     void syncRepeatState() override {}
-    void restartIdleTimer() override {}
-    void cancelIdleDebounce() override {}
+    void restartIdleTimer() override
+    {
+        if (MediaManager* m = MediaManager::sharedIfMade()) m->restartIdleTimer();
+    }
+    void cancelIdleDebounce() override
+    {
+        if (MediaManager* m = MediaManager::sharedIfMade()) m->cancelIdleTimer();
+    }
+
+private:
+    MediaManager* syncSources()
+    {
+        MediaManager* m = MediaManager::sharedIfMade();
+        if (!m) return nullptr;
+        auto& model = m->timerPollingSources;
+        model.clear();
+        for (PollingSource source : timerPollingSources())
+            model.insert(source == PollingSource::notchExpanded ? MediaManager::TimerPollingSource::notchExpanded
+                                                                : MediaManager::TimerPollingSource::lockscreen);
+        return m;
+    }
 };
 }
 

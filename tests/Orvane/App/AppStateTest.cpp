@@ -4,6 +4,10 @@
 #include "Orvane/App/AppState.h"
 #include "Orvane/Calendar/CalendarManager.h"
 #include "Orvane/NowPlaying/MediaManager.h"
+#include "Orvane/NowPlaying/SimulatedHelperProxy.h"
+#include "Orvane/NowPlaying/RecordingNowPlayingNeighbours.h"
+#include "Platform/Network/HttpClient.h"
+#include "Platform/SessionEvents/SessionEvents.h"
 #include "Orvane/NowPlaying/XPCManager.h"
 #include "Orvane/Settings/CallbackMenu.h"
 #include "Orvane/Updates/UpdateManager.h"
@@ -24,8 +28,9 @@
 #include <QTest>
 
 namespace {
-class RecordingHelper final : public HelperProtocolProxy {
+class RecordingHelper final : public SimulatedHelperProxy {
 public:
+    using SimulatedHelperProxy::SimulatedHelperProxy;
     QList<double> rates;
     bool delivers = true;
     bool setPlaybackRate(double rate) override
@@ -33,11 +38,6 @@ public:
         if (delivers) rates.append(rate);
         return delivers;
     }
-    bool startNowPlayingObservation() override { return true; }
-    bool stopNowPlayingObservation() override { return true; }
-    bool playPause() override { return true; }
-    bool nextTrack() override { return true; }
-    bool previousTrack() override { return true; }
 };
 
 QStringList titles(const QJsonArray& menu)
@@ -69,10 +69,13 @@ class AppStateTest : public QObject {
         SimulatedScreens& screens = dynamic_cast<SimulatedScreens&>(get<Screens>());
         SimulatedBuiltInDisplay builtIn{screens};
         RecordingShellServices services;
-        RecordingHelper* helper = new RecordingHelper;
-        XPCManager xpc{std::unique_ptr<HelperProtocolProxy>(helper)};
+        RecordingHelper* helper = new RecordingHelper(scheduler);
+        XPCManager xpc{std::unique_ptr<HelperLink>(helper), *settings, scheduler};
         SettableClock clock;
-        MediaManager media{*settings, get<Workspace>(), xpc, scheduler};
+        RecordingNowPlayingNeighbours neighbours;
+        SimulatedSessionEvents sessionEvents;
+        SimulatedHttpClient http;
+        MediaManager media{{*settings, get<Workspace>(), xpc, scheduler, clock, neighbours, sessionEvents, http}};
         CalendarManager calendar{*settings, get<Applications>(), get<UrlOpener>(), scheduler, clock};
         UpdateManager updates{*settings, scheduler};
         std::unique_ptr<AppState> state;
@@ -364,6 +367,7 @@ private slots:
         h.media.setIsPlaying(true);
         h.media.setHasPlaybackSpeed(true);
         h.media.setHasNextSkip(true);
+        h.media.setHasPreviousSkip(false);
         h.media.setPlaybackSpeed(1.25);
         h.media.setAppBundleId(QStringLiteral("com.apple.Safari"));
         const auto menu = h.menu();
