@@ -10,6 +10,7 @@
 #include "Orvane/App/SimulatorHooks.h"
 #include "Orvane/Calendar/CalendarManager.h"
 #include "Orvane/Hardware/MediaKeyManager.h"
+#include "Orvane/Hardware/BatteryManager.h"
 #include "Orvane/Status/FocusManager.h"
 #include "Orvane/Status/WeatherManager.h"
 #include "Platform/Simulator/SimulatorControl.h"
@@ -36,6 +37,8 @@ AppMain::AppMain()
     FocusManager::shared();
     GameManager::shared();
     MediaKeyManager::shared();
+    // The battery model follows the power sources from the start, so plugging in shows on the notch.
+    BatteryManager::shared();
 
     if (SimulatorControl::isRequested()) AppSimulator::install(state);
 

@@ -1,6 +1,9 @@
 #include "Orvane/App/SimulatorHooks.h"
 
 #include "Orvane/Hardware/VolumeManager.h"
+#include "Orvane/Hardware/BatterySimulator.h"
+#include "Orvane/Hardware/DisplayUtilitySimulator.h"
+#include "Platform/Workspace/WorkspaceSimulator.h"
 #include "Orvane/Notch/NotchSimulator.h"
 #include "Orvane/Settings/SettingsSimulator.h"
 #include "Platform/Input/InputSimulator.h"
@@ -163,6 +166,9 @@ void install(const VirtualTime& vt)
     installSettingsSimulator();
     installNotchSimulator();
     installVolumeSimulator();
+    installBatterySimulator();
+    installWorkspaceSimulator();
+    installDisplayUtilitySimulator();
     control.addStateProvider("windows", [] { return windowsState(); });
 }
 }

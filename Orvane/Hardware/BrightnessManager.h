@@ -29,6 +29,18 @@ public:
     // The brightness keys may be handled: enabled, and allowed while a Focus is on or the screen is locked.
     bool isAllowed() const;
 
+    // Reports of the display utility of another maker.
+    enum class DisplayTargetKind { display, automatic, internalDisplay, externalDisplay };
+    // Which display a brightness step aims at (`displayID` for `display`).
+    struct DisplayTargetPreference {
+        DisplayTargetKind kind = DisplayTargetKind::automatic;
+        quint32 displayID = 0;
+        bool operator==(const DisplayTargetPreference&) const = default;
+    };
+    // A brightness level the utility reported (not clamped by the caller), shown as the brightness HUD.
+    void handleDisplayUtilityBrightness(std::optional<quint32> displayID, std::optional<QString> displayUUID,
+                                        std::optional<DisplayTargetPreference> target, bool recentKeyPress, float level);
+
 signals:
     void currentBrightnessChanged();
     void shouldShowExternalDisplaySymbolChanged();

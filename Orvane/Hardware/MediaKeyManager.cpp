@@ -4,11 +4,6 @@
 #include "Orvane/Settings/SettingsStore.h"
 #include "Platform/Notifications/DistributedNotificationCenter.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QUuid>
-
 MediaKeyManager::MediaKeyManager(SettingsStore& settings, DistributedNotificationCenter& distributed, QObject* parent)
     : QObject(parent), m_settings(settings), m_distributed(distributed)
 {
@@ -25,6 +20,7 @@ MediaKeyManager& MediaKeyManager::shared()
 void MediaKeyManager::refreshMonitoring()
 {
     m_isMonitoringAllowed = m_settings.get(SettingsKeys::enableBrightness) || m_settings.get(SettingsKeys::enableVolume);
+    refreshBetterDisplayMonitoring();
 }
 
 void MediaKeyManager::stopBackgroundObservation()
@@ -34,19 +30,4 @@ void MediaKeyManager::stopBackgroundObservation()
     isBackgroundObservationEnabled = false;
     isBetterDisplayNotificationObservationEnabled = false;
     isUsingBetterDisplayBrightness = false;
-}
-
-void MediaKeyManager::sendBetterDisplayIntegrationRequest(bool osdShowBasic, bool osdShowCustom,
-                                                          bool osdIntegrationNotification)
-{
-    auto onOff = [](bool on) { return on ? QStringLiteral("on") : QStringLiteral("off"); };
-    const QJsonObject request{
-        {"uuid", QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper()},
-        {"commands", QJsonArray{"set"}},
-        {"parameters", QJsonObject{{"osdShowBasic", onOff(osdShowBasic)},
-                                   {"osdShowCustom", onOff(osdShowCustom)},
-                                   {"osdIntegrationNotification", onOff(osdIntegrationNotification)}}},
-    };
-    m_distributed.post(QStringLiteral("com.betterdisplay.BetterDisplay.request"),
-                       QString::fromUtf8(QJsonDocument(request).toJson(QJsonDocument::Compact)));
 }

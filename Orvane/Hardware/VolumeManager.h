@@ -3,6 +3,8 @@
 #include "Runtime/Observable.h"
 
 #include <QObject>
+
+#include <optional>
 #include <QtQml/qqmlregistration.h>
 
 class QJSEngine;
@@ -31,6 +33,10 @@ public:
     // A level outside 0...1 is clamped; one that is not a number is refused
     // (logged) and the last good level kept.
     void apply(float volume, bool muted);
+
+    // A volume report of the display utility of another maker: the level (0...1)
+    // it carried, none without usable values; shown as the volume HUD.
+    void handleDisplayUtilityVolume(std::optional<float> level, bool muted);
 
 signals:
     void volumeChanged();
