@@ -110,7 +110,8 @@ void BatteryManager::refreshBatteryState(bool notify)
     // empty would raise a false low-battery alarm that then stays latched.
     const auto capacity = m_batteryHelper->currentCapacity();
     if (capacity) m_batteryLevel.set(*capacity / 100.0);
-    else qCWarning(lcBattery) << "the battery's charge cannot be read; keeping the last known level";
+    else if (!m_isChargeUnreadable) qCWarning(lcBattery) << "the battery's charge cannot be read; keeping the last known level";
+    m_isChargeUnreadable = !capacity;
     const double threshold = m_settings.get(SettingsKeys::lowBatteryThreshold) / 100.0;
 
     if (!notify) {

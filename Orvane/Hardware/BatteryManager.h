@@ -83,6 +83,7 @@ private:
     AlertSounds m_sounds;
     std::unique_ptr<BatteryHelper> m_batteryHelper;
     QList<QMetaObject::Connection> m_cancellables;
+    bool m_isChargeUnreadable = false;   // logged once per stretch
     Observable<double> m_batteryLevel{this, &BatteryManager::batteryLevelChanged, 1.0};
     Observable<bool> m_wasOnBattery{this, &BatteryManager::wasOnBatteryChanged, false};
     Observable<bool> m_isLowPowerModeEnabled{this, &BatteryManager::isLowPowerModeEnabledChanged, false};

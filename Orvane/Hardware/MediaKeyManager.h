@@ -46,7 +46,7 @@ public:
     static constexpr const char* betterDisplayTerminatedNotificationName = "pro.betterdisplay.BetterDisplay.terminated";
     static constexpr const char* betterDisplayOsdNotificationName = "com.betterdisplay.BetterDisplay.osd";
     static constexpr const char* betterDisplayRequestNotificationName = "com.betterdisplay.BetterDisplay.request";
-    bool isBetterDisplayRunning = false;
+    bool isBetterDisplayRunning = isBetterDisplayRunningAtStart();
 
     // The display-utility steps of refreshMonitoring, for the trust and the settings as they stand.
     void refreshBetterDisplayMonitoring();
@@ -88,6 +88,7 @@ private:
     DisplayUtility& m_displayUtility = defaultDisplayUtility();
     Scheduler& m_betterDisplayScheduler = defaultBetterDisplayScheduler();
     static DisplayUtility& defaultDisplayUtility();
+    static bool isBetterDisplayRunningAtStart();
     static Scheduler& defaultBetterDisplayScheduler();
     bool m_isMonitoringRequested = false;
     bool m_isMonitoringAllowed = false;

@@ -27,6 +27,7 @@ bool isProcessTrusted() { return Platform::current().get<AccessibilityTrust>().i
 
 DisplayUtility& MediaKeyManager::defaultDisplayUtility() { return Platform::current().get<DisplayUtility>(); }
 Scheduler& MediaKeyManager::defaultBetterDisplayScheduler() { return Scheduler::main(); }
+bool MediaKeyManager::isBetterDisplayRunningAtStart() { return defaultDisplayUtility().isRunning(); }
 
 MediaKeyManager::BetterDisplayReports MediaKeyManager::sharedBetterDisplayReports()
 {

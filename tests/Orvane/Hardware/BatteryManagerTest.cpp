@@ -216,6 +216,25 @@ private slots:
         QCOMPARE(f.shown, (QStringList{"isCharging@builtIn", "isCharging@external"}));
     }
 
+    // A plug-in while the charging notification still shows goes to the notch
+    // that shows it, and its stay starts again.
+    void aPlugInWhileChargingShowsRestartsIt()
+    {
+        BatteryFixture f;
+        f.step("start 50 battery");
+        const double pluggedAt = f.scheduler.now();
+        f.step("plug 50");
+        NotchController* c = f.coordinator->controllersByDisplayUUID().value(builtIn);
+        QVERIFY(c->hasNotification());
+        const quint64 generation = c->notificationCloseGeneration;
+        f.step("battery 50");
+        f.step("plug 50");
+        QVERIFY(c->notificationCloseGeneration > generation);
+        f.scheduler.advance(pluggedAt + 6.5 - f.scheduler.now());
+        QVERIFY(c->hasNotification());
+        QCOMPARE(c->notification(), Notification::isCharging);
+    }
+
     void lowPowerMode()
     {
         BatteryFixture f;
