@@ -12,6 +12,7 @@
 #include "Orvane/Settings/SettingsKeys.h"
 #include "Orvane/Settings/SettingsStore.h"
 #include "Orvane/Settings/SymbolImage.h"
+#include "Orvane/Settings/TextFormatting.h"
 #include "Orvane/Updates/UpdateManager.h"
 #include "Platform/Screens/Screens.h"
 #include "Platform/SystemVersion/SystemVersion.h"
@@ -154,7 +155,7 @@ QJsonArray AppState::menuJson(const QMenu& menu)
             continue;
         }
         entries.append(QJsonObject{
-            {"title", a->text()},
+            {"title", TextFormatting::shownMenuText(a->text())},
             {"enabled", a->isEnabled()},
             {"checked", a->isCheckable() && a->isChecked()},
             {"submenu", a->menu() ? menuJson(*a->menu()) : QJsonArray()},
@@ -410,6 +411,7 @@ void AppState::addDisplayMenu(QMenu& menu)
             QString label = option.title();
             if (option.kind() == DisplayMenuOption::Kind::displayType && !label.isEmpty())
                 label = QLocale().toUpper(label.left(1)) + label.mid(1);
+            else label = TextFormatting::menuText(label);   // the display's own name
             auto* item = addCallbackItem(*submenu, label, {}, [this, option] {
                 auto& settings = m_c.settings;
                 withAnimation(Animation::spring(0.2, 1.0), [&settings, option] { option.choose(settings); });

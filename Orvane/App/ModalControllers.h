@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Orvane/UI/ModalWindow.h"
+#include "Orvane/UI/Containers/ModalWindow.h"
 
 #include <QObject>
 #include <QPointer>

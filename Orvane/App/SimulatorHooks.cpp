@@ -1,11 +1,14 @@
 #include "Orvane/App/SimulatorHooks.h"
 
+#include "Orvane/Hardware/BrightnessManager.h"
+#include "Orvane/Hardware/MediaKeyManager.h"
 #include "Orvane/Hardware/VolumeManager.h"
 #include "Orvane/Hardware/BatterySimulator.h"
 #include "Orvane/Hardware/DisplayUtilitySimulator.h"
 #include "Platform/Workspace/WorkspaceSimulator.h"
 #include "Orvane/Notch/NotchSimulator.h"
 #include "Orvane/Settings/SettingsSimulator.h"
+#include "Orvane/UI/Containers/ModalWindow.h"
 #include "Platform/Input/InputSimulator.h"
 #include "Platform/Notifications/DistributedNotificationCenter.h"
 #include "Platform/Platform.h"
@@ -47,6 +50,7 @@ QJsonValue windowsState()
             {"title", window->title()},
             {"visible", window->isVisible()},
             {"frame", frameJson(screens.fromQt(window->geometry()))},
+            {"opacity", window->opacity()},
         });
     }
     return list;
@@ -58,6 +62,26 @@ QImage grab(QWindow* window)
     for (QWidget* widget : QApplication::topLevelWidgets())
         if (widget->windowHandle() == window) return widget->grab().toImage();
     return {};
+}
+
+// Closes the shown window of a kind as its close button would; the reason when it cannot.
+QString closeWindow(const QString& kind)
+{
+    for (QWindow* window : WindowTags::taggedWindows()) {
+        if (WindowTags::kind(window) != kind || !window->isVisible()) continue;
+        if (auto* modal = qobject_cast<ModalWindow*>(window)) {
+            if (!modal->options().isClosable) return QStringLiteral("the %1 window has no close button").arg(kind);
+            modal->performClose();
+            return {};
+        }
+        const Qt::WindowFlags flags = window->flags();
+        const bool decorated = window->type() == Qt::Window && !(flags & Qt::FramelessWindowHint)
+            && (!(flags & Qt::CustomizeWindowHint) || (flags & Qt::WindowCloseButtonHint));
+        if (!decorated) return QStringLiteral("the %1 window has no close button").arg(kind);
+        window->close();
+        return {};
+    }
+    return QStringLiteral("no %1 window is shown").arg(kind);
 }
 
 bool screenshot(const QString& path)
@@ -73,13 +97,16 @@ bool screenshot(const QString& path)
     QPainter painter(&canvas);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     for (QWindow* window : WindowTags::taggedWindows()) {
-        if (!window->isVisible()) continue;
+        // Each window at its own opacity, as a compositing manager would show it
+        // (a window not yet revealed is not drawn).
+        if (!window->isVisible() || window->opacity() <= 0) continue;
         const QImage image = grab(window);
         if (image.isNull()) continue;
         const QRectF frame = screens.fromQt(window->geometry());
         // Top row of the picture is the highest y.
         const QRectF target((frame.x() - bounds.x()) * ratio, (bounds.bottom() - frame.bottom()) * ratio,
                             frame.width() * ratio, frame.height() * ratio);
+        painter.setOpacity(window->opacity());
         painter.drawImage(target, image);
     }
     painter.end();
@@ -160,6 +187,11 @@ void install(const VirtualTime& vt)
     control.addMethod("Screenshot", "s", "b", {"path"}, [](const QVariantList& args) -> QVariantList {
         return {screenshot(args.value(0).toString())};
     });
+    control.addMethod("CloseWindow", "s", "", {"kind"}, [](const QVariantList& args) -> QVariantList {
+        if (const QString error = closeWindow(args.value(0).toString()); !error.isEmpty())
+            SimulatorControl::fail(error);
+        return {};
+    });
     control.addStateProvider("launched", [] { return QJsonValue(g_launched); });
     // Subsystems' own simulator methods and State keys (one line each):
     installInputSimulator();
@@ -169,6 +201,8 @@ void install(const VirtualTime& vt)
     installBatterySimulator();
     installWorkspaceSimulator();
     installDisplayUtilitySimulator();
+    installBrightnessSimulator();
+    installMediaKeySimulator();
     control.addStateProvider("windows", [] { return windowsState(); });
 }
 }

@@ -1,36 +1,70 @@
 #pragma once
 
-#include "Orvane/Hardware/BrightnessManager.h"
+#include "Orvane/Hardware/MediaKeyPath.h"
+#include "Platform/MediaKeys/KeySource.h"
+#include "Runtime/TaskHandle.h"
 
 #include <QByteArray>
 #include <QJsonObject>
+#include <QList>
 #include <QObject>
+#include <QPointer>
+#include <QString>
 
 #include <functional>
-#include <mutex>
 #include <optional>
 
+class AccessibilityTrust;
+class BrightnessManager;
 class DisplayUtility;
 class DistributedNotificationCenter;
+class KeySource;
+class Keyboards;
+class NotchCoordinator;
 class Scheduler;
+class Screens;
 class SettingsStore;
+class SoundManager;
+class SystemSettings;
+class VolumeManager;
+class WindowSpaces;
 
-// The media and brightness keys. The key interception itself arrives with the
-// hardware controls; this records whether the notch wants it and speaks to the
-// display utility of another maker.
+// The volume, mute and brightness keys: they reach the key path from the key
+// source, which changes the volume or brightness itself and keeps the key from
+// the desktop, so that the notch shows its HUD in place of the desktop's. Keys
+// the desktop holds itself are only observed: the change the desktop makes is
+// then shown as that key's HUD.
 class MediaKeyManager : public QObject {
     Q_OBJECT
 public:
+    struct Services {
+        KeySource& keys;
+        Keyboards& keyboards;
+        AccessibilityTrust& trust;
+        SystemSettings& systemSettings;
+        Scheduler& scheduler;
+        VolumeManager& volume;
+        BrightnessManager& brightness;
+        SoundManager& sounds;
+        Screens& screens;
+        WindowSpaces& spaces;
+    };
+    MediaKeyManager(SettingsStore& settings, DistributedNotificationCenter& distributed, const Services& services,
+                    QObject* parent = nullptr);
+    // On the platform's services and the shared managers.
     MediaKeyManager(SettingsStore& settings, DistributedNotificationCenter& distributed, QObject* parent = nullptr);
     static MediaKeyManager& shared();
 
-    // Idempotent: the notch decides once for all displays.
-    void startMonitoring() { m_isMonitoringRequested = true; }
-    void stopMonitoring() { m_isMonitoringRequested = false; }
-    bool isMonitoringRequested() const { return m_isMonitoringRequested; }
-    // Whether the interception may run: the volume or brightness keys are enabled.
+    // Installs and removes the key interception; idempotent.
+    void startMonitoring();
+    void stopMonitoring();
+    bool isMonitoring() const { return m_isMonitoring; }
+    bool isMonitoringRequested() const { return m_isMonitoring; }
+    // Reconciles the background observation with the trust and the two settings.
     void refreshMonitoring();
-    bool isMonitoringAllowed() const { return m_isMonitoringAllowed; }
+    bool isMonitoringAllowed() const { return isBackgroundObservationEnabled; }
+    void requestAccessibilityPermission();
+    void handleAccessibilityAuthorizationChange(bool force);
 
     void stopBackgroundObservation();
     bool hasQueuedRevokedPermissionStop = false;
@@ -46,9 +80,13 @@ public:
     static constexpr const char* betterDisplayTerminatedNotificationName = "pro.betterdisplay.BetterDisplay.terminated";
     static constexpr const char* betterDisplayOsdNotificationName = "com.betterdisplay.BetterDisplay.osd";
     static constexpr const char* betterDisplayRequestNotificationName = "com.betterdisplay.BetterDisplay.request";
+    // A report this soon after a brightness key's first press shows on the display the key aimed at.
+    static constexpr double betterDisplayKeyPressWindow = 1.0;
     bool isBetterDisplayRunning = isBetterDisplayRunningAtStart();
 
-    // The display-utility steps of refreshMonitoring, for the trust and the settings as they stand.
+    // The display-utility step of refreshMonitoring: with the brightness HUD on,
+    // observe the utility and take over when it runs; otherwise drop the
+    // subscriptions and hand the utility its own display back.
     void refreshBetterDisplayMonitoring();
     void observeBetterDisplayNotifications();
     void refreshBetterDisplayRunning();
@@ -57,39 +95,66 @@ public:
     // false when it could not be encoded, and then nothing was posted.
     bool sendBetterDisplayIntegrationRequest(bool osdShowBasic, bool osdShowCustom, bool osdIntegrationNotification);
     void handleBetterDisplayOsdNotification(const QString& object);
-
-    // The last first press of a brightness key: the scheduler's monotonic time
-    // and the display it aimed at. Recorded by the key handling.
-    struct BrightnessKeyPressState {
-        double timestamp = 0;
-        BrightnessManager::DisplayTargetPreference targetPreference;
-    };
-    std::optional<BrightnessKeyPressState> lastBrightnessKeyPressState;   // under brightnessKeyStateLock
-    std::mutex brightnessKeyStateLock;
-
-    // Where the reports go: the shared brightness and volume managers, unless a test records them.
-    struct BetterDisplayReports {
-        std::function<void(std::optional<quint32> displayID, std::optional<QString> displayUUID,
-                           std::optional<BrightnessManager::DisplayTargetPreference> target, bool recentKeyPress,
-                           float level)>
-            brightness;
-        // A volume report; `level` none when the report carried no usable values.
-        std::function<void(std::optional<float> level, bool muted)> volume;
-    };
-    static BetterDisplayReports sharedBetterDisplayReports();
-    BetterDisplayReports betterDisplayReports = sharedBetterDisplayReports();
     // Turns a request into its text; none when it cannot be encoded.
     std::function<std::optional<QByteArray>(const QJsonObject&)> encodeBetterDisplayRequest;
 
+    // One event from the key source; true when it was swallowed.
+    bool handleKeyEvent(const KeyEvent& event);
+    // Holds exactly the key combinations whose first key-down would be swallowed.
+    // Call it when an input of that answer changes (the display-utility flag among them).
+    void updateKeyGrabs();
+    QList<KeyCombination> wantedGrabs() const;
+
+    const MediaKeyPath& keyPath() const { return m_path; }
+    void setCoordinator(NotchCoordinator* coordinator) { m_coordinator = coordinator; }
+
+    // The last key events and what became of them.
+    struct Record {
+        QString key;
+        QString phase;
+        QString modifiers;
+        bool swallowed;
+    };
+    const QList<Record>& records() const { return m_records; }
+
+    static constexpr double observedChangeWindow = 0.5;
+
 private:
+    MediaKeyInputs inputs() const;
+    void perform(const MediaKeyAction& action, double timestamp);
+    void scheduleEdgeTask(bool hitEdge, int keyType);
+    void observe(const KeyEvent& event, const MediaKeyDecision& decision);
+    void onVolumeNotified();
+    void onBrightnessNotified();
+    bool openSystemSettingsPane(int keyType);
+    void record(const KeyEvent& event, bool swallowed);
+    NotchCoordinator& coordinator() const;
+
     SettingsStore& m_settings;
     DistributedNotificationCenter& m_distributed;
+    Services m_services;
+    MediaKeyPath m_path;
+    NotchCoordinator* m_coordinator = nullptr;
+    bool m_isMonitoring = false;
+    bool m_cachedAccessibilityAuthorization = true;
+    TaskHandle m_trustTask;
     QList<QMetaObject::Connection> m_subscriptions;
+    QList<Record> m_records;
+    // A key the desktop kept: its key type, target and when it was last seen.
+    struct ObservedKey {
+        int keyType = -1;
+        DisplayTargetPreference target;
+        double lastSeen = 0;
+        bool isDown = false;
+    };
+    std::optional<ObservedKey> m_observed;
     DisplayUtility& m_displayUtility = defaultDisplayUtility();
-    Scheduler& m_betterDisplayScheduler = defaultBetterDisplayScheduler();
     static DisplayUtility& defaultDisplayUtility();
     static bool isBetterDisplayRunningAtStart();
-    static Scheduler& defaultBetterDisplayScheduler();
-    bool m_isMonitoringRequested = false;
-    bool m_isMonitoringAllowed = false;
+    // Sets the take-over flag; the key grabs follow it.
+    void setUsingBetterDisplayBrightness(bool taken);
 };
+
+// Registers PressKey, SendKeyEvent, SetKeyboards, SetAccessibilityTrust and the
+// State keys "mediaKeys", "sounds" and "systemSettingsOpened".
+void installMediaKeySimulator();

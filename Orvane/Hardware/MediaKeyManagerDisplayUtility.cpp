@@ -3,6 +3,7 @@
 // into the notch's brightness and volume HUDs.
 #include "Orvane/Hardware/BetterDisplayIntegrationRequestData.h"
 #include "Orvane/Hardware/BetterDisplayOsdNotificationData.h"
+#include "Orvane/Hardware/BrightnessManager.h"
 #include "Orvane/Hardware/MediaKeyManager.h"
 #include "Orvane/Hardware/VolumeManager.h"
 #include "Orvane/Settings/SettingsKeys.h"
@@ -19,32 +20,25 @@
 namespace {
 // A report this large is not a report; it is dropped unread.
 constexpr qsizetype maximumReportBytes = 64 * 1024;
-// A report this soon after a brightness key press shows on the display the key aimed at.
-constexpr double keyPressWindow = 1.0;
-
-bool isProcessTrusted() { return Platform::current().get<AccessibilityTrust>().isProcessTrusted(); }
 }
 
 DisplayUtility& MediaKeyManager::defaultDisplayUtility() { return Platform::current().get<DisplayUtility>(); }
-Scheduler& MediaKeyManager::defaultBetterDisplayScheduler() { return Scheduler::main(); }
 bool MediaKeyManager::isBetterDisplayRunningAtStart() { return defaultDisplayUtility().isRunning(); }
 
-MediaKeyManager::BetterDisplayReports MediaKeyManager::sharedBetterDisplayReports()
+void MediaKeyManager::setUsingBetterDisplayBrightness(bool taken)
 {
-    return {[](std::optional<quint32> displayID, std::optional<QString> displayUUID,
-               std::optional<BrightnessManager::DisplayTargetPreference> target, bool recentKeyPress, float level) {
-                BrightnessManager::shared().handleDisplayUtilityBrightness(displayID, std::move(displayUUID), target,
-                                                                           recentKeyPress, level);
-            },
-            [](std::optional<float> level, bool muted) { VolumeManager::shared().handleDisplayUtilityVolume(level, muted); }};
+    isUsingBetterDisplayBrightness = taken;
+    // The brightness keys are ours to hold only while the utility has not taken them.
+    updateKeyGrabs();
 }
 
 void MediaKeyManager::refreshBetterDisplayMonitoring()
 {
-    if (isProcessTrusted() && m_settings.get(SettingsKeys::enableBrightness)) {
+    if (m_services.trust.isProcessTrusted() && m_settings.get(SettingsKeys::enableBrightness)) {
         observeBetterDisplayNotifications();
         refreshBetterDisplayRunning();
         updateBetterDisplayIntegration();
+        updateKeyGrabs();
         return;
     }
     // Without trust, with only the volume HUD, and with both HUDs off, the
@@ -52,8 +46,8 @@ void MediaKeyManager::refreshBetterDisplayMonitoring()
     // otherwise stay hidden while ours is off too.
     for (const auto& c : std::exchange(m_subscriptions, {})) disconnect(c);
     isBetterDisplayNotificationObservationEnabled = false;
-    isUsingBetterDisplayBrightness = false;
     sendBetterDisplayIntegrationRequest(true, true, false);
+    setUsingBetterDisplayBrightness(false);
 }
 
 void MediaKeyManager::observeBetterDisplayNotifications()
@@ -68,17 +62,17 @@ void MediaKeyManager::observeBetterDisplayNotifications()
         if (name == QLatin1String(betterDisplayOsdNotificationName)) {
             handleBetterDisplayOsdNotification(object);
         } else if (name == QLatin1String(betterDisplayLaunchedNotificationName)) {
-            m_betterDisplayScheduler.post([self] {
+            m_services.scheduler.post([self] {
                 if (!self) return;
                 self->isBetterDisplayRunning = true;
                 self->updateBetterDisplayIntegration();
             });
         } else if (name == QLatin1String(betterDisplayTerminatedNotificationName)) {
-            m_betterDisplayScheduler.post([self] {
+            m_services.scheduler.post([self] {
                 if (!self) return;
                 self->isBetterDisplayRunning = false;
                 self->sendBetterDisplayIntegrationRequest(true, true, false);
-                self->isUsingBetterDisplayBrightness = false;
+                self->setUsingBetterDisplayBrightness(false);
             });
         }
     }));
@@ -88,15 +82,15 @@ void MediaKeyManager::refreshBetterDisplayRunning() { isBetterDisplayRunning = m
 
 void MediaKeyManager::updateBetterDisplayIntegration()
 {
-    if (m_settings.get(SettingsKeys::enableBrightness) && isBetterDisplayRunning && isProcessTrusted()) {
+    if (m_settings.get(SettingsKeys::enableBrightness) && isBetterDisplayRunning && m_services.trust.isProcessTrusted()) {
         if (isUsingBetterDisplayBrightness) return;
         // Taken over only once the request is out: an unsent request leaves the
         // utility's own display on, so our keys must keep working.
-        if (sendBetterDisplayIntegrationRequest(false, false, true)) isUsingBetterDisplayBrightness = true;
+        if (sendBetterDisplayIntegrationRequest(false, false, true)) setUsingBetterDisplayBrightness(true);
         return;
     }
     sendBetterDisplayIntegrationRequest(true, true, false);
-    isUsingBetterDisplayBrightness = false;
+    setUsingBetterDisplayBrightness(false);
 }
 
 bool MediaKeyManager::sendBetterDisplayIntegrationRequest(bool osdShowBasic, bool osdShowCustom,
@@ -122,30 +116,41 @@ void MediaKeyManager::handleBetterDisplayOsdNotification(const QString& object)
     if (!report) return;
 
     const bool hasScale = report->value && report->maxValue && *report->maxValue > 0;
+    const auto scaled = [&] { return float(*report->value / *report->maxValue); };
+    VolumeManager& volume = m_services.volume;
     switch (report->systemIconID.value_or(1)) {
     case 1: {
-        if (!hasScale || !betterDisplayReports.brightness) return;
-        const float level = float(*report->value / *report->maxValue);
-        std::optional<BrightnessManager::DisplayTargetPreference> target;
+        if (!hasScale) return;
+        // The key path records every first press of a brightness key, also
+        // those that pass to the utility: its report then shows where the key aimed.
+        std::optional<DisplayTargetPreference> target;
         bool recentKeyPress = false;
-        {
-            std::lock_guard lock(brightnessKeyStateLock);
-            if (lastBrightnessKeyPressState
-                && m_betterDisplayScheduler.now() - lastBrightnessKeyPressState->timestamp <= keyPressWindow) {
-                target = lastBrightnessKeyPressState->targetPreference;
-                recentKeyPress = true;
-            }
+        const auto press = m_path.lastBrightnessKeyPressState();
+        if (press && m_services.scheduler.now() - press->timestamp <= betterDisplayKeyPressWindow) {
+            target = press->targetPreference;
+            recentKeyPress = true;
         }
-        betterDisplayReports.brightness(report->resolvedDisplayID(), report->resolvedUUID(), target, recentKeyPress,
-                                        level);
+        m_services.brightness.handleExternalBrightnessChange(report->resolvedDisplayID(), report->resolvedUUID(), target,
+                                                             recentKeyPress, scaled());
         return;
     }
-    case 3:
+    case 3: {
+        // Without a scale the HUD shows the volume as it stands.
+        if (!hasScale) return volume.showHUD(false, false, false);
+        const float level = std::clamp(scaled(), 0.0f, 1.0f);
+        m_services.scheduler.post([target = QPointer(&volume), level] {
+            if (target) target->updateVolumeState(level, level, false);
+        });
+        if (volume.isAllowed()) volume.showHUD(false, false, false);
+        return;
+    }
     case 4: {
-        if (!betterDisplayReports.volume) return;
-        std::optional<float> level;
-        if (hasScale) level = std::clamp(float(*report->value / *report->maxValue), 0.0f, 1.0f);
-        betterDisplayReports.volume(level, report->systemIconID == 4);
+        // Muted: the shown level is 0 and the device's level is kept for unmuting.
+        const float level = std::clamp(hasScale ? scaled() : volume.actualVolume(), 0.0f, 1.0f);
+        m_services.scheduler.post([target = QPointer(&volume), level] {
+            if (target) target->updateVolumeState(level, 0.0f, true);
+        });
+        if (volume.isAllowed()) volume.showHUD(false, false, false);
         return;
     }
     default: return;

@@ -53,7 +53,7 @@ QString HudMetrics::stylizedVolumeColorName(float volume)
     return QStringLiteral("OrvaneEmeraldColor");
 }
 
-QColor HudMetrics::accentColor() { return QGuiApplication::palette().color(QPalette::Highlight); }
+QColor HudMetrics::accentColor() { return Palette::shared().accent(); }
 
 namespace {
 QColor withAlpha(QColor color, double alpha)

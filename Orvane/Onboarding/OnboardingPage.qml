@@ -1,9 +1,10 @@
 import QtQuick
-import QtQuick.Controls
+import Orvane
 
 // One page of the first-launch walk-through: a title, a line of text and the
-// button that moves on.
-Rectangle {
+// button that moves on. The modal window's frame draws the rounded material
+// behind it, so the page brings only its margins.
+Item {
     id: page
     property QtObject controller
     property string title
@@ -14,8 +15,6 @@ Rectangle {
 
     implicitWidth: 460
     implicitHeight: 240
-    radius: 12
-    color: darkAppearance ? "#1c1c1e" : "#f5f5f7"
 
     Column {
         anchors.centerIn: parent
@@ -28,7 +27,8 @@ Rectangle {
             font.pixelSize: 20
             font.weight: Font.DemiBold
             horizontalAlignment: Text.AlignHCenter
-            color: page.darkAppearance ? "white" : "black"
+            // The frame's material is dark in both appearances.
+            color: "white"
         }
         Text {
             width: parent.width
@@ -36,10 +36,12 @@ Rectangle {
             textFormat: Text.PlainText
             wrapMode: Text.WordWrap
             horizontalAlignment: Text.AlignHCenter
-            color: page.darkAppearance ? "#c7c7cc" : "#3a3a3c"
+            color: "#c7c7cc"
         }
-        Button {
+        DefaultButton {
+            objectName: "continue"
             anchors.horizontalCenter: parent.horizontalCenter
+            width: Math.max(implicitWidth, 180)
             text: page.actionTitle
             onClicked: page.action()
         }

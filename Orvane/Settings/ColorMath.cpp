@@ -27,4 +27,24 @@ double luminance(const QColor& color)
     return 0.2126 * c.redF() + 0.7152 * c.greenF() + 0.0722 * c.blueF();
 }
 
+namespace {
+float unit(double v) { return float(std::clamp(v, 0.0, 1.0)); }
+}
+
+QColor brightened(const QColor& color, double amount)
+{
+    if (!color.isValid() || !(amount == amount)) return color;
+    const QColor c = color.toRgb();
+    return QColor::fromRgbF(unit(c.redF() + amount), unit(c.greenF() + amount), unit(c.blueF() + amount), c.alphaF());
+}
+
+QColor saturated(const QColor& color, double amount)
+{
+    if (!color.isValid() || !(amount == amount)) return color;
+    const QColor c = color.toRgb();
+    const double y = luminance(c);
+    auto scale = [&](double v) { return unit(y + (v - y) * amount); };
+    return QColor::fromRgbF(scale(c.redF()), scale(c.greenF()), scale(c.blueF()), c.alphaF());
+}
+
 }

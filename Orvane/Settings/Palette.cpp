@@ -114,6 +114,10 @@ QColor Palette::blended(const QColor& base, double fraction, const QColor& other
 
 double Palette::luminance(const QColor& color) const { return ColorMath::luminance(color); }
 
+QColor Palette::brightened(const QColor& color, double amount) const { return ColorMath::brightened(color, amount); }
+
+QColor Palette::saturated(const QColor& color, double amount) const { return ColorMath::saturated(color, amount); }
+
 namespace ColorAssets {
 #define ORVANE_DEFINE_COLOR_ASSET(asset)                                                      \
     const ColorResource& asset()                                                              \

@@ -34,6 +34,14 @@ class Palette : public QObject {
     QML_SINGLETON
     Q_PROPERTY(bool dark READ isDark WRITE setDark NOTIFY appearanceChanged)
     Q_PROPERTY(QVariantMap colors READ colors NOTIFY appearanceChanged)
+    // The hierarchical foreground styles, the system grey and the one accent colour.
+    Q_PROPERTY(QColor primary READ primary NOTIFY appearanceChanged)
+    Q_PROPERTY(QColor secondary READ secondary NOTIFY appearanceChanged)
+    Q_PROPERTY(QColor tertiary READ tertiary NOTIFY appearanceChanged)
+    Q_PROPERTY(QColor quaternary READ quaternary NOTIFY appearanceChanged)
+    Q_PROPERTY(QColor quinary READ quinary NOTIFY appearanceChanged)
+    Q_PROPERTY(QColor systemGray READ systemGray NOTIFY appearanceChanged)
+    Q_PROPERTY(QColor accent READ accent NOTIFY appearanceChanged)
 public:
     static Palette& shared();
     static Palette* create(QQmlEngine*, QJSEngine*);
@@ -56,6 +64,16 @@ public:
     // The colour helpers, for views.
     Q_INVOKABLE QColor blended(const QColor& base, double fraction, const QColor& other) const;
     Q_INVOKABLE double luminance(const QColor& color) const;
+    Q_INVOKABLE QColor brightened(const QColor& color, double amount) const;
+    Q_INVOKABLE QColor saturated(const QColor& color, double amount) const;
+
+    QColor primary() const { return color(QStringLiteral("PrimaryLabel")); }
+    QColor secondary() const { return color(QStringLiteral("SecondaryLabel")); }
+    QColor tertiary() const { return color(QStringLiteral("TertiaryLabel")); }
+    QColor quaternary() const { return color(QStringLiteral("QuaternaryLabel")); }
+    QColor quinary() const { return color(QStringLiteral("QuinaryLabel")); }
+    QColor systemGray() const { return color(QStringLiteral("SystemGray")); }
+    QColor accent() const { return color(QStringLiteral("AccentColor")); }
 
 signals:
     void appearanceChanged();
@@ -127,7 +145,14 @@ private:
     X(ModalBorder) \
     X(ModalHighlight) \
     X(ChargingColor) \
-    X(LowBatteryColor)
+    X(LowBatteryColor) \
+    X(PrimaryLabel) \
+    X(SecondaryLabel) \
+    X(TertiaryLabel) \
+    X(QuaternaryLabel) \
+    X(QuinaryLabel) \
+    X(SystemGray) \
+    X(AccentColor)
 
 // One accessor per asset: ColorAssets::OrvaneRoseColor().
 namespace ColorAssets {

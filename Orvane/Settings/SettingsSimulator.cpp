@@ -54,7 +54,8 @@ void installSettingsSimulator()
         }
         auto& store = SettingsStore::shared();
         store.registerDefault(*key);
-        store.setStoredValue(key->name(), *stored);
+        if (!store.setStoredValue(key->name(), *stored, &error))
+            SimulatorControl::fail(QStringLiteral("%1: %2").arg(key->name(), error));
         return {};
     });
     control.addMethod("ReadStoredValue", "s", "s", {"key"}, [](const QVariantList& args) -> QVariantList {
@@ -68,7 +69,10 @@ void installSettingsSimulator()
         }
         const auto json = parseJson(args.value(1).toString());
         if (!json) return {};
-        SettingsStore::shared().setStoredValue(name, *json);   // null removes the entry
+        // null removes the entry; a value the store would read back as damaged is refused
+        QString error;
+        if (!SettingsStore::shared().setStoredValue(name, *json, &error))
+            SimulatorControl::fail(QStringLiteral("%1: %2").arg(name, error));
         return {};
     });
     control.addStateProvider("isFirstLaunch", [] { return QJsonValue(Defaults::get(SettingsKeys::isFirstLaunch)); });

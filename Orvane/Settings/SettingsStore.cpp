@@ -1,17 +1,26 @@
 #include "Orvane/Settings/SettingsStore.h"
 
 #include "Platform/Platform.h"
+#include "Runtime/Scheduler.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QLoggingCategory>
+#include <QPointer>
 #include <QSaveFile>
+#include <QThread>
 
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 Q_LOGGING_CATEGORY(lcSettings, "com.pruvelkaston.Orvane.SettingsStore")
 
@@ -88,25 +97,76 @@ std::optional<WeatherManager::CachedWeather> SettingsCodec<WeatherManager::Cache
 namespace {
 SettingsStore* g_installed = nullptr;
 
+// How long a write waits for another writer's advisory lock before going ahead:
+// a cooperating writer holds it for one read-modify-write only.
+constexpr int lockWaitMs = 500;
+
 QString describe(const QJsonValue& value)
 {
     if (value.isUndefined()) return QStringLiteral("(none)");
     return QString::fromUtf8(QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact)).mid(1).chopped(1);
 }
+
+// Inode, size and modification time to the nanosecond: an atomic replace
+// always brings a new inode, an edit in place a new time or size.
+QString stampOf(const struct stat& info)
+{
+    return QStringLiteral("%1:%2:%3.%4")
+        .arg(quint64(info.st_ino))
+        .arg(qint64(info.st_size))
+        .arg(qint64(info.st_mtim.tv_sec))
+        .arg(qint64(info.st_mtim.tv_nsec));
 }
 
-SettingsStore::SettingsStore(const QString& filePath, QObject* parent)
+bool isDanglingLink(const QByteArray& path)
+{
+    struct stat info {};
+    if (::lstat(path.constData(), &info) != 0 || !S_ISLNK(info.st_mode)) return false;
+    return ::stat(path.constData(), &info) != 0 && errno == ENOENT;
+}
+
+int depthWithin(const QJsonValue& value, int remaining)
+{
+    if (!value.isArray() && !value.isObject()) return 0;
+    if (remaining <= 0) return 1;   // past the limit: no need to look deeper
+    int deepest = 0;
+    if (value.isArray()) {
+        for (const QJsonValue& element : value.toArray())
+            deepest = std::max(deepest, depthWithin(element, remaining - 1));
+    } else {
+        const QJsonObject object = value.toObject();
+        for (auto it = object.begin(); it != object.end(); ++it)
+            deepest = std::max(deepest, depthWithin(it.value(), remaining - 1));
+    }
+    return 1 + deepest;
+}
+
+void applyPending(QJsonObject& values, const QHash<QString, QJsonValue>& pending)
+{
+    for (auto it = pending.cbegin(); it != pending.cend(); ++it) {
+        if (it.value().isUndefined()) values.remove(it.key());
+        else values.insert(it.key(), it.value());
+    }
+}
+}
+
+int SettingsStore::nestingDepth(const QJsonValue& value, int limit) { return depthWithin(value, limit); }
+
+SettingsStore::SettingsStore(const QString& filePath, Scheduler* scheduler, QObject* parent)
     : QObject(parent)
     , m_filePath(filePath)
+    , m_scheduler(scheduler)
 {
     const Loaded loaded = readFile();
-    if (loaded.ok) m_values = loaded.values;
-    else if (loaded.exists) m_damagedOnDisk = true;
+    m_lastSeen = loaded.stamp;
+    if (loaded.state == Loaded::State::ok) m_onDisk = m_values = loaded.values;
+    else if (loaded.state == Loaded::State::damaged) noteDamaged(loaded, /*secondLook=*/false);
     watch();
 }
 
 SettingsStore::~SettingsStore()
 {
+    m_lookAgain.cancel();
     if (g_installed == this) g_installed = nullptr;
 }
 
@@ -124,6 +184,8 @@ SettingsStore& SettingsStore::shared()
 
 void SettingsStore::setShared(SettingsStore* store) { g_installed = store; }
 
+Scheduler& SettingsStore::scheduler() const { return m_scheduler ? *m_scheduler : Scheduler::main(); }
+
 QJsonValue SettingsStore::storedValue(const QString& name) const
 {
     std::lock_guard lock(m_mutex);
@@ -136,23 +198,38 @@ QJsonObject SettingsStore::storedValues() const
     return m_values;
 }
 
-void SettingsStore::setStoredValue(const QString& name, const QJsonValue& value)
+bool SettingsStore::setStoredValue(const QString& name, const QJsonValue& value, QString* error)
 {
-    QJsonValue old;
-    QJsonValue now = value.isNull() ? QJsonValue(QJsonValue::Undefined) : value;
+    const QJsonValue now = value.isNull() ? QJsonValue(QJsonValue::Undefined) : value;
+    const auto refuse = [&](const QString& why) {
+        reportEncodeFailure(name, why);
+        if (error) *error = why;
+        return false;
+    };
+    if (nestingDepth(now) > maxNestingDepth)
+        return refuse(QStringLiteral("the value is nested deeper than %1 levels").arg(maxNestingDepth));
+    QList<Change> ours;
+    QList<Change> outside;
     {
         std::lock_guard lock(m_mutex);
-        old = m_values.value(name);
-        if (old == now) return;
+        const QJsonValue old = m_values.value(name);
+        if (old == now) return true;
         QJsonObject next = m_values;
         if (now.isUndefined()) next.remove(name);
         else next.insert(name, now);
+        // A file this store would itself read as damaged must never be written.
+        if (QJsonDocument(next).toJson(QJsonDocument::Indented).size() > maxFileSize)
+            return refuse(QStringLiteral("the preferences would grow beyond %1 bytes").arg(maxFileSize));
         // Kept in memory even when the file cannot be written, so the running
         // application goes on with what the user chose.
-        save(next);
         m_values = next;
+        m_pending.insert(name, now);
+        ours.append({name, now, old});
+        flushLocked(outside);
     }
-    emit storedValueChanged(name, now, old);
+    // Another writer's changes found on the way came first.
+    announce(outside + ours);
+    return true;
 }
 
 void SettingsStore::registerDefault(const AnyKey& key) const
@@ -175,30 +252,119 @@ void SettingsStore::reportEncodeFailure(const QString& name, const QString& erro
     qCWarning(lcSettings).noquote() << QStringLiteral("cannot store %1 (%2); the previous entry is kept").arg(name, error);
 }
 
-SettingsStore::Loaded SettingsStore::readFile(bool quiet) const
+SettingsStore::Loaded SettingsStore::readFile()
 {
     Loaded loaded;
-    QFile file(m_filePath);
-    if (!file.exists()) {
-        loaded.ok = true;
+    const QByteArray path = QFile::encodeName(m_filePath);
+    const auto unreadable = [&](const QString& why) {
+        // Logged once until the path holds something readable again.
+        loaded.state = Loaded::State::unreadable;
+        loaded.reason = why;
+        if (!m_unreadableLogged)
+            qCWarning(lcSettings).noquote()
+                << QStringLiteral("cannot read %1: %2; the last good values are used and changes are not saved")
+                       .arg(m_filePath, why);
+        m_unreadableLogged = true;
+        return loaded;
+    };
+    // A pipe or a device would block or stream forever: only a regular file
+    // (or a link to one) is opened. A dangling link reads as no file.
+    struct stat info {};
+    if (::stat(path.constData(), &info) != 0) {
+        if (errno == ENOENT) {
+            m_unreadableLogged = false;
+            return loaded;
+        }
+        return unreadable(QString::fromLocal8Bit(std::strerror(errno)));
+    }
+    if (!S_ISREG(info.st_mode)) return unreadable(QStringLiteral("not a regular file"));
+    // Non-blocking, and checked again once open, in case the path changed in between.
+    const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT) {
+            m_unreadableLogged = false;
+            return loaded;
+        }
+        return unreadable(QString::fromLocal8Bit(std::strerror(errno)));
+    }
+    QFile file;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return unreadable(QStringLiteral("not a regular file"));
+    }
+    m_unreadableLogged = false;
+    loaded.stamp = stampOf(info);
+    loaded.state = Loaded::State::damaged;
+    if (info.st_size > maxFileSize) {
+        loaded.reason = QStringLiteral("larger than %1 bytes").arg(maxFileSize);
         return loaded;
     }
-    loaded.exists = true;
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (!quiet) qCWarning(lcSettings).noquote() << "cannot read" << m_filePath << ":" << file.errorString();
+    const QByteArray bytes = file.read(maxFileSize + 1);
+    if (bytes.size() > maxFileSize) {
+        loaded.reason = QStringLiteral("larger than %1 bytes").arg(maxFileSize);
         return loaded;
     }
     QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &error);
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
     if (!doc.isObject()) {
-        if (!quiet) qCWarning(lcSettings).noquote() << "preferences file" << m_filePath << "is damaged:"
-                                        << (error.error != QJsonParseError::NoError ? error.errorString()
-                                                                                    : QStringLiteral("not a JSON object"));
+        loaded.retryable = true;
+        loaded.reason = error.error != QJsonParseError::NoError ? error.errorString()
+                                                                : QStringLiteral("not a JSON object");
         return loaded;
     }
-    loaded.ok = true;
-    loaded.values = doc.object();
+    const QJsonObject values = doc.object();
+    for (auto it = values.begin(); it != values.end(); ++it) {
+        if (nestingDepth(it.value()) > maxNestingDepth) {
+            loaded.reason = QStringLiteral("%1 is nested deeper than %2 levels").arg(it.key()).arg(maxNestingDepth);
+            return loaded;
+        }
+    }
+    loaded.state = Loaded::State::ok;
+    loaded.values = values;
     return loaded;
+}
+
+void SettingsStore::noteDamaged(const Loaded& loaded, bool secondLook)
+{
+    if (loaded.retryable && !secondLook) {
+        // Perhaps an editor's write caught halfway: look once more before
+        // calling it damaged. Writes wait for that look.
+        qCDebug(lcSettings).noquote()
+            << QStringLiteral("preferences file %1 did not parse (%2); reading it again shortly").arg(m_filePath, loaded.reason);
+        m_damagedStamp.clear();
+        const auto schedule = [self = QPointer(this)] {
+            if (!self) return;
+            std::lock_guard lock(self->m_mutex);
+            if (self->m_lookAgain.isValid() && !self->m_lookAgain.isFinished()) return;
+            self->m_lookAgain = self->scheduler().after(0.2, [self] {
+                if (self) self->lookAgain();
+            });
+        };
+        // Timers belong to the store's thread, whichever thread wrote.
+        if (QThread::currentThread() == thread()) schedule();
+        else QMetaObject::invokeMethod(this, schedule, Qt::QueuedConnection);
+        return;
+    }
+    m_lookAgain.cancel();
+    m_damagedStamp = loaded.stamp;
+    qCWarning(lcSettings).noquote() << QStringLiteral("preferences file %1 is damaged: %2; the last good values are kept "
+                                                     "and the file is set aside before the next write")
+                                           .arg(m_filePath, loaded.reason);
+}
+
+void SettingsStore::lookAgain()
+{
+    QList<Change> changes;
+    {
+        std::lock_guard lock(m_mutex);
+        m_lookAgain = TaskHandle();
+        const Loaded loaded = readFile();
+        m_lastSeen = loaded.stamp;
+        if (loaded.state == Loaded::State::damaged) noteDamaged(loaded, /*secondLook=*/true);
+        else if (loaded.state != Loaded::State::unreadable) takeLoadedLocked(loaded.values, changes);
+        flushLocked(changes);
+    }
+    announce(changes);
 }
 
 bool SettingsStore::keepDamagedFileAside()
@@ -216,22 +382,65 @@ bool SettingsStore::keepDamagedFileAside()
     return true;
 }
 
-bool SettingsStore::save(const QJsonObject& values)
+bool SettingsStore::flushLocked(QList<Change>& changes)
 {
-    if (m_damagedOnDisk) {
-        // Re-check: the damage may have been mended by whoever wrote it.
-        const Loaded now = readFile(/*quiet=*/true);
-        if (now.exists && !now.ok && !keepDamagedFileAside()) return false;
-        m_damagedOnDisk = false;
-    }
+    if (m_pending.isEmpty()) return true;
+    if (m_lookAgain.isValid() && !m_lookAgain.isFinished()) return false;   // written after the second look
     QDir().mkpath(QFileInfo(m_filePath).absolutePath());
+    // Cooperating writers take turns on the read-modify-write; the lock is
+    // advisory, so one held too long delays the write but never loses it.
+    QLockFile lock(m_filePath + QStringLiteral(".lock"));
+    if (!lock.tryLock(lockWaitMs)) {
+        if (lock.error() == QLockFile::LockFailedError)
+            qCWarning(lcSettings).noquote() << "another writer holds the preferences lock; writing without it";
+        else qCWarning(lcSettings).noquote() << "cannot take the preferences lock; writing without it";
+    }
+
+    // Another writer's change that the watcher has not delivered yet must not
+    // be overwritten: start from what the file holds now.
+    if (fileStamp() != m_lastSeen) {
+        const Loaded loaded = readFile();
+        m_lastSeen = loaded.stamp;
+        if (loaded.state == Loaded::State::unreadable) return false;
+        if (loaded.state == Loaded::State::damaged) {
+            noteDamaged(loaded, /*secondLook=*/false);
+            if (m_damagedStamp.isEmpty()) return false;
+        } else {
+            m_damagedStamp.clear();
+            takeLoadedLocked(loaded.values, changes);
+        }
+    }
+    if (!m_damagedStamp.isEmpty()) {
+        if (!keepDamagedFileAside()) return false;
+        m_damagedStamp.clear();
+    }
+    QJsonObject merged = m_onDisk;
+    applyPending(merged, m_pending);
+    if (!write(merged)) return false;
+    m_onDisk = merged;
+    m_pending.clear();
+    return true;
+}
+
+bool SettingsStore::write(const QJsonObject& values)
+{
+    const QByteArray bytes = QJsonDocument(values).toJson(QJsonDocument::Indented);
+    if (bytes.size() > maxFileSize) {
+        qCWarning(lcSettings).noquote() << "preferences not saved: they would grow beyond" << maxFileSize << "bytes";
+        return false;
+    }
+    // A dangling link is replaced by a file here, never followed to create one elsewhere.
+    if (isDanglingLink(QFile::encodeName(m_filePath)) && !QFile::remove(m_filePath)) {
+        qCWarning(lcSettings).noquote() << "cannot replace the dangling link" << m_filePath;
+        return false;
+    }
     QSaveFile file(m_filePath);
     if (!file.open(QIODevice::WriteOnly)) {
         qCWarning(lcSettings).noquote() << "cannot write" << m_filePath << ":" << file.errorString();
         return false;
     }
     file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    file.write(QJsonDocument(values).toJson(QJsonDocument::Indented));
+    file.write(bytes);
     if (!file.commit()) {
         qCWarning(lcSettings).noquote() << "cannot write" << m_filePath << ":" << file.errorString();
         return false;
@@ -242,51 +451,62 @@ bool SettingsStore::save(const QJsonObject& values)
 
 void SettingsStore::reload()
 {
-    const Loaded loaded = readFile();
-    if (!loaded.ok) {
-        // Keep the last good values; the file is set aside before the next write.
-        std::lock_guard lock(m_mutex);
-        m_damagedOnDisk = true;
-        return;
-    }
-    applyLoaded(loaded.values);
-}
-
-void SettingsStore::applyLoaded(const QJsonObject& values)
-{
-    QList<std::tuple<QString, QJsonValue, QJsonValue>> changes;
+    QList<Change> changes;
     {
         std::lock_guard lock(m_mutex);
-        m_damagedOnDisk = false;
-        QSet<QString> names;
-        for (auto it = m_values.begin(); it != m_values.end(); ++it) names.insert(it.key());
-        for (auto it = values.begin(); it != values.end(); ++it) names.insert(it.key());
-        for (const QString& name : names) {
-            const QJsonValue old = m_values.value(name);
-            const QJsonValue now = values.value(name);
-            if (old != now) changes.append({name, now, old});
+        const Loaded loaded = readFile();
+        m_lastSeen = loaded.stamp;
+        switch (loaded.state) {
+        case Loaded::State::damaged:
+            // Keep the last good values; a second look decides.
+            noteDamaged(loaded, /*secondLook=*/false);
+            break;
+        case Loaded::State::unreadable:
+            break;
+        case Loaded::State::ok:
+        case Loaded::State::missing:
+            m_lookAgain.cancel();   // mended before the second look
+            m_damagedStamp.clear();
+            takeLoadedLocked(loaded.values, changes);
+            flushLocked(changes);   // changes that waited for a readable file
+            break;
         }
-        m_values = values;
     }
-    std::sort(changes.begin(), changes.end(),
-              [](const auto& a, const auto& b) { return std::get<0>(a) < std::get<0>(b); });
-    for (const auto& [name, now, old] : changes) {
-        qCDebug(lcSettings).noquote() << name << "changed on disk:" << describe(old) << "->" << describe(now);
-        emit storedValueChanged(name, now, old);
+    announce(changes);
+}
+
+void SettingsStore::takeLoadedLocked(const QJsonObject& values, QList<Change>& changes)
+{
+    m_onDisk = values;
+    QJsonObject next = values;
+    applyPending(next, m_pending);   // our own changes not yet written stay on top
+    QList<Change> found;
+    QSet<QString> names;
+    for (auto it = m_values.begin(); it != m_values.end(); ++it) names.insert(it.key());
+    for (auto it = next.begin(); it != next.end(); ++it) names.insert(it.key());
+    for (const QString& name : names) {
+        const QJsonValue old = m_values.value(name);
+        const QJsonValue now = next.value(name);
+        if (old != now) found.append({name, now, old});
     }
+    std::sort(found.begin(), found.end(), [](const Change& a, const Change& b) { return a.name < b.name; });
+    for (const Change& change : found)
+        qCDebug(lcSettings).noquote() << change.name << "changed on disk:" << describe(change.old) << "->"
+                                      << describe(change.now);
+    changes += found;
+    m_values = next;
+}
+
+void SettingsStore::announce(QList<Change> changes)
+{
+    for (const Change& change : changes) emit storedValueChanged(change.name, change.now, change.old);
 }
 
 QString SettingsStore::fileStamp() const
 {
-    // Inode, size and modification time to the nanosecond: an atomic replace
-    // always brings a new inode, an edit in place a new time or size.
     struct stat info {};
     if (::stat(QFile::encodeName(m_filePath).constData(), &info) != 0) return QString();
-    return QStringLiteral("%1:%2:%3.%4")
-        .arg(quint64(info.st_ino))
-        .arg(qint64(info.st_size))
-        .arg(qint64(info.st_mtim.tv_sec))
-        .arg(qint64(info.st_mtim.tv_nsec));
+    return stampOf(info);
 }
 
 void SettingsStore::watch()
@@ -296,16 +516,13 @@ void SettingsStore::watch()
     QDir().mkpath(dir);
     m_watcher->addPath(dir);
     if (QFile::exists(m_filePath)) m_watcher->addPath(m_filePath);
-    m_lastSeen = fileStamp();
     const auto changed = [this] {
         // An atomic replace (ours or another writer's) drops the watch on the old file.
         if (QFile::exists(m_filePath) && !m_watcher->files().contains(m_filePath)) m_watcher->addPath(m_filePath);
         // The folder is shared with other programs: only our file's change counts.
         {
             std::lock_guard lock(m_mutex);
-            const QString stamp = fileStamp();
-            if (stamp == m_lastSeen) return;
-            m_lastSeen = stamp;
+            if (fileStamp() == m_lastSeen) return;
         }
         reload();
     };

@@ -23,6 +23,7 @@
 
 #include "Orvane/Settings/SettingsEnums.h"
 #include "Orvane/Status/WeatherManager.h"
+#include "Runtime/TaskHandle.h"
 
 #include <QFileSystemWatcher>
 #include <QHash>
@@ -39,6 +40,8 @@
 #include <mutex>
 #include <optional>
 #include <type_traits>
+
+class Scheduler;
 
 // Stored form of each kind of value. encode: nullopt when the value cannot be
 // encoded; an undefined QJsonValue means "no entry" (an optional's none).
@@ -212,8 +215,9 @@ class SettingsStore : public QObject {
     Q_OBJECT
 public:
     // Loads the file (missing: every key reads its default) and watches it for
-    // changes by other writers.
-    explicit SettingsStore(const QString& filePath, QObject* parent = nullptr);
+    // changes by other writers. `scheduler` (default: Scheduler::main() when
+    // needed) times the second look at a file that did not parse.
+    explicit SettingsStore(const QString& filePath, Scheduler* scheduler = nullptr, QObject* parent = nullptr);
     ~SettingsStore() override;
 
     // The process's store: the one a test installed, else the application's file
@@ -222,6 +226,13 @@ public:
     static void setShared(SettingsStore* store);
     static QString defaultFilePath();
     static constexpr const char* domain = "com.pruvelkaston.Orvane";
+    // Bounds beyond which a file is damaged and a value is refused: the file is
+    // written indented, so deep nesting grows it with the square of the depth.
+    static constexpr qint64 maxFileSize = 1024 * 1024;
+    static constexpr int maxNestingDepth = 32;
+    // The depth of a value: 0 for a scalar, one more than its deepest element
+    // for an array or object. Stops counting past `limit`.
+    static int nestingDepth(const QJsonValue& value, int limit = maxNestingDepth);
 
     QString filePath() const { return m_filePath; }
 
@@ -263,8 +274,10 @@ public:
     QJsonValue storedValue(const QString& name) const;
     // Sets an entry in any stored form (undefined or null removes it) and tells
     // subscribers when the entry changed. This is also how another writer's
-    // change arrives.
-    void setStoredValue(const QString& name, const QJsonValue& value);
+    // change arrives. A value nested too deeply, or one that would make the
+    // file too large, is refused (false, the reason in *error) and the
+    // previous entry kept.
+    bool setStoredValue(const QString& name, const QJsonValue& value, QString* error = nullptr);
     QJsonObject storedValues() const;
 
     // The registration layer: the encoded defaults of the keys touched so far.
@@ -280,23 +293,45 @@ signals:
 
 private:
     struct Loaded {
-        bool ok = false;
-        bool exists = false;
+        enum class State { missing, ok, damaged, unreadable };
+        State state = State::missing;
+        bool retryable = false;   // a parse failure: perhaps a write caught halfway
+        QString reason;
+        QString stamp;            // of what was read
         QJsonObject values;
     };
-    Loaded readFile(bool quiet = false) const;
-    bool save(const QJsonObject& values);
+    struct Change {
+        QString name;
+        QJsonValue now;
+        QJsonValue old;
+    };
+    Loaded readFile();
+    bool flushLocked(QList<Change>& changes);
+    bool write(const QJsonObject& values);
     bool keepDamagedFileAside();
-    void applyLoaded(const QJsonObject& values);
+    void takeLoadedLocked(const QJsonObject& values, QList<Change>& changes);
+    void announce(QList<Change> changes);
+    void noteDamaged(const Loaded& loaded, bool secondLook);
+    void lookAgain();
     void watch();
     QString fileStamp() const;
+    Scheduler& scheduler() const;
     void reportEncodeFailure(const QString& name, const QString& error) const;
 
     QString m_filePath;
+    Scheduler* m_scheduler = nullptr;
     mutable std::recursive_mutex m_mutex;
+    // What the file held when last read or written, our changes not yet on
+    // disk (undefined: removed), and the values the application sees: the
+    // first with the second on top.
+    QJsonObject m_onDisk;
+    QHash<QString, QJsonValue> m_pending;
     QJsonObject m_values;
     mutable QJsonObject m_registered;
-    bool m_damagedOnDisk = false;
+    // Stamp of a file found damaged twice: it is set aside before the next write.
+    QString m_damagedStamp;
+    TaskHandle m_lookAgain;
+    bool m_unreadableLogged = false;
     QFileSystemWatcher* m_watcher = nullptr;
     QString m_lastSeen;
 };

@@ -3,6 +3,7 @@
 #include <QFontMetricsF>
 #include <QTextBoundaryFinder>
 
+#include <algorithm>
 #include <cmath>
 
 namespace TextFormatting {
@@ -65,6 +66,29 @@ std::optional<QString> firstCharacter(const QString& text)
     return text.left(end > 0 ? end : 1);
 }
 
+QString minutesDuration(qint64 minutes)
+{
+    if (minutes < 60) return QString::number(std::max<qint64>(minutes, 0)) + QLatin1Char('m');
+    const qint64 hours = minutes / 60;
+    const qint64 rest = minutes - hours * 60;
+    if (rest == 0) return QString::number(hours) + QLatin1Char('h');
+    return QString::number(hours) + QLatin1String("h ") + QString::number(rest) + QLatin1Char('m');
+}
+
+QString SignedNumberFormatter::string(double value) const
+{
+    // Outside the 64-bit range, or not a number, there is no whole number to write.
+    if (!std::isfinite(value) || std::fabs(value) >= 9.2e18) return QString();
+    const qint64 whole = qint64(std::trunc(value));
+    return (whole < 0 ? QLatin1String("-") : QLatin1String("+")) + QString::number(whole < 0 ? -whole : whole);
+}
+
+const SignedNumberFormatter& signedNumberFormatter()
+{
+    static const SignedNumberFormatter formatter;   // initialised once, also under concurrent first uses
+    return formatter;
+}
+
 QString compactDuration(double seconds)
 {
     const double s = sanitised(seconds);
@@ -111,6 +135,36 @@ QString formattedPlaybackTime(UnitsStyle style, double seconds)
     return text;
 }
 
+
+QString menuText(const QString& outsideName)
+{
+    QString text;
+    text.reserve(outsideName.size());
+    for (const QChar c : outsideName) {
+        const char16_t u = c.unicode();
+        const bool bidiControl = u == 0x200E || u == 0x200F || (u >= 0x202A && u <= 0x202E)
+            || (u >= 0x2066 && u <= 0x2069) || u == 0x061C;
+        if (bidiControl) continue;
+        if (c == QLatin1Char('&')) text += QLatin1Char('&');
+        text += c;
+    }
+    return text;
+}
+
+QString shownMenuText(const QString& menuText)
+{
+    QString text;
+    text.reserve(menuText.size());
+    for (qsizetype i = 0; i < menuText.size(); ++i) {
+        if (menuText[i] == QLatin1Char('&')) {
+            if (i + 1 < menuText.size() && menuText[i + 1] == QLatin1Char('&')) text += menuText[++i];
+            continue;
+        }
+        text += menuText[i];
+    }
+    return text;
+}
+
 }
 
 double TextFormattingSingleton::width(const QString& text, const QFont& font, double kerning) const
@@ -140,4 +194,15 @@ QString TextFormattingSingleton::roundedDuration(double seconds) const { return 
 QString TextFormattingSingleton::playbackTime(double seconds) const
 {
     return TextFormatting::formattedPlaybackTime(TextFormatting::UnitsStyle::positional, seconds);
+}
+
+QString TextFormattingSingleton::minutesDuration(double minutes) const
+{
+    const double whole = std::isfinite(minutes) ? std::clamp(std::trunc(minutes), -1.0, 9.2e18) : 0.0;
+    return TextFormatting::minutesDuration(qint64(whole));
+}
+
+QString TextFormattingSingleton::signedNumber(double value) const
+{
+    return TextFormatting::signedNumberFormatter().string(value);
 }

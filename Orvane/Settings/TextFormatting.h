@@ -25,6 +25,27 @@ QString compactDuration(double seconds);
 // One unit, rounded up: "60s", "2m", "2h", "2d".
 QString roundedDuration(double seconds);
 
+// A name from outside (a display's, another program's) as a menu entry's
+// text: "&" doubled so that it shows as itself rather than marking a shortcut
+// letter, and the bidirectional controls (U+200E, U+200F, U+202A to U+202E,
+// U+2066 to U+2069, U+061C) removed so the text cannot reorder what is shown.
+QString menuText(const QString& outsideName);
+// A menu entry's text as the menu shows it: "&&" reads as "&", a lone "&" as nothing.
+QString shownMenuText(const QString& menuText);
+
+// "0m", "45m", "1h", "1h 30m", "24h": whole hours and minutes, never days; a
+// negative count writes "0m".
+QString minutesDuration(qint64 minutes);
+
+// Writes whole numbers with an explicit sign: 3 as "+3", -2 as "-2", 0 as "+0";
+// no grouping, no fraction (a fraction is dropped towards zero).
+class SignedNumberFormatter {
+public:
+    QString string(double value) const;
+};
+// The one shared formatter, made on first use.
+const SignedNumberFormatter& signedNumberFormatter();
+
 enum class UnitsStyle { positional, abbreviated };
 // Elapsed or remaining playback time: "1:05", "-1:05", "1:02:05", "0:00".
 QString formattedPlaybackTime(UnitsStyle style, double seconds);
@@ -45,4 +66,6 @@ public:
     Q_INVOKABLE QString compactDuration(double seconds) const;
     Q_INVOKABLE QString roundedDuration(double seconds) const;
     Q_INVOKABLE QString playbackTime(double seconds) const;   // positional
+    Q_INVOKABLE QString minutesDuration(double minutes) const;
+    Q_INVOKABLE QString signedNumber(double value) const;
 };

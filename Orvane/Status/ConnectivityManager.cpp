@@ -4,6 +4,7 @@
 #include "Orvane/Settings/SettingsKeys.h"
 #include "Orvane/Status/FocusManager.h"
 #include "Orvane/Settings/SettingsStore.h"
+#include "Platform/Screens/Screens.h"
 #include "Runtime/Scheduler.h"
 
 #include <QPointer>
@@ -13,10 +14,41 @@ ConnectivityManager::ConnectivityManager(SettingsStore& settings, Scheduler& sch
 {
 }
 
+ConnectivityManager::ConnectivityManager(SettingsStore& settings, Scheduler& scheduler, AudioOutput& output,
+                                         Screens& screens, QObject* parent)
+    : QObject(parent), m_settings(settings), m_scheduler(scheduler), m_output(&output), m_screens(&screens)
+{
+    m_audioDevice.set(output.defaultDevice());
+    connect(&output, &AudioOutput::defaultDeviceChanged, this, &ConnectivityManager::followOutput);
+    connect(&output, &AudioOutput::deviceVolumeChanged, this, &ConnectivityManager::followOutput);
+    connect(&output, &AudioOutput::deviceMuteChanged, this, &ConnectivityManager::followOutput);
+}
+
 ConnectivityManager& ConnectivityManager::shared()
 {
-    static ConnectivityManager* instance = new ConnectivityManager(SettingsStore::shared(), Scheduler::main());
+    auto& platform = Platform::current();
+    static ConnectivityManager* instance = new ConnectivityManager(
+        SettingsStore::shared(), Scheduler::main(), platform.get<AudioOutput>(), platform.get<Screens>());
     return *instance;
+}
+
+void ConnectivityManager::followOutput()
+{
+    if (m_output) m_audioDevice.set(m_output->defaultDevice());
+}
+
+std::optional<ScreenInfo> ConnectivityManager::screenForOutputDevice(const AudioOutputDevice& device) const
+{
+    if (!m_screens) return std::nullopt;
+    const auto screens = m_screens->screens();
+    if (device.transport == QLatin1String("builtIn")) {
+        for (const auto& s : screens)
+            if (s.builtIn) return s;
+        return std::nullopt;
+    }
+    for (const auto& s : screens)
+        if (!device.name.isEmpty() && s.name.compare(device.name, Qt::CaseInsensitive) == 0) return s;
+    return std::nullopt;
 }
 
 bool ConnectivityManager::shouldMonitorBattery() const

@@ -1,15 +1,14 @@
 import QtQuick
 
-// The About window's content: the application's name and version.
-Rectangle {
+// The About window's content: the application's name and version. The modal
+// window's frame draws the rounded material behind it.
+Item {
     id: about
     property QtObject controller
     property bool darkAppearance: true
     property string versionText
     implicitWidth: 300
     implicitHeight: 180
-    radius: 6
-    color: darkAppearance ? "#1c1c1e" : "#f5f5f7"
     Column {
         anchors.centerIn: parent
         spacing: 8
@@ -19,13 +18,13 @@ Rectangle {
             textFormat: Text.PlainText
             font.pixelSize: 22
             font.weight: Font.DemiBold
-            color: about.darkAppearance ? "white" : "black"
+            color: "white"
         }
         Text {
             anchors.horizontalCenter: parent.horizontalCenter
             text: about.versionText
             textFormat: Text.PlainText
-            color: about.darkAppearance ? "#c7c7cc" : "#3a3a3c"
+            color: "#c7c7cc"
         }
     }
 }

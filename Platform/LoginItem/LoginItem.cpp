@@ -46,12 +46,11 @@ QString AutostartLoginItem::entryPath() const
 
 QString AutostartLoginItem::execLine(const QString& executable)
 {
-    // Quoted argument: backslash, double quote, backtick and dollar are escaped;
-    // a percent sign is doubled because Exec fields expand %-codes.
+    // Quoted argument: backslash, double quote, backtick and dollar are escaped.
+    // Paths with a percent sign are refused before they get here.
     QString quoted;
     for (QChar c : executable) {
         if (c == '"' || c == '`' || c == '$' || c == '\\') quoted += '\\';
-        if (c == '%') quoted += '%';
         quoted += c;
     }
     // The key file format escapes backslashes once more.
@@ -59,13 +58,29 @@ QString AutostartLoginItem::execLine(const QString& executable)
     return QStringLiteral("\"%1\"").arg(quoted);
 }
 
+bool AutostartLoginItem::isUsableProgramPath(const QString& executable, QString* error)
+{
+    const auto refuse = [&](const QString& why) {
+        if (error) *error = QStringLiteral("no usable program path: %1").arg(why);
+        return false;
+    };
+    if (executable.isEmpty()) return refuse(QStringLiteral("it is empty"));
+    for (QChar c : executable) {
+        // A control character would break the entry's line or be passed on raw.
+        if (c.category() == QChar::Other_Control)
+            return refuse(QStringLiteral("it holds the control character U+%1")
+                              .arg(QString::number(c.unicode(), 16).toUpper().rightJustified(4, '0')));
+        // A quoted argument may not hold a field code, and the launcher refuses
+        // "%%" inside quotes, so no spelling of the path would start.
+        if (c == '%') return refuse(QStringLiteral("it holds a percent sign, which the session's launcher cannot run"));
+    }
+    return true;
+}
+
 bool AutostartLoginItem::registerItem(QString* error)
 {
     const QString executable = m_executable.isEmpty() ? QCoreApplication::applicationFilePath() : m_executable;
-    if (executable.isEmpty() || executable.contains('\n') || executable.contains('\r')) {
-        if (error) *error = QStringLiteral("no usable program path");
-        return false;
-    }
+    if (!isUsableProgramPath(executable, error)) return false;
     if (!QDir().mkpath(m_directory)) {
         if (error) *error = QStringLiteral("cannot create %1").arg(m_directory);
         return false;

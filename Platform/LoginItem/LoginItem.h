@@ -44,6 +44,9 @@ public:
     QString entryPath() const;
     // The Exec value for a program path, quoted as desktop entries require.
     static QString execLine(const QString& executable);
+    // Whether a program path can be written to an entry that the session's
+    // launcher will run; the reason in *error when not.
+    static bool isUsableProgramPath(const QString& executable, QString* error);
 
 private:
     QString m_directory;

@@ -2,7 +2,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QRegularExpression>
+
+#include <algorithm>
 
 namespace DisplayIdentity {
 namespace {
@@ -80,6 +83,27 @@ QString derive(const QByteArray& edid, const QString& make, const QString& model
     if (uuid.isEmpty()) uuid = fromMakeModelSerial(make, model, serial);
     if (uuid.isEmpty()) uuid = fromConnector(connector);
     return uuid;
+}
+
+QStringList distinct(const QStringList& uuids, const QStringList& connectors)
+{
+    QStringList result = uuids;
+    QHash<QString, QList<int>> byUuid;
+    for (int i = 0; i < uuids.size(); ++i)
+        if (!uuids[i].isEmpty()) byUuid[uuids[i].toUpper()].append(i);
+    for (auto it = byUuid.begin(); it != byUuid.end(); ++it) {
+        QList<int>& shared = it.value();
+        if (shared.size() < 2) continue;
+        const auto connector = [&](int i) { return connectors.value(i).trimmed(); };
+        std::stable_sort(shared.begin(), shared.end(), [&](int a, int b) { return connector(a) < connector(b); });
+        for (int n = 1; n < shared.size(); ++n) {
+            const int i = shared[n];
+            // Without a connector name, the place among the twins is all there is.
+            const QString where = connector(i).isEmpty() ? QStringLiteral("#%1").arg(n) : connector(i);
+            result[i] = nameBased(QStringLiteral("twin:%1\n%2").arg(it.key(), where).toUtf8());
+        }
+    }
+    return result;
 }
 
 bool isInternalConnector(const QString& connector)

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QUuid>
 
 #include <optional>
@@ -33,6 +34,14 @@ QString fromConnector(const QString& connector);
 // The first of the three that yields a UUID.
 QString derive(const QByteArray& edid, const QString& make, const QString& model, const QString& serial,
                const QString& connector);
+
+// Identical monitors without serial numbers report the same EDID, so their
+// UUIDs collide. Given the UUIDs derived for the screens and the connectors
+// they hang on (same order), each later duplicate gets a UUID of its own,
+// derived from the shared one and its connector; the one on the connector
+// whose name sorts first keeps the shared UUID, so display choices stored
+// before still find it, whatever order the screens are listed in.
+QStringList distinct(const QStringList& uuids, const QStringList& connectors);
 
 // Panels wired inside the machine: embedded DisplayPort, LVDS and DSI.
 bool isInternalConnector(const QString& connector);

@@ -202,6 +202,13 @@ QList<ScreenInfo> NativeScreens::screens() const
         s.builtIn = DisplayIdentity::isInternalConnector(s.connector);
         result.append(s);
     }
+    QStringList uuids, connectors;
+    for (const ScreenInfo& s : result) {
+        uuids.append(s.uuid);
+        connectors.append(s.connector);
+    }
+    uuids = DisplayIdentity::distinct(uuids, connectors);
+    for (int i = 0; i < result.size(); ++i) result[i].uuid = uuids[i];
     return result;
 }
 

@@ -97,6 +97,17 @@ Window root()
     return it.rem ? it.data->root : 0;
 }
 
+bool compositingManagerRunning()
+{
+    auto* c = connection();
+    const Atom selection = c ? atom("_NET_WM_CM_S0") : 0;
+    if (!selection) return false;
+    auto* reply = xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection), nullptr);
+    const bool owned = reply && reply->owner != 0;
+    std::free(reply);
+    return owned;
+}
+
 Atom atom(const char* name)
 {
     static QMutex mutex;

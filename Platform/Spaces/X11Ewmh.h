@@ -21,6 +21,10 @@ bool available();
 Window root();
 Atom atom(const char* name);
 
+// Whether a compositing manager owns the first screen's selection (translucent
+// windows and window opacity show only then); false without X11.
+bool compositingManagerRunning();
+
 std::optional<Window> activeWindow();
 QList<Window> clientList();
 QList<Atom> windowState(Window window);

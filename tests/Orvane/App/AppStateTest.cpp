@@ -334,6 +334,26 @@ private slots:
         QVERIFY(display[0].toObject().value("checked").toBool());   // main screen is the stored choice
     }
 
+    void displayNamesAreShownAsPlainText()
+    {
+        Harness h;
+        h.launch();
+        auto screens = SimulatedScreens::defaultScreens();
+        screens.first().name = QString::fromUtf8("A&B \u202Eevil\u202C");
+        h.screens.setScreens(screens);
+        h.scheduler.runUntilIdle();
+        const auto display = titles(find(h.menu(), "common.display").value("submenu").toArray());
+        QVERIFY2(display.contains("A&B evil"), qPrintable(display.join('|')));
+        // No letter of the name turns into a shortcut.
+        QMenu* submenu = nullptr;
+        for (QAction* a : h.state->statusMenu().actions())
+            if (a->text() == "common.display") submenu = a->menu();
+        QVERIFY(submenu);
+        QStringList texts;
+        for (QAction* a : submenu->actions()) texts.append(a->text());
+        QVERIFY2(texts.contains("A&&B evil"), qPrintable(texts.join('|')));
+    }
+
     void menuWithMediaAndSpeed()
     {
         Harness h;

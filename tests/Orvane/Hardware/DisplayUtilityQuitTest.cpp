@@ -28,6 +28,7 @@ private slots:
             .launch({512, QString::fromLatin1(DisplayUtility::bundleIdentifier), {}, {}});
 
         MediaKeyManager& keys = MediaKeyManager::shared();
+        scheduler.runUntilIdle();
         QVERIFY(keys.isBetterDisplayRunning);
         QVERIFY(keys.isUsingBetterDisplayBrightness);
 

@@ -1,66 +1,35 @@
 // The media-key manager and the display utility of another maker: requests,
-// the take-over and its end, and reports turned into HUD hand-overs.
-#include "Orvane/Hardware/MediaKeyManager.h"
-#include "Orvane/Settings/SettingsKeys.h"
-#include "Orvane/Settings/SettingsStore.h"
-#include "Platform/Accessibility/AccessibilityTrust.h"
+// the take-over and its end, and reports shown as the notch's HUDs through the
+// brightness and volume managers.
+#include "Orvane/Hardware/HardwareFixture.h"
 #include "Platform/DisplayUtility/DisplayUtility.h"
-#include "Platform/Notifications/DistributedNotificationCenter.h"
 #include "Platform/Workspace/Workspace.h"
-#include "Runtime/Scheduler.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
-#include <QTemporaryDir>
+#include <QSignalSpy>
 #include <QTest>
 
+using Notification = NotchController::Notification;
+using namespace HardwareScreens;
+
 namespace {
-using Target = BrightnessManager::DisplayTargetPreference;
-using Kind = BrightnessManager::DisplayTargetKind;
-
-QString describe(std::optional<Target> t)
-{
-    if (!t) return QStringLiteral("none");
-    switch (t->kind) {
-    case Kind::display: return QStringLiteral("display(%1)").arg(t->displayID);
-    case Kind::automatic: return QStringLiteral("automatic");
-    case Kind::internalDisplay: return QStringLiteral("internal");
-    case Kind::externalDisplay: return QStringLiteral("external");
-    }
-    return {};
-}
-
-struct UtilityFixture {
-    explicit UtilityFixture(bool brightness = true, bool volume = true, Platform::Mode mode = Platform::Mode::simulated)
+// The hardware controls on the simulated platform with the platform's display utility.
+struct UtilityFixture : HardwareFixture {
+    explicit UtilityFixture(bool brightness = true, bool volume = true)
     {
-        Platform::reset(mode);
-        Scheduler::setMain(&scheduler);
-        settings = std::make_unique<SettingsStore>(dir.filePath("com.pruvelkaston.Orvane.json"));
-        SettingsStore::setShared(settings.get());
-        settings->set(SettingsKeys::enableBrightness, brightness);
-        settings->set(SettingsKeys::enableVolume, volume);
-        keys = std::make_unique<MediaKeyManager>(*settings, Platform::current().get<DistributedNotificationCenter>());
-        keys->betterDisplayReports = {
-            [this](std::optional<quint32> id, std::optional<QString> uuid, std::optional<Target> target, bool recent,
-                   float level) {
-                reports.append(QStringLiteral("brightness id=%1 uuid=%2 target=%3 recent=%4 level=%5")
-                                   .arg(id ? QString::number(*id) : "none", uuid.value_or("none"), describe(target))
-                                   .arg(recent)
-                                   .arg(double(level)));
-            },
-            [this](std::optional<float> level, bool muted) {
-                reports.append(QStringLiteral("volume level=%1 muted=%2")
-                                   .arg(level ? QString::number(double(*level)) : "none")
-                                   .arg(muted));
-            }};
+        settings.set(SettingsKeys::enableBrightness, brightness);
+        settings.set(SettingsKeys::enableVolume, volume);
+        keys->refreshMonitoring();
+        scheduler.runUntilIdle();
+        firstRequest = utility().requests().size();
     }
     ~UtilityFixture()
     {
-        keys.reset();
-        SettingsStore::setShared(nullptr);
-        Scheduler::setMain(nullptr);
+        if (utility().isRunning()) workspace().terminate(utilityApp());
+        scheduler.runUntilIdle();
     }
 
     SimulatedDisplayUtility& utility()
@@ -73,17 +42,18 @@ struct UtilityFixture {
         Platform::current().get<DistributedNotificationCenter>().post(QString::fromLatin1(name), object);
         scheduler.runUntilIdle();
     }
+    void report(const QString& object) { post(DisplayUtility::osdNotificationName, object); }
     RunningApplication utilityApp() { return {512, QString::fromLatin1(DisplayUtility::bundleIdentifier), {}, {}}; }
     void launchUtility()
     {
         workspace().launch(utilityApp());
         scheduler.runUntilIdle();
     }
-    // "takeOver", "restore" or "other" for each recorded request.
+    // "takeOver", "restore" or "other" for each request recorded since the fixture was made.
     QStringList requestKinds()
     {
         QStringList kinds;
-        for (const QString& text : utility().requests()) {
+        for (const QString& text : utility().requests().mid(firstRequest)) {
             const QJsonObject p = QJsonDocument::fromJson(text.toUtf8()).object().value("parameters").toObject();
             const QString shape = p.value("osdShowBasic").toString() + p.value("osdShowCustom").toString()
                 + p.value("osdIntegrationNotification").toString();
@@ -95,26 +65,74 @@ struct UtilityFixture {
     {
         launchUtility();
         QVERIFY(keys->isUsingBetterDisplayBrightness);
+        QCOMPARE(requestKinds().last(), "takeOver");
+    }
+    // Which notches show (or are about to show) a HUD: "B" built-in, "E" external.
+    QString showing(Notification kind)
+    {
+        QString on;
+        if (shown(builtIn) == kind) on += 'B';
+        if (shown(external) == kind) on += 'E';
+        return on;
+    }
+    // What a report changed: the HUDs shown and the levels they show.
+    QString outcome()
+    {
+        QStringList parts;
+        if (const QString on = showing(Notification::didChangeBrightness); !on.isEmpty())
+            parts << QStringLiteral("brightness on %1 at %2").arg(on).arg(brightness->currentBrightness());
+        if (const QString on = showing(Notification::didChangeVolume); !on.isEmpty())
+            parts << QStringLiteral("volume on %1 at %2 of %3%4")
+                         .arg(on)
+                         .arg(double(volume->volume()))
+                         .arg(double(volume->actualVolume()))
+                         .arg(volume->isMuted() ? " muted" : "");
+        return parts.join("; ");
+    }
+    // The report with %B and %E as the built-in and external displays' identifiers.
+    QString withDisplays(QString report)
+    {
+        return report.replace("%B", QString::number(displayID(builtIn))).replace("%E", QString::number(displayID(external)));
     }
 
-    QTemporaryDir dir;
-    ManualScheduler scheduler;
-    std::unique_ptr<SettingsStore> settings;
-    std::unique_ptr<MediaKeyManager> keys;
-    QStringList reports;
+    int firstRequest = 0;
 };
 }
 
 class DisplayUtilityTest : public QObject {
     Q_OBJECT
+    static bool brightnessKeysHeld(const SimulatedKeySource& keys)
+    {
+        for (const auto& c : keys.grabs())
+            if (c.kind == KeyEvent::Kind::auxiliary && c.code == KeyTypes::brightnessUp && c.modifiers == KeyModifiers{})
+                return true;
+        return false;
+    }
+
 private slots:
+    // Natively no utility exists, and a notification under its name from any
+    // process on the bus must not reach the HUDs: the manager listens only to
+    // the utility's service, which natively delivers nothing.
+    void nativeUtilityIsInert()
+    {
+        Platform::reset(Platform::Mode::native);
+        DisplayUtility& utility = Platform::current().get<DisplayUtility>();
+        QSignalSpy received(&utility, &DisplayUtility::received);
+        QVERIFY(!utility.isRunning());
+        auto& distributed = Platform::current().get<DistributedNotificationCenter>();
+        distributed.post(QString::fromLatin1(DisplayUtility::osdNotificationName), R"({"value":5,"maxValue":10})");
+        distributed.post(QString::fromLatin1(DisplayUtility::launchedNotificationName), {});
+        QCoreApplication::processEvents();
+        QCOMPARE(received.size(), 0);
+        Platform::reset(Platform::Mode::simulated);
+    }
+
     void requestJson()
     {
         UtilityFixture f(false, false);
-        const int before = f.utility().requests().size();
         QVERIFY(f.keys->sendBetterDisplayIntegrationRequest(false, false, true));
         QVERIFY(f.keys->sendBetterDisplayIntegrationRequest(true, true, false));
-        const QStringList sent = f.utility().requests().mid(before);
+        const QStringList sent = f.utility().requests().mid(f.firstRequest);
         QCOMPARE(sent.size(), 2);
         const QRegularExpression upperUuid("^[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$");
         QStringList uuids;
@@ -132,25 +150,34 @@ private slots:
         QVERIFY(uuids[0] != uuids[1]);
     }
 
+    // While the utility has taken over, the brightness keys are neither held
+    // nor handled by us; once it quits they are ours again.
     void launchTakesOverAndTerminationRestores()
     {
         UtilityFixture f;
         QVERIFY(!f.keys->isBetterDisplayRunning);
+        QVERIFY(brightnessKeysHeld(f.keySource));
         f.launchUtility();
         QVERIFY(f.keys->isBetterDisplayRunning);
         QVERIFY(f.keys->isUsingBetterDisplayBrightness);
-        QCOMPARE(f.requestKinds().last(), "takeOver");
+        QCOMPARE(f.requestKinds(), QStringList{"takeOver"});
+        QVERIFY(!brightnessKeysHeld(f.keySource));
+        QVERIFY(!f.key("brightnessUp", KeyPhase::down));
+        f.key("brightnessUp", KeyPhase::up);
+        f.scheduler.runUntilIdle();
+        QVERIFY(f.displays.writes.isEmpty());
 
         // A take-over is sent only while none is in force.
-        const int count = f.utility().requests().size();
         f.keys->refreshMonitoring();
-        QCOMPARE(f.utility().requests().size(), count);
+        QCOMPARE(f.requestKinds(), QStringList{"takeOver"});
 
         f.workspace().terminate(f.utilityApp());
         f.scheduler.runUntilIdle();
         QVERIFY(!f.keys->isBetterDisplayRunning);
         QVERIFY(!f.keys->isUsingBetterDisplayBrightness);
-        QCOMPARE(f.requestKinds().mid(count), QStringList{"restore"});
+        QCOMPARE(f.requestKinds(), (QStringList{"takeOver", "restore"}));
+        QVERIFY(brightnessKeysHeld(f.keySource));
+        QVERIFY(f.key("brightnessUp", KeyPhase::down));
     }
 
     void endingTheTakeOverRestores_data()
@@ -170,18 +197,20 @@ private slots:
         QFETCH(bool, trusted);
         UtilityFixture f;
         f.takeOver();
-        const int count = f.utility().requests().size();
-        f.settings->set(SettingsKeys::enableBrightness, brightness);
-        f.settings->set(SettingsKeys::enableVolume, volume);
-        static_cast<SimulatedAccessibilityTrust&>(Platform::current().get<AccessibilityTrust>()).setTrusted(trusted);
+        f.settings.set(SettingsKeys::enableBrightness, brightness);
+        f.settings.set(SettingsKeys::enableVolume, volume);
+        f.trust.setTrusted(trusted);
         f.keys->refreshMonitoring();
-        QCOMPARE(f.requestKinds().mid(count), QStringList{"restore"});
+        f.scheduler.runUntilIdle();
+        QCOMPARE(f.requestKinds(), (QStringList{"takeOver", "restore"}));
         QVERIFY(!f.keys->isUsingBetterDisplayBrightness);
         QVERIFY(!f.keys->isBetterDisplayNotificationObservationEnabled);
         // The subscriptions are gone: a later report reaches nothing.
         f.keys->isUsingBetterDisplayBrightness = true;
-        f.post(DisplayUtility::osdNotificationName, R"({"systemIconID":1,"value":5,"maxValue":10})");
-        QVERIFY(f.reports.isEmpty());
+        f.report(R"({"systemIconID":1,"value":5,"maxValue":10})");
+        QCOMPARE(f.outcome(), QString());
+        f.keys->isUsingBetterDisplayBrightness = false;
+        f.trust.setTrusted(true);
     }
 
     // A request that could not be encoded was never posted: the utility keeps
@@ -190,54 +219,57 @@ private slots:
     {
         UtilityFixture f;
         f.keys->encodeBetterDisplayRequest = [](const QJsonObject&) { return std::optional<QByteArray>(); };
-        const int count = f.utility().requests().size();
         f.launchUtility();
         QVERIFY(f.keys->isBetterDisplayRunning);
         QVERIFY(!f.keys->isUsingBetterDisplayBrightness);
-        QCOMPARE(f.utility().requests().size(), count);
+        QCOMPARE(f.requestKinds(), QStringList{});
+        QVERIFY(brightnessKeysHeld(f.keySource));
+        f.keys->encodeBetterDisplayRequest = nullptr;
     }
 
     void reportsWhileNotTakenOverAreIgnored()
     {
         UtilityFixture f;
         QVERIFY(f.keys->isBetterDisplayNotificationObservationEnabled);
-        f.post(DisplayUtility::osdNotificationName, R"({"systemIconID":1,"value":5,"maxValue":10})");
-        QVERIFY(f.reports.isEmpty());
+        f.report(R"({"systemIconID":1,"value":5,"maxValue":10})");
+        f.report(R"({"systemIconID":3,"value":5,"maxValue":10})");
+        QCOMPARE(f.outcome(), QString());
     }
 
+    // Each report as the notch shows it: the HUD's displays (B built-in,
+    // E external) and the level it shows. The output device plays on the
+    // built-in display, and with no display named a brightness report goes
+    // to the display the brightness follows (the built-in one).
     void reports_data()
     {
         QTest::addColumn<QString>("report");
-        QTest::addColumn<QString>("handed");   // empty: ignored
+        QTest::addColumn<QString>("shown");   // empty: ignored
 
-        QTest::newRow("no icon means brightness")
-            << R"({"value":40,"maxValue":80})" << "brightness id=none uuid=none target=none recent=0 level=0.5";
+        QTest::newRow("no icon means brightness") << R"({"value":40,"maxValue":80})" << "brightness on B at 0.5";
         QTest::newRow("display identifier precedence")
-            << R"({"systemIconID":1,"value":1,"maxValue":4,"targetDisplayID":5,"displayID":7,"displayId":9})"
-            << "brightness id=5 uuid=none target=none recent=0 level=0.25";
-        QTest::newRow("displayID before displayId")
-            << R"({"value":1,"maxValue":4,"displayID":7,"displayId":9})"
-            << "brightness id=7 uuid=none target=none recent=0 level=0.25";
-        QTest::newRow("displayId alone") << R"({"value":1,"maxValue":4,"displayId":9})"
-                                         << "brightness id=9 uuid=none target=none recent=0 level=0.25";
+            << R"({"systemIconID":1,"value":1,"maxValue":4,"targetDisplayID":%E,"displayID":%B,"displayId":%B})"
+            << "brightness on E at 0.25";
+        QTest::newRow("displayID before displayId") << R"({"value":1,"maxValue":4,"displayID":%E,"displayId":%B})"
+                                                    << "brightness on E at 0.25";
+        QTest::newRow("displayId alone") << R"({"value":1,"maxValue":4,"displayId":%E})" << "brightness on E at 0.25";
         QTest::newRow("UUID precedence")
-            << R"({"value":1,"maxValue":2,"uuid":"A","displayUUID":"B","targetUUID":"C"})"
-            << "brightness id=none uuid=C target=none recent=0 level=0.5";
-        QTest::newRow("displayUUID before uuid") << R"({"value":1,"maxValue":2,"uuid":"A","displayUUID":"B"})"
-                                                 << "brightness id=none uuid=B target=none recent=0 level=0.5";
+            << QStringLiteral(R"({"value":1,"maxValue":2,"uuid":"%1","displayUUID":"%1","targetUUID":"%2"})").arg(builtIn, external)
+            << "brightness on E at 0.5";
+        QTest::newRow("displayUUID before uuid")
+            << QStringLiteral(R"({"value":1,"maxValue":2,"uuid":"%1","displayUUID":"%2"})").arg(builtIn, external)
+            << "brightness on E at 0.5";
         QTest::newRow("keys in any order, unknown keys ignored")
-            << R"({"extra":[1],"maxValue":2,"value":1,"systemIconID":1})"
-            << "brightness id=none uuid=none target=none recent=0 level=0.5";
-        QTest::newRow("brightness is not clamped here") << R"({"value":120,"maxValue":100})"
-                                                        << "brightness id=none uuid=none target=none recent=0 level=1.2";
+            << R"({"extra":[1],"maxValue":2,"value":1,"systemIconID":1})" << "brightness on B at 0.5";
+        QTest::newRow("brightness above the scale") << R"({"value":120,"maxValue":100})" << "brightness on B at 1";
         QTest::newRow("brightness without a scale") << R"({"value":50})" << "";
         QTest::newRow("brightness with a zero scale") << R"({"value":50,"maxValue":0})" << "";
         QTest::newRow("volume 120 of 100 is full") << R"({"systemIconID":3,"value":120,"maxValue":100})"
-                                                   << "volume level=1 muted=0";
-        QTest::newRow("volume without values") << R"({"systemIconID":3})" << "volume level=none muted=0";
+                                                   << "volume on B at 1 of 1";
+        QTest::newRow("volume without values") << R"({"systemIconID":3})" << "volume on B at 0.5 of 0.5";
         QTest::newRow("mute with values") << R"({"systemIconID":4,"value":30,"maxValue":100})"
-                                          << "volume level=0.3 muted=1";
-        QTest::newRow("mute without values") << R"({"systemIconID":4})" << "volume level=none muted=1";
+                                          << "volume on B at 0 of 0.3 muted";
+        QTest::newRow("mute without values keeps the actual volume") << R"({"systemIconID":4})"
+                                                                     << "volume on B at 0 of 0.5 muted";
         QTest::newRow("icon 0") << R"({"systemIconID":0,"value":1,"maxValue":2})" << "";
         QTest::newRow("icon 2") << R"({"systemIconID":2,"value":1,"maxValue":2})" << "";
         QTest::newRow("icon 5") << R"({"systemIconID":5,"value":1,"maxValue":2})" << "";
@@ -255,41 +287,35 @@ private slots:
     void reports()
     {
         QFETCH(QString, report);
-        QFETCH(QString, handed);
+        QFETCH(QString, shown);
         UtilityFixture f;
+        f.output.setVolume(f.output.defaultDevice()->uid, 0.5f);
+        f.scheduler.runUntilIdle();
         f.takeOver();
-        f.post(DisplayUtility::osdNotificationName, report);
-        QCOMPARE(f.reports, handed.isEmpty() ? QStringList{} : QStringList{handed});
+        QCOMPARE(f.outcome(), QString());
+        f.report(f.withDisplays(report));
+        QCOMPARE(f.outcome(), shown);
     }
 
+    // The key path records a brightness key's first press even while the key
+    // passes to the utility: a report up to 1 s later shows on the display the
+    // key aimed at (Control aims at the other display), a later one on the
+    // display the brightness follows.
     void aReportSoonAfterAKeyPressGoesWhereTheKeyAimed()
     {
         UtilityFixture f;
+        f.displays.setDisplay(external, 0.5f, true);
         f.takeOver();
-        f.keys->lastBrightnessKeyPressState = MediaKeyManager::BrightnessKeyPressState{
-            f.scheduler.now(), Target{Kind::externalDisplay, 0}};
+        QVERIFY(!f.key("brightnessUp", KeyPhase::down, "control"));
+        f.key("brightnessUp", KeyPhase::up, "control");
         f.scheduler.advance(0.9);
-        f.post(DisplayUtility::osdNotificationName, R"({"value":3,"maxValue":4})");
+        f.report(R"({"value":3,"maxValue":4})");
+        QCOMPARE(f.outcome(), "brightness on E at 0.75");
         f.scheduler.advance(0.2);
-        f.post(DisplayUtility::osdNotificationName, R"({"value":1,"maxValue":4})");
-        QCOMPARE(f.reports, (QStringList{"brightness id=none uuid=none target=external recent=1 level=0.75",
-                                         "brightness id=none uuid=none target=none recent=0 level=0.25"}));
-    }
-
-    // Natively no utility exists, and a notification under its name from any
-    // process on the bus must not reach the HUDs.
-    void nativeUtilityIsInert()
-    {
-        UtilityFixture f(true, true, Platform::Mode::native);
-        QVERIFY(!Platform::current().get<DisplayUtility>().isRunning());
-        QVERIFY(!f.keys->isUsingBetterDisplayBrightness);
-        f.keys->isUsingBetterDisplayBrightness = true;
-        f.post(DisplayUtility::osdNotificationName, R"({"systemIconID":1,"value":5,"maxValue":10})");
-        f.post(DisplayUtility::launchedNotificationName);
-        QVERIFY(f.reports.isEmpty());
-        QVERIFY(!f.keys->isBetterDisplayRunning);
+        f.report(R"({"value":1,"maxValue":4})");
+        QCOMPARE(f.outcome(), "brightness on B at 0.25");
     }
 };
 
-QTEST_GUILESS_MAIN(DisplayUtilityTest)
+QTEST_MAIN(DisplayUtilityTest)
 #include "DisplayUtilityTest.moc"

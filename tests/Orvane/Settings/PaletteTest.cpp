@@ -13,7 +13,7 @@ private slots:
     void everyAssetResolvesInTheShippedTable()
     {
         const QStringList expected = ColorAssets::names();
-        QCOMPARE(expected.size(), 55);
+        QCOMPARE(expected.size(), 62);   // with the hierarchical styles, the system grey and the accent
         for (const QString& name : expected) {
             const ColorResource& resource = Palette::shared().resource(name);
             QCOMPARE(resource.name, name);   // exact letter case
@@ -22,6 +22,18 @@ private slots:
         const QStringList shipped = Palette::shared().names();
         QCOMPARE(QSet<QString>(expected.begin(), expected.end()), QSet<QString>(shipped.begin(), shipped.end()));
         QVERIFY(Palette::shared().resource("orvanerosecolor").name.isEmpty());
+    }
+
+    void stylesFollowTheAppearance()
+    {
+        auto& palette = Palette::shared();
+        palette.setDark(true);
+        QCOMPARE(palette.accent(), ColorAssets::AccentColor().dark);
+        QCOMPARE(palette.secondary(), ColorAssets::SecondaryLabel().dark);
+        palette.setDark(false);
+        QCOMPARE(palette.accent(), ColorAssets::AccentColor().light);
+        QCOMPARE(palette.quaternary(), ColorAssets::QuaternaryLabel().light);
+        QVERIFY(palette.primary().alphaF() > palette.quinary().alphaF());
     }
 
     void sameAssetIsTheSameResource()

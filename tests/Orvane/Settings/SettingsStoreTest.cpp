@@ -1,9 +1,11 @@
 #include "Orvane/App/QmlTypes.h"
 #include "Orvane/Settings/Settings.h"
 #include "Orvane/Settings/SettingsKeys.h"
+#include "Runtime/Scheduler.h"
 
 #include <QDir>
 #include <QFile>
+#include <QLockFile>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QSaveFile>
@@ -12,6 +14,9 @@
 #include <QTest>
 
 #include <memory>
+
+#include <sys/stat.h>
+#include <sys/types.h>
 
 namespace {
 QJsonValue parse(const QString& text)
@@ -33,6 +38,19 @@ void writeFile(const QString& path, const QByteArray& bytes)
     file.write(bytes);
     QVERIFY(file.commit());
 }
+
+// Writes as an editor that rewrites the file where it is.
+void writeInPlace(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+// `depth` arrays, one inside the other, around a number.
+QByteArray nested(int depth) { return QByteArray(depth, '[') + "1" + QByteArray(depth, ']'); }
+
+QStringList backupsIn(const QString& dir) { return QDir(dir).entryList({"*.damaged-*"}, QDir::Files); }
 
 WeatherManager::CachedWeather sampleWeather(double temperature)
 {
@@ -294,7 +312,9 @@ private slots:
         SettingsStore::setShared(nullptr);
         const QByteArray damaged = "{\"enableVolume\": true, \"musicApp\": \"spot";
         writeFile(path(), damaged);
-        SettingsStore store(path());
+        ManualScheduler scheduler;
+        SettingsStore store(path(), &scheduler);
+        scheduler.advance(0.2);   // still damaged at the second look
         QCOMPARE(store.get(SettingsKeys::enableVolume), false);
         QCOMPARE(fileBytes(path()), damaged);   // reading alone leaves it as it is
 
@@ -303,6 +323,223 @@ private slots:
         QCOMPARE(backups.size(), 1);
         QCOMPARE(fileBytes(m_dir.filePath(backups.first())), damaged);
         QCOMPARE(SettingsStore(path()).get(SettingsKeys::enableBattery), false);
+    }
+
+    // Another writer's change that lands after our last read, before our write,
+    // whether or not the watcher has told us yet.
+    void anOutsideWriteBeforeOursSurvives_data()
+    {
+        QTest::addColumn<bool>("inPlace");
+        QTest::addColumn<QByteArray>("outside");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("new entry, in place")
+            << true << QByteArray(R"({"enableVolume": false, "musicApp": "spotify"})")
+            << R"({"enableVolume":false,"musicApp":"spotify","enableBattery":false})";
+        QTest::newRow("new entry, replaced")
+            << false << QByteArray(R"({"enableVolume": false, "musicApp": "spotify"})")
+            << R"({"enableVolume":false,"musicApp":"spotify","enableBattery":false})";
+        QTest::newRow("entry removed") << true << QByteArray("{}") << R"({"enableBattery":false})";
+        QTest::newRow("same entry: ours is the later")
+            << false << QByteArray(R"({"enableVolume": false, "enableBattery": true, "hoverDuration": 3})")
+            << R"({"enableVolume":false,"enableBattery":false,"hoverDuration":3})";
+        QTest::newRow("file removed") << false << QByteArray() << R"({"enableBattery":false})";
+    }
+    void anOutsideWriteBeforeOursSurvives()
+    {
+        QFETCH(bool, inPlace);
+        QFETCH(QByteArray, outside);
+        QFETCH(QString, expected);
+        m_store->set(SettingsKeys::enableVolume, false);
+        QList<QString> heard;
+        QObject context;
+        connect(m_store.get(), &SettingsStore::storedValueChanged, &context,
+                [&](const QString& name) { heard.append(name); });
+
+        // No event loop turn in between: the watcher cannot have delivered it.
+        if (outside.isEmpty()) QVERIFY(QFile::remove(path()));
+        else if (inPlace) writeInPlace(path(), outside);
+        else writeFile(path(), outside);
+        m_store->set(SettingsKeys::enableBattery, false);
+
+        const QJsonObject want = QJsonDocument::fromJson(expected.toUtf8()).object();
+        QCOMPARE(QJsonDocument::fromJson(fileBytes(path())).object(), want);
+        QCOMPARE(m_store->storedValues(), want);
+        QCOMPARE(heard.last(), QStringLiteral("enableBattery"));   // the outside change came first
+        const int heardOnce = heard.size();
+        QTest::qWait(100);
+        QCOMPARE(heard.size(), heardOnce);   // and is not heard again from the watcher
+        QVERIFY(!QFile::exists(path() + ".lock"));
+    }
+
+    void aWriteTakesTheAdvisoryLock()
+    {
+        QLockFile other(path() + ".lock");
+        QVERIFY(other.tryLock(0));
+        // Held by another writer: ours waits briefly, then goes ahead rather than lose the change.
+        QTest::ignoreMessage(QtWarningMsg, "another writer holds the preferences lock; writing without it");
+        m_store->set(SettingsKeys::enableBattery, false);
+        QCOMPARE(QJsonDocument::fromJson(fileBytes(path())).object().value("enableBattery"), QJsonValue(false));
+        other.unlock();
+    }
+
+    // A file that does not parse may be a write caught halfway: it is looked at
+    // once more before it counts as damaged, and our writes wait for that look.
+    void aFileThatDoesNotParseIsReadAgainBeforeItIsSetAside_data()
+    {
+        QTest::addColumn<bool>("atStart");
+        QTest::addColumn<QByteArray>("completed");   // empty: still damaged at the second look
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<int>("backups");
+        const QByteArray whole = R"({"enableVolume": true, "musicApp": "spotify"})";
+        QTest::newRow("at start, completed") << true << whole
+                                             << R"({"enableVolume":true,"musicApp":"spotify","enableBattery":false})" << 0;
+        QTest::newRow("at start, still damaged") << true << QByteArray() << R"({"enableBattery":false})" << 1;
+        QTest::newRow("before a write, completed")
+            << false << whole << R"({"enableVolume":true,"musicApp":"spotify","enableBattery":false})" << 0;
+        QTest::newRow("before a write, still damaged")
+            << false << QByteArray() << R"({"enableVolume":false,"enableBattery":false})" << 1;
+    }
+    void aFileThatDoesNotParseIsReadAgainBeforeItIsSetAside()
+    {
+        QFETCH(bool, atStart);
+        QFETCH(QByteArray, completed);
+        QFETCH(QString, expected);
+        QFETCH(int, backups);
+        const QByteArray half = "{\"enableVolume\": true, \"musicApp\": \"spo";
+        ManualScheduler scheduler;
+        if (atStart) writeFile(path(), half);
+        else writeFile(path(), R"({"enableVolume": false})");
+        SettingsStore store(path(), &scheduler);
+        if (!atStart) writeInPlace(path(), half);
+
+        store.set(SettingsKeys::enableBattery, false);
+        QCOMPARE(store.get(SettingsKeys::enableBattery), false);   // in memory at once
+        QCOMPARE(fileBytes(path()), half);                        // on disk after the second look
+        if (!completed.isEmpty()) writeFile(path(), completed);
+        scheduler.advance(0.1);
+        QCOMPARE(fileBytes(path()), completed.isEmpty() ? half : completed);
+        scheduler.advance(0.1);
+
+        const QJsonObject want = QJsonDocument::fromJson(expected.toUtf8()).object();
+        QCOMPARE(QJsonDocument::fromJson(fileBytes(path())).object(), want);
+        QCOMPARE(store.storedValues(), want);
+        const QStringList kept = backupsIn(m_dir.path());
+        QCOMPARE(kept.size(), backups);
+        if (backups) QCOMPARE(fileBytes(m_dir.filePath(kept.first())), half);
+        QCOMPARE(scheduler.pendingCount(), 0);
+    }
+
+    // Beyond these bounds a file is damaged (set aside, defaults) and a value refused.
+    void boundsOfSizeAndNesting_data()
+    {
+        QTest::addColumn<QByteArray>("entry");
+        QTest::addColumn<bool>("fits");
+        QTest::newRow("nested 32 levels") << nested(32) << true;
+        QTest::newRow("nested 33 levels") << nested(33) << false;
+        QTest::newRow("objects nested 33 levels")
+            << QByteArray(R"({"a":)").repeated(33) + "1" + QByteArray(33, '}') << false;
+        QTest::newRow("deep inside a wide array") << "[1,[2]," + nested(32) + "]" << false;
+        QTest::newRow("a string just short of 1 MiB") << "\"" + QByteArray(1024 * 1024 - 512, 'x') + "\"" << true;
+        QTest::newRow("a string beyond 1 MiB") << "\"" + QByteArray(1024 * 1024, 'x') + "\"" << false;
+    }
+    void boundsOfSizeAndNesting()
+    {
+        QFETCH(QByteArray, entry);
+        QFETCH(bool, fits);
+        const QByteArray file = R"({"enableBattery": false, "entry": )" + entry + "}";
+        const QJsonValue value = QJsonDocument::fromJson("[" + entry + "]").array().first();
+        QVERIFY(!value.isUndefined());
+
+        // Written by the store, as the simulator's WriteStoredValue does.
+        QString error;
+        if (!fits) QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^cannot store entry"));
+        QCOMPARE(m_store->setStoredValue("entry", value, &error), fits);
+        QCOMPARE(error.isEmpty(), fits);
+        QCOMPARE(m_store->storedValue("entry").isUndefined(), !fits);
+
+        // Found in the file.
+        m_store.reset();
+        SettingsStore::setShared(nullptr);
+        QFile::remove(path());
+        writeFile(path(), file);
+        ManualScheduler scheduler;
+        if (!fits) QTest::ignoreMessage(QtWarningMsg, QRegularExpression("is damaged"));
+        SettingsStore store(path(), &scheduler);
+        QCOMPARE(store.get(SettingsKeys::enableBattery), fits ? false : true);
+        store.set(SettingsKeys::enableVolume, true);
+        QCOMPARE(backupsIn(m_dir.path()).size(), fits ? 0 : 1);
+        QCOMPARE(QJsonDocument::fromJson(fileBytes(path())).object().contains("entry"), fits);
+    }
+
+    // Only a regular file, or a link to one, is opened; nothing else blocks or is replaced.
+    void somethingElseAtThePathIsUnreadable_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("pipe") << "pipe";
+        QTest::newRow("folder") << "folder";
+        QTest::newRow("link to a pipe") << "link to a pipe";
+    }
+    void somethingElseAtThePathIsUnreadable()
+    {
+        QFETCH(QString, kind);
+        m_store.reset();
+        SettingsStore::setShared(nullptr);
+        QFile::remove(path());
+        const QString pipe = m_dir.filePath("pipe");
+        if (kind == "folder") QVERIFY(QDir().mkdir(path()));
+        else QCOMPARE(::mkfifo(QFile::encodeName(kind == "pipe" ? path() : pipe).constData(), 0600), 0);
+        if (kind == "link to a pipe") QVERIFY(QFile::link(pipe, path()));
+
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^cannot read .*not a regular file"));
+        QTest::failOnWarning(QRegularExpression("^cannot read"));   // once only
+        {
+            SettingsStore store(path());
+            QCOMPARE(store.get(SettingsKeys::enableBattery), true);
+            store.set(SettingsKeys::enableBattery, false);   // kept in memory, written nowhere
+            store.set(SettingsKeys::enableVolume, true);
+            QCOMPARE(store.get(SettingsKeys::enableBattery), false);
+            store.reload();
+        }
+        QFileInfo info(path());
+        QCOMPARE(info.isDir(), kind == "folder");
+        QCOMPARE(info.isSymLink(), kind == "link to a pipe");
+        QVERIFY(!info.isFile());
+        QDir(path()).removeRecursively();
+        QFile::remove(path());
+        QFile::remove(pipe);
+    }
+
+    void aLinkIsWrittenThroughOnlyWhenItLeadsToAFile()
+    {
+        m_store.reset();
+        SettingsStore::setShared(nullptr);
+        QFile::remove(path());
+        QTemporaryDir elsewhere;
+        const QString target = elsewhere.filePath("target.json");
+
+        // Dangling: replaced by a file here.
+        QVERIFY(QFile::link(target, path()));
+        {
+            SettingsStore store(path());
+            store.set(SettingsKeys::enableBattery, false);
+        }
+        QVERIFY(!QFile::exists(target));
+        QVERIFY(QFileInfo(path()).isFile() && !QFileInfo(path()).isSymLink());
+        QCOMPARE(SettingsStore(path()).get(SettingsKeys::enableBattery), false);
+
+        // To a file: read and written where it leads, the link kept.
+        QFile::remove(path());
+        writeFile(target, R"({"musicApp": "spotify"})");
+        QVERIFY(QFile::link(target, path()));
+        {
+            SettingsStore store(path());
+            QCOMPARE(store.get(SettingsKeys::musicApp), MusicApp::spotify);
+            store.set(SettingsKeys::enableBattery, false);
+        }
+        QVERIFY(QFileInfo(path()).isSymLink());
+        QCOMPARE(QJsonDocument::fromJson(fileBytes(target)).object(),
+                 QJsonDocument::fromJson(R"({"musicApp":"spotify","enableBattery":false})").object());
+        QFile::remove(path());
     }
 
     void aDamagedEntryCostsNoOtherKey()

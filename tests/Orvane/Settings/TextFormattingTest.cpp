@@ -113,6 +113,63 @@ private slots:
         QCOMPARE(TextFormatting::formattedPlaybackTime(TextFormatting::UnitsStyle::positional, seconds), text);
     }
 
+    void outsideNamesInMenus_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("text");    // as set on the entry
+        QTest::addColumn<QString>("shown");   // as the menu shows it
+        QTest::newRow("plain") << "DELL U2720Q" << "DELL U2720Q" << "DELL U2720Q";
+        QTest::newRow("ampersand") << "A&B" << "A&&B" << "A&B";
+        QTest::newRow("doubled ampersand") << "A&&B" << "A&&&&B" << "A&&B";
+        QTest::newRow("trailing ampersand") << "AB&" << "AB&&" << "AB&";
+        QTest::newRow("marks") << QString::fromUtf8("a\u200Eb\u200Fc\u061Cd") << "abcd" << "abcd";
+        QTest::newRow("embeddings and overrides")
+            << QString::fromUtf8("\u202Atxt.exe\u202B\u202C\u202Dx\u202E") << "txt.exex" << "txt.exex";
+        QTest::newRow("isolates") << QString::fromUtf8("\u2066L\u2067R\u2068F\u2069") << "LRF" << "LRF";
+        QTest::newRow("right-to-left letters stay") << QString::fromUtf8("\u05E9\u05DC\u05D5\u05DD & 1")
+                                                    << QString::fromUtf8("\u05E9\u05DC\u05D5\u05DD && 1")
+                                                    << QString::fromUtf8("\u05E9\u05DC\u05D5\u05DD & 1");
+        QTest::newRow("neighbours of the ranges stay")
+            << QString::fromUtf8("\u200D\u2029\u202F\u2065\u206A") << QString::fromUtf8("\u200D\u2029\u202F\u2065\u206A")
+            << QString::fromUtf8("\u200D\u2029\u202F\u2065\u206A");
+    }
+    void outsideNamesInMenus()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, text);
+        QFETCH(QString, shown);
+        QCOMPARE(TextFormatting::menuText(name), text);
+        QCOMPARE(TextFormatting::shownMenuText(text), shown);
+    }
+
+    void minutes_data()
+    {
+        QTest::addColumn<qint64>("minutes");
+        QTest::addColumn<QString>("expected");
+        const std::pair<qint64, const char*> table[] = {{0, "0m"}, {45, "45m"}, {59, "59m"}, {60, "1h"}, {61, "1h 1m"},
+                                                        {90, "1h 30m"}, {125, "2h 5m"}, {1440, "24h"}, {-5, "0m"}};
+        for (const auto& [minutes, text] : table) QTest::addRow("%lld", minutes) << minutes << QString::fromLatin1(text);
+    }
+    void minutes()
+    {
+        QFETCH(qint64, minutes);
+        QFETCH(QString, expected);
+        QCOMPARE(TextFormatting::minutesDuration(minutes), expected);
+    }
+
+    void signedNumbers()
+    {
+        const auto& formatter = TextFormatting::signedNumberFormatter();
+        QCOMPARE(&formatter, &TextFormatting::signedNumberFormatter());   // one shared formatter
+        QCOMPARE(formatter.string(3), "+3");
+        QCOMPARE(formatter.string(-2), "-2");
+        QCOMPARE(formatter.string(0), "+0");
+        QCOMPARE(formatter.string(2.9), "+2");
+        QCOMPARE(formatter.string(-2.9), "-2");
+        QCOMPARE(formatter.string(12345), "+12345");   // no grouping
+        QCOMPARE(formatter.string(std::numeric_limits<double>::quiet_NaN()), QString());
+    }
+
     void kerningWidensEveryCharacter()
     {
         QFont font;

@@ -90,6 +90,56 @@ private slots:
         QCOMPARE(DisplayIdentity::derive({}, "", "", "", ""), QString());
     }
 
+    // Identical monitors without serial numbers: one keeps the shared UUID, each
+    // other gets its own, whatever order the screens are listed in.
+    void twinsAreToldApartByConnector_data()
+    {
+        QTest::addColumn<QStringList>("connectors");
+        QTest::addColumn<QString>("monitors");   // one letter per screen: the same letter, the same EDID
+        QTest::addColumn<int>("keeper");         // the screen that keeps the shared UUID
+        QTest::newRow("twins") << QStringList{"DP-1", "HDMI-A-1"} << "AA" << 0;
+        QTest::newRow("twins listed the other way") << QStringList{"HDMI-A-1", "DP-1"} << "AA" << 1;
+        QTest::newRow("three of a kind and another") << QStringList{"DP-2", "DP-1", "HDMI-A-1", "DP-3"} << "AABA" << 1;
+        QTest::newRow("no twins") << QStringList{"DP-1", "DP-2"} << "AB" << 0;
+    }
+    void twinsAreToldApartByConnector()
+    {
+        QFETCH(QStringList, connectors);
+        QFETCH(QString, monitors);
+        QFETCH(int, keeper);
+        QTemporaryDir dir;
+        const QDir root(dir.path());
+        QStringList derived;
+        for (int i = 0; i < connectors.size(); ++i) {
+            makeConnector(root, "card0-" + connectors[i], edid(0x2000 + monitors[i].unicode()));
+            derived.append(DisplayIdentity::derive(DisplayIdentity::readEdid(root.path(), connectors[i]), {}, {}, {},
+                                                   connectors[i]));
+        }
+        // Letter case of a UUID does not make it another one.
+        if (derived.size() > 1) derived[1] = derived[1].toLower();
+
+        const QStringList uuids = DisplayIdentity::distinct(derived, connectors);
+        QCOMPARE(QSet<QString>(uuids.begin(), uuids.end()).size(), uuids.size());
+        for (int i = 0; i < uuids.size(); ++i) {
+            QVERIFY2(isCanonical(uuids[i]) || uuids[i] == derived[i], qPrintable(uuids[i]));
+            const bool twin = monitors.count(monitors[i]) > 1;
+            QCOMPARE(DisplayIdentity::same(uuids[i], derived[i]), !twin || i == keeper);
+        }
+        QCOMPARE(uuids[keeper], derived[keeper]);
+
+        // The same screens in reverse order get the same UUIDs.
+        QStringList reversedUuids(derived.rbegin(), derived.rend());
+        QStringList reversedConnectors(connectors.rbegin(), connectors.rend());
+        const QStringList again = DisplayIdentity::distinct(reversedUuids, reversedConnectors);
+        for (int i = 0; i < uuids.size(); ++i)
+            QVERIFY(DisplayIdentity::same(again[uuids.size() - 1 - i], uuids[i]));
+    }
+
+    void screensWithoutIdentityStayWithout()
+    {
+        QCOMPARE(DisplayIdentity::distinct({"", ""}, {"DP-1", "DP-2"}), (QStringList{"", ""}));
+    }
+
     void builtInByConnectorKind_data()
     {
         QTest::addColumn<QString>("connector");

@@ -1,0 +1,185 @@
+#include "Orvane/UI/Containers/ModalWindow.h"
+
+#include "Orvane/App/AppEngine.h"
+#include "Orvane/UI/Styles/RoundedShape.h"
+#include "Orvane/UI/Styles/StyleRules.h"
+#include "Platform/Screens/Screens.h"
+#include "Platform/Spaces/X11Ewmh.h"
+#include "Runtime/Scheduler.h"
+
+#include <QGuiApplication>
+#include <QLoggingCategory>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlListReference>
+#include <QQuickItem>
+#include <QRegion>
+
+Q_LOGGING_CATEGORY(lcModalWindow, "com.pruvelkaston.Orvane.ModalWindow")
+
+namespace {
+QQuickItem* make(const QUrl& url, const QVariantMap& properties, QObject* owner)
+{
+    QQmlComponent component(&AppEngine::qml(), url);
+    QObject* made = component.createWithInitialProperties(properties);
+    auto* item = qobject_cast<QQuickItem*>(made);
+    if (!item) {
+        qCWarning(lcModalWindow) << "Cannot show" << url << component.errorString();
+        delete made;
+        return nullptr;
+    }
+    item->setParent(owner);
+    return item;
+}
+
+const QUrl frameUrl(QStringLiteral("qrc:/Orvane/UI/Containers/ModalWindowView.qml"));
+const QUrl closeButtonUrl(QStringLiteral("qrc:/Orvane/UI/Containers/ModalWindowCloseButton.qml"));
+const QUrl dragAreaUrl(QStringLiteral("qrc:/Orvane/Effects/WindowBackgroundDragArea.qml"));
+}
+
+void centerWindowOnMainActor(QWindow* window)
+{
+    Scheduler::main().post([window = QPointer(window)] {
+        if (!window) return;
+        if (auto* modal = qobject_cast<ModalWindow*>(window.data())) {
+            modal->center();
+            return;
+        }
+        const auto screen = Platform::current().get<Screens>().mainScreen();
+        if (!screen) return;
+        const QRectF visible = screen->visibleFrame;
+        const QRectF frame(visible.center().x() - window->width() / 2.0, visible.center().y() - window->height() / 2.0,
+                           window->width(), window->height());
+        window->setPosition(Platform::current().get<Screens>().toQt(frame).topLeft());
+    });
+}
+
+ModalWindow::ModalWindow(const QUrl& content, Options options, const QVariantMap& properties)
+    : m_options(std::move(options))
+{
+    m_options.cornerRadius = StyleRules::adjustedRadius(StyleRules::ModalWindow, m_options.cornerRadius,
+                                                        StyleRules::isAtLeast26());
+    setFlags(Qt::Window | Qt::FramelessWindowHint);
+    setColor(Qt::transparent);
+
+    m_dragArea = make(dragAreaUrl, {}, this);
+    if (m_dragArea) {
+        m_dragArea->setParentItem(contentItem());
+        m_dragArea->setZ(-1);
+    }
+    m_frame = make(frameUrl, {{"sectionSpacing", 12.0}, {"cornerRadius", m_options.cornerRadius}}, this);
+    m_content = make(content, properties, this);
+    if (m_frame) {
+        m_frame->setParentItem(contentItem());
+        if (m_content) QQmlListReference(m_frame, "content").append(m_content);
+    }
+    if (m_options.isClosable) {
+        m_closeButton = make(closeButtonUrl, {{"size", closeButtonSize}}, this);
+        if (m_closeButton) {
+            m_closeButton->setParentItem(contentItem());
+            m_closeButton->setZ(2);
+            m_closeButton->setPosition(systemCloseButtonOrigin);
+            connect(m_closeButton, SIGNAL(clicked()), this, SLOT(close()));
+        }
+    }
+    // Sized to the content's own size (the frame adds no padding); the frame fills the window.
+    const QSize size(int(std::max(1.0, std::ceil(m_content ? m_content->implicitWidth() : 1))),
+                     int(std::max(1.0, std::ceil(m_content ? m_content->implicitHeight() : 1))));
+    resize(size);
+    auto fill = [this] {
+        for (QQuickItem* item : {m_frame, m_dragArea}) {
+            if (!item) continue;
+            item->setSize(contentItem()->size());
+        }
+    };
+    connect(contentItem(), &QQuickItem::widthChanged, this, fill);
+    connect(contentItem(), &QQuickItem::heightChanged, this, fill);
+    fill();
+    setOpacity(0);
+    centerWindowOnMainActor(this);
+}
+
+ModalWindow::~ModalWindow() = default;
+
+void ModalWindow::setDarkAppearance(bool dark)
+{
+    m_dark = dark;
+    if (m_content) m_content->setProperty("darkAppearance", dark);
+}
+
+void ModalWindow::center()
+{
+    auto& screens = Platform::current().get<Screens>();
+    const auto main = screens.mainScreen();
+    if (!main) return;
+    const QRectF visible = main->visibleFrame;
+    const QRectF frame(visible.center().x() - width() / 2.0, visible.center().y() - height() / 2.0, width(), height());
+    setPosition(screens.toQt(frame).topLeft());
+}
+
+void ModalWindow::makeKeyAndOrderFront()
+{
+    m_open = true;
+    show();
+    raise();
+    requestActivate();
+}
+
+void ModalWindow::orderFrontRegardless()
+{
+    m_open = true;
+    show();
+    raise();
+    updateMask();
+    Scheduler::main().post([self = QPointer(this)] {
+        if (!self) return;
+        self->setOpacity(1.0);
+        self->layoutCustomCloseButton();
+        // Once more after the work queued meanwhile, as the layout may have moved.
+        Scheduler::main().post([self] {
+            if (self) self->layoutCustomCloseButton();
+        });
+    });
+}
+
+void ModalWindow::performClose() { close(); }
+
+void ModalWindow::layoutCustomCloseButton()
+{
+    if (!StyleRules::isAtLeast26()) return;
+    const QSizeF offset = m_options.closeButtonOffset;
+    if (offset.isNull()) return;
+    if (!m_closeButton) return;
+    if (!m_originalCloseButtonOrigin) m_originalCloseButtonOrigin = m_closeButton->position();
+    // The offset is in points with y up; the window's items count y down.
+    m_closeButton->setPosition(*m_originalCloseButtonOrigin + QPointF(offset.width(), -offset.height()));
+}
+
+void ModalWindow::updateMask()
+{
+    // Window opacity and clear pixels need a compositing manager; without one the
+    // corners outside the rounded frame would show black, so cut them away.
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) return;
+    if (X11Ewmh::compositingManagerRunning()) {
+        setMask(QRegion());
+        return;
+    }
+    const QPainterPath outline = RoundedShape::path(QRectF(0, 0, width(), height()),
+                                                    {cornerRadius(), cornerRadius(), cornerRadius(), cornerRadius()});
+    setMask(QRegion(outline.toFillPolygon().toPolygon()));
+}
+
+void ModalWindow::resizeEvent(QResizeEvent* event)
+{
+    QQuickWindow::resizeEvent(event);
+    if (isVisible()) updateMask();
+}
+
+bool ModalWindow::event(QEvent* event)
+{
+    if (event->type() == QEvent::Close && m_open) {
+        m_open = false;
+        if (m_options.onClose) m_options.onClose();
+    }
+    return QQuickWindow::event(event);
+}

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QPointF>
+#include <QPointer>
+#include <QQuickWindow>
+#include <QSizeF>
+#include <QUrl>
+#include <QVariantMap>
+
+#include <functional>
+#include <optional>
+
+// The window of the single-purpose windows (onboarding pages, About, update): a
+// frameless window with a clear background whose whole area is the rounded
+// ModalWindowView frame holding one QML content, sized to that content, moved by
+// dragging its background, centred on the main screen after its creator has set
+// it up, and invisible (opacity 0) until orderFrontRegardless reveals it. It
+// shows at most a close button, top-left, only when closable; on system 26 or
+// later a non-zero `closeButtonOffset` (points, y up) moves it from the place it
+// had at the first layout. Without a compositing manager the window is masked to
+// its rounded outline so that its corners never show black.
+class ModalWindow : public QQuickWindow {
+    Q_OBJECT
+public:
+    struct Options {
+        bool isClosable = false;
+        std::function<void()> onClose;
+        double cornerRadius = 12;   // for systems before 26; 14 larger on 26 or later
+        QSizeF closeButtonOffset;
+    };
+
+    // Where the close button stands at the first layout (top-left, Qt coordinates) and its size.
+    static constexpr QPointF systemCloseButtonOrigin{12, 12};
+    static constexpr double closeButtonSize = 14;
+
+    // `content` is a QML file of the application's module; `properties` are its initial state.
+    ModalWindow(const QUrl& content, Options options, const QVariantMap& properties = {});
+    ~ModalWindow() override;
+
+    QQuickItem* content() const { return m_content; }
+    QQuickItem* frame() const { return m_frame; }
+    // The close button, or none when the window is not closable.
+    QQuickItem* closeButton() const { return m_closeButton; }
+    const Options& options() const { return m_options; }
+    // The radius the frame is drawn with (after the system-version rule).
+    double cornerRadius() const { return m_options.cornerRadius; }
+    void setDarkAppearance(bool dark);
+    bool isDarkAppearance() const { return m_dark; }
+
+    void makeKeyAndOrderFront();
+    // Brings the window to the front, then reveals it on the next turn.
+    void orderFrontRegardless();
+    // Closes as the close button does: the close callback runs once per close.
+    void performClose();
+    // Puts the window in the middle of the main screen's visible frame.
+    void center();
+
+protected:
+    bool event(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void layoutCustomCloseButton();
+    void updateMask();
+
+    Options m_options;
+    QQuickItem* m_frame = nullptr;
+    QQuickItem* m_content = nullptr;
+    QQuickItem* m_closeButton = nullptr;
+    QQuickItem* m_dragArea = nullptr;
+    std::optional<QPointF> m_originalCloseButtonOrigin;
+    bool m_dark = false;
+    bool m_open = false;
+};
+
+// The shared centring step of windows: centres the window on a later turn of
+// the main thread, after its creator's current work.
+void centerWindowOnMainActor(QWindow* window);

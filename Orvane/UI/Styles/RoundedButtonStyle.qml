@@ -1,0 +1,62 @@
+import QtQuick
+import QtQuick.Templates as T
+import Orvane
+
+// An icon button of the notch, the media controls and the lock screen: the label
+// fills the button, the whole rounded area reacts, a grey fill shows at once
+// while hovered and fades out with a 0.25 spring after the pointer leaves, and
+// the button shrinks to 0.85 while pressed (spring of duration 0.35, bounce 0.3).
+//   RoundedButtonStyle { cornerRadius: 16; showsHoverEffect: true; contentItem: SymbolImage { ... } }
+T.AbstractButton {
+    id: control
+    property real cornerRadius: 0
+    property bool showsHoverEffect: true
+    property bool isDark: ColorPalette.dark
+    readonly property bool isHovering: hovered
+    readonly property bool hoverFillShown: isHovering && enabled && showsHoverEffect
+
+    hoverEnabled: true
+    implicitWidth: implicitContentWidth
+    implicitHeight: implicitContentHeight
+    opacity: enabled ? 1 : 0.5
+    containmentMask: hitShape
+
+    contentItem: Text {
+        text: control.text
+        textFormat: Text.PlainText
+        font: control.font
+        color: ColorPalette.primary
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
+    }
+    background: RoundedShape {
+        id: hitShape
+        radius: control.cornerRadius
+        RoundedShape {
+            id: hoverFill
+            objectName: "hoverFill"
+            anchors.fill: parent
+            radius: control.cornerRadius
+            fillColor: Qt.rgba(ColorPalette.systemGray.r, ColorPalette.systemGray.g, ColorPalette.systemGray.b,
+                               StyleRules.hoverFillOpacity(control.isDark))
+            ModelAnimation on opacity { id: hoverMotion; to: 0 }
+        }
+    }
+
+    // Entering shows the fill at once; leaving fades it; a change of the
+    // enabled state or the setting shows or hides it at once.
+    property bool fillWasShown: false
+    function refreshFill(leaving) {
+        const shown = hovered && enabled && showsHoverEffect
+        if (shown === fillWasShown) return
+        fillWasShown = shown
+        if (shown) hoverMotion.snapTo(1)
+        else if (leaving) hoverMotion.animateTo(0, Motion.spring(0.25, 1.0))
+        else hoverMotion.snapTo(0)
+    }
+    onHoveredChanged: refreshFill(!hovered)
+    onEnabledChanged: refreshFill(false)
+    onShowsHoverEffectChanged: refreshFill(false)
+
+    ModelAnimation on scale { to: control.pressed ? 0.85 : 1; animation: Motion.springDuration(0.35, 0.3) }
+}

@@ -1,0 +1,148 @@
+#include "Orvane/UI/Containers/ModalWindow.h"
+#include "Platform/Platform.h"
+#include "Platform/Screens/Screens.h"
+#include "Platform/SystemVersion/SystemVersion.h"
+#include "Runtime/Scheduler.h"
+
+#include <QApplication>
+#include <QQuickItem>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+const QUrl page(QStringLiteral("qrc:/Orvane/Onboarding/OnboardingPage.qml"));
+}
+
+class ModalWindowTest : public QObject {
+    Q_OBJECT
+    ManualScheduler m_scheduler;
+
+    void setVersion(int major)
+    {
+        dynamic_cast<FixedSystemVersion&>(Platform::current().get<SystemVersion>()).setVersion(QVersionNumber(major, 0));
+    }
+    std::unique_ptr<ModalWindow> make(ModalWindow::Options options = {})
+    {
+        return std::make_unique<ModalWindow>(page, std::move(options));
+    }
+
+private slots:
+    void init()
+    {
+        Platform::reset(Platform::Mode::simulated);
+        Scheduler::setMain(&m_scheduler);
+    }
+    void cleanup() { Scheduler::setMain(nullptr); }
+
+    void hiddenUntilOrderedFrontRegardless()
+    {
+        auto window = make();
+        m_scheduler.runUntilIdle();
+        QCOMPARE(window->opacity(), 0.0);
+        window->makeKeyAndOrderFront();
+        m_scheduler.runUntilIdle();
+        QCOMPARE(window->opacity(), 0.0);   // only orderFrontRegardless reveals
+        window->orderFrontRegardless();
+        QCOMPARE(window->opacity(), 0.0);   // on the next turn
+        m_scheduler.runUntilIdle();
+        QCOMPARE(window->opacity(), 1.0);
+    }
+
+    void radiusBySystem_data()
+    {
+        QTest::addColumn<int>("version");
+        QTest::addColumn<double>("radius");
+        QTest::newRow("before 26") << 15 << 12.0;
+        QTest::newRow("26") << 26 << 26.0;
+    }
+    void radiusBySystem()
+    {
+        QFETCH(int, version);
+        QFETCH(double, radius);
+        setVersion(version);
+        auto window = make();
+        QCOMPARE(window->cornerRadius(), radius);
+        QVERIFY(window->frame());
+        QCOMPARE(window->frame()->property("cornerRadius").toDouble(), radius);
+        QCOMPARE(window->frame()->property("showsHairline").toBool(), version < 26);
+    }
+
+    void sizedToContentAndCentred()
+    {
+        auto window = make();
+        QCOMPARE(window->size(), QSize(460, 240));
+        QVERIFY(window->flags() & Qt::FramelessWindowHint);
+        m_scheduler.runUntilIdle();
+        auto& screens = Platform::current().get<Screens>();
+        const QRectF frame = screens.fromQt(window->geometry());
+        const QPointF centre = screens.mainScreen()->visibleFrame.center();
+        QVERIFY(std::abs(frame.center().x() - centre.x()) <= 0.5);
+        QVERIFY(std::abs(frame.center().y() - centre.y()) <= 0.5);
+    }
+
+    void closeButtonOnlyWhenClosable()
+    {
+        QVERIFY(!make()->closeButton());
+        ModalWindow::Options options;
+        options.isClosable = true;
+        auto window = make(options);
+        QVERIFY(window->closeButton());
+        QCOMPARE(window->closeButton()->position(), ModalWindow::systemCloseButtonOrigin);
+    }
+
+    void onCloseOncePerClose()
+    {
+        int closes = 0;
+        ModalWindow::Options options;
+        options.isClosable = true;
+        options.onClose = [&closes] { ++closes; };
+        auto window = make(options);
+        window->orderFrontRegardless();
+        m_scheduler.runUntilIdle();
+        window->performClose();
+        window->close();
+        QCOMPARE(closes, 1);
+        window->orderFrontRegardless();
+        m_scheduler.runUntilIdle();
+        QMetaObject::invokeMethod(window->closeButton(), "clicked");
+        QCOMPARE(closes, 2);
+        // Without a callback a window closes with no further effect.
+        auto plain = make();
+        plain->orderFrontRegardless();
+        plain->close();
+        QVERIFY(!plain->isVisible());
+    }
+
+    void movedCloseButton_data()
+    {
+        QTest::addColumn<int>("version");
+        QTest::addColumn<QSizeF>("offset");
+        QTest::addColumn<QPointF>("expected");
+        QTest::newRow("26 with an offset") << 26 << QSizeF(10, -10) << QPointF(22, 22);
+        QTest::newRow("before 26") << 15 << QSizeF(10, -10) << ModalWindow::systemCloseButtonOrigin;
+        QTest::newRow("zero offset") << 26 << QSizeF(0, 0) << ModalWindow::systemCloseButtonOrigin;
+    }
+    void movedCloseButton()
+    {
+        QFETCH(int, version);
+        QFETCH(QSizeF, offset);
+        QFETCH(QPointF, expected);
+        setVersion(version);
+        ModalWindow::Options options;
+        options.isClosable = true;
+        options.closeButtonOffset = offset;
+        auto window = make(options);
+        window->orderFrontRegardless();
+        m_scheduler.runUntilIdle();
+        QCOMPARE(window->closeButton()->position(), expected);
+        // A second reveal puts it at the same place: the origin is remembered.
+        window->hide();
+        window->orderFrontRegardless();
+        m_scheduler.runUntilIdle();
+        QCOMPARE(window->closeButton()->position(), expected);
+    }
+};
+
+QTEST_MAIN(ModalWindowTest)
+#include "ModalWindowTest.moc"

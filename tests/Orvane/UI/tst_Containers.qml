@@ -1,0 +1,148 @@
+import QtQuick
+import QtTest
+import Orvane
+
+// The divided stack and the cards.
+Item {
+    id: top
+    width: 400
+    height: 400
+
+    Component {
+        id: stackOf
+        DividedVerticalStack {
+            id: stack
+            property int rows: 0
+            property real spacingGiven: 0
+            width: 200
+            spacing: spacingGiven
+            Repeater {
+                model: stack.rows
+                Rectangle { width: 10; height: 20; color: "red" }
+            }
+        }
+    }
+    Component {
+        id: stackWithHidden
+        DividedVerticalStack {
+            width: 200
+            Rectangle { height: 20 }
+            Rectangle { height: 20; visible: false }
+            Rectangle { height: 20 }
+        }
+    }
+    Component {
+        id: section
+        Section {
+            width: 300
+            topCornerRadius: 0
+            bottomCornerRadius: 9
+            Rectangle { height: 30 }
+            Rectangle { height: 30 }
+        }
+    }
+    Component { id: container; Container { width: 200; height: 100; cornerRadius: 12; innerPadding: 10 } }
+
+    TestCase {
+        name: "Containers"
+        when: windowShown
+
+        function init() { testHelper.setSystemVersion(15); testHelper.setDark(true) }
+        function cleanup() { testHelper.setSystemVersion(15); testHelper.setDark(true) }
+
+        function find(item, name) {
+            for (let i = 0; i < item.children.length; ++i) {
+                const child = item.children[i]
+                if (child.objectName === name) return child
+                const found = find(child, name)
+                if (found) return found
+            }
+            return null
+        }
+        function laidOut(stack) { wait(0); testHelper.runPending(); waitForRendering(stack) }
+
+        function test_separators_data() {
+            return [
+                { tag: "empty", rows: 0, separators: 0, height: 0 },
+                { tag: "one child", rows: 1, separators: 0, height: 20 },
+                { tag: "three children", rows: 3, separators: 2, height: 62 },
+            ]
+        }
+        function test_separators(data) {
+            const stack = createTemporaryObject(stackOf, top, { rows: data.rows })
+            laidOut(stack)
+            compare(stack.separatorCount, data.separators)
+            compare(stack.implicitHeight, data.height)
+        }
+
+        function test_spacingIsHalvedWithoutDividers() {
+            const stack = createTemporaryObject(stackOf, top, { rows: 3, spacingGiven: 10 })
+            laidOut(stack)
+            // rows of 20, each separator 10 from both neighbours
+            compare(stack.implicitHeight, 3 * 20 + 2 * (10 + 1 + 10))
+            stack.showDividers = false
+            laidOut(stack)
+            compare(stack.separatorCount, 0)
+            compare(stack.implicitHeight, 3 * 20 + 2 * 5)
+        }
+
+        function test_hiddenChildAddsNothing() {
+            const stack = createTemporaryObject(stackWithHidden, top)
+            laidOut(stack)
+            compare(stack.separatorCount, 1)
+            compare(stack.implicitHeight, 41)
+        }
+
+        function test_separatorInsetByAppearance() {
+            const stack = createTemporaryObject(stackOf, top, { rows: 2 })
+            laidOut(stack)
+            compare(stack.separatorFrame(0).x, 1)
+            compare(stack.separatorFrame(0).width, 198)
+            testHelper.setDark(false)
+            laidOut(stack)
+            compare(stack.separatorFrame(0).x, 0.5)
+            compare(stack.separatorFrame(0).width, 199)
+        }
+
+        function test_sectionRadiiBySystem_data() {
+            return [ { tag: "before 26", version: 15, top: 0, bottom: 9 }, { tag: "on 26", version: 26, top: 4, bottom: 13 } ]
+        }
+        function test_sectionRadiiBySystem(data) {
+            testHelper.setSystemVersion(data.version)
+            const s = createTemporaryObject(section, top)
+            compare(s.storedTopCornerRadius, data.top)
+            compare(s.storedBottomCornerRadius, data.bottom)
+        }
+
+        function test_sectionBorderByScheme() {
+            const s = createTemporaryObject(section, top)
+            const border = find(s, "border")
+            compare(border.strokePlacement, RoundedShape.Inner)
+            testHelper.setDark(false)
+            compare(border.strokePlacement, RoundedShape.Centred)
+            compare(border.inset, 0.5)
+        }
+
+        function test_sectionHeader() {
+            const s = createTemporaryObject(section, top)
+            laidOut(s)
+            verify(!find(s, "headerRow").visible)
+            compare(find(s, "card").y, 0)
+            s.header = "Display"
+            laidOut(s)
+            verify(find(s, "headerRow").visible)
+            compare(find(s, "card").y, find(s, "headerRow").height + 8)
+        }
+
+        function test_containerRadiusAndBorders() {
+            testHelper.setSystemVersion(26)
+            const c = createTemporaryObject(container, top, { style: Container.Preview })
+            compare(c.storedCornerRadius, 16)
+            // The preview borders show only in the light appearance.
+            compare(find(c, "innerBorder").strokeColor, ColorPalette.colors.ContainerInnerBorder)
+            testHelper.setDark(false)
+            compare(find(c, "innerBorder").strokeColor, ColorPalette.colors.SegmentedButtonInnerBorder)
+            compare(find(c, "outerBorder").radius, 16.5)
+        }
+    }
+}

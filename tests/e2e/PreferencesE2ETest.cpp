@@ -1,0 +1,58 @@
+#include "e2e/AppProcess.h"
+
+#include <QDBusMessage>
+#include <QDir>
+#include <QFileInfo>
+#include <QTest>
+
+#include <sys/stat.h>
+
+namespace {
+QString preferencesPath(const AppProcess& app)
+{
+    return QDir(app.home()).filePath(QStringLiteral(".config/com.pruvelkaston.Orvane.json"));
+}
+
+QString nested(int depth) { return QString(depth, '[') + "1" + QString(depth, ']'); }
+}
+
+class PreferencesE2ETest : public QObject {
+    Q_OBJECT
+private slots:
+    void aPipeAtThePreferencesPathNeitherBlocksNorIsReplaced()
+    {
+        AppProcess app;
+        QVERIFY(QDir(app.home()).mkpath(".config"));
+        QCOMPARE(::mkfifo(QFile::encodeName(preferencesPath(app)).constData(), 0600), 0);
+        QVERIFY2(app.start(), qPrintable(app.output()));
+        app.call("WriteSetting", {QStringLiteral("enableBattery"), QStringLiteral("false")});
+        QCOMPARE(app.call("ReadSetting", {QStringLiteral("enableBattery")}).toString(), QStringLiteral("false"));
+        QVERIFY2(app.terminate(2000) >= 0, "Orvane did not end within 2 s of SIGTERM");
+        struct stat info {};
+        QCOMPARE(::lstat(QFile::encodeName(preferencesPath(app)).constData(), &info), 0);
+        QVERIFY(S_ISFIFO(info.st_mode));
+        QCOMPARE(app.output().count(QStringLiteral("not a regular file")), 1);   // said once
+    }
+
+    void storedValuesAreBounded()
+    {
+        AppProcess app;
+        QVERIFY2(app.start(), qPrintable(app.output()));
+        QDBusInterface control("com.pruvelkaston.Orvane.Simulator", "/Simulator", "com.pruvelkaston.Orvane.Simulator");
+        const QString huge = "\"" + QString(1024 * 1024, 'x') + "\"";
+        for (const QString& refused : {nested(33), huge}) {
+            const QDBusMessage reply = control.call("WriteStoredValue", QStringLiteral("entry"), refused);
+            QCOMPARE(reply.type(), QDBusMessage::ErrorMessage);
+            QVERIFY(reply.errorMessage().startsWith("entry: "));
+        }
+        QCOMPARE(app.call("ReadStoredValue", {QStringLiteral("entry")}).toString(), QStringLiteral("null"));
+
+        app.call("WriteStoredValue", {QStringLiteral("entry"), nested(32)});
+        QCOMPARE(app.call("ReadStoredValue", {QStringLiteral("entry")}).toString(), nested(32));
+        QVERIFY(QFileInfo(preferencesPath(app)).size() < 1024 * 1024);
+        QVERIFY(app.state().value("launched").toBool());
+    }
+};
+
+QTEST_GUILESS_MAIN(PreferencesE2ETest)
+#include "PreferencesE2ETest.moc"
