@@ -33,6 +33,15 @@ QString notification(AppProcess& app)
     return app.state().value("notches").toArray().first().toObject().value("notification").toString();
 }
 
+// How often the sound player played a sound of that name.
+int timesPlayed(AppProcess& app, const QString& name)
+{
+    int n = 0;
+    for (const QJsonValue& sound : app.state().value("sounds").toArray())
+        if (sound.toObject().value("name").toString() == name) ++n;
+    return n;
+}
+
 QJsonObject lastRequestParameters(AppProcess& app)
 {
     const QJsonArray requests = app.state().value("displayUtility").toObject().value("requests").toArray();
@@ -69,9 +78,11 @@ private slots:
     {
         AppProcess app({"ORVANE_SIM_SCREENS=" + kScreens, "ORVANE_SIM_POWER=" + power("11", false)});
         QVERIFY2(app.startPastOnboarding(), qPrintable(app.output()));
+        QCOMPARE(timesPlayed(app, "low-power"), 0);
         app.call("SetPowerSource", {power("10", false)});
         app.advance(0.1);
         QCOMPARE(notification(app), "isLowBattery");
+        QCOMPARE(timesPlayed(app, "low-power"), 1);
         QCOMPARE(app.state().value("battery").toObject().value("hasPassedThreshold").toBool(), true);
         app.advance(0.6);
         QVERIFY(app.call("Screenshot", {artifact("battery-low.png")}).toBool());
@@ -80,6 +91,7 @@ private slots:
         app.call("SetPowerSource", {power("9", false)});
         app.advance(1.0);
         QCOMPARE(notification(app), "none");
+        QCOMPARE(timesPlayed(app, "low-power"), 1);
 
         // Bad input changes nothing.
         QDBusInterface control("com.pruvelkaston.Orvane.Simulator", "/Simulator", "com.pruvelkaston.Orvane.Simulator");
@@ -111,6 +123,17 @@ private slots:
         QCOMPARE(notification(app), "didChangeBrightness");
         app.advance(0.5);
         QVERIFY(app.call("Screenshot", {artifact("display-utility-brightness.png")}).toBool());
+
+        // A mute report shows the volume HUD, muted, and leaves the device's level for unmuting.
+        app.call("WriteSetting", {"enableVolume", "true"});
+        app.advance(3.0);
+        QCOMPARE(notification(app), "none");
+        app.call("PostDistributedNotification", {"com.betterdisplay.BetterDisplay.osd", R"({"systemIconID":4})"});
+        app.advance(0.1);
+        QCOMPARE(notification(app), "didChangeVolume");
+        QCOMPARE(app.state().value("volume").toObject().value("muted").toBool(), true);
+        app.advance(0.5);
+        QVERIFY(app.call("Screenshot", {artifact("display-utility-muted.png")}).toBool());
 
         app.call("TerminateApplication", {"pro.betterdisplay.BetterDisplay"});
         app.advance(0.1);
