@@ -22,6 +22,7 @@ packages=(
   adwaita-icon-theme
   imagemagick
   gstreamer1.0-tools gstreamer1.0-plugins-good gstreamer1.0-libav
+  python3-dbusmock
 )
 
 missing=()

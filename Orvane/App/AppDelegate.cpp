@@ -60,4 +60,5 @@ void AppDelegate::applicationWillTerminate()
     keys.stopBackgroundObservation();
     // The display utility shows its own on-screen displays again once we are gone.
     keys.sendBetterDisplayIntegrationRequest(true, true, false);
+    keys.isUsingBetterDisplayBrightness = false;
 }

@@ -11,6 +11,7 @@
 #include "Orvane/Calendar/CalendarManager.h"
 #include "Orvane/Hardware/MediaKeyManager.h"
 #include "Orvane/NowPlaying/MediaManager.h"
+#include "Orvane/Hardware/BatteryManager.h"
 #include "Orvane/Status/FocusManager.h"
 #include "Orvane/Status/WeatherManager.h"
 #include "Platform/Simulator/SimulatorControl.h"
@@ -38,6 +39,8 @@ AppMain::AppMain()
     GameManager::shared();
     MediaKeyManager::shared();
     MediaManager::shared();
+    // The battery model follows the power sources from the start, so plugging in shows on the notch.
+    BatteryManager::shared();
 
     if (SimulatorControl::isRequested()) AppSimulator::install(state);
 

@@ -3,6 +3,9 @@
 #include "Orvane/Hardware/BrightnessManager.h"
 #include "Orvane/Hardware/MediaKeyManager.h"
 #include "Orvane/Hardware/VolumeManager.h"
+#include "Orvane/Hardware/BatterySimulator.h"
+#include "Orvane/Hardware/DisplayUtilitySimulator.h"
+#include "Platform/Workspace/WorkspaceSimulator.h"
 #include "Orvane/Notch/NotchSimulator.h"
 #include "Orvane/NowPlaying/NowPlayingSimulator.h"
 #include "Orvane/Settings/SettingsSimulator.h"
@@ -196,6 +199,9 @@ void install(const VirtualTime& vt)
     installSettingsSimulator();
     installNotchSimulator();
     installVolumeSimulator();
+    installBatterySimulator();
+    installWorkspaceSimulator();
+    installDisplayUtilitySimulator();
     installBrightnessSimulator();
     installMediaKeySimulator();
     installNowPlayingSimulator();

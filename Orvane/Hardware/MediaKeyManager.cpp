@@ -23,7 +23,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QUuid>
 
 namespace {
 constexpr const char* kAccessibilityNotification = "com.apple.accessibility.api";
@@ -110,8 +109,7 @@ void MediaKeyManager::refreshMonitoring()
         stopBackgroundObservation();
         stopMonitoring();
         sendBetterDisplayIntegrationRequest(true, true, false);
-        isUsingBetterDisplayBrightness = false;
-        updateKeyGrabs();
+        setUsingBetterDisplayBrightness(false);
         return;
     }
     const bool brightness = m_settings.get(SettingsKeys::enableBrightness);
@@ -119,17 +117,13 @@ void MediaKeyManager::refreshMonitoring()
     if (!brightness && !volume) {
         stopBackgroundObservation();
         stopMonitoring();
+        // The utility's own display comes back now, not only when we quit:
+        // otherwise neither HUD shows until then.
+        refreshBetterDisplayMonitoring();
         return;
     }
     isBackgroundObservationEnabled = true;
-    // With the brightness keys on, the display utility's integration takes over here.
-    if (!brightness) {
-        for (const auto& c : std::exchange(m_subscriptions, {})) disconnect(c);
-        isBetterDisplayNotificationObservationEnabled = false;
-        isUsingBetterDisplayBrightness = false;
-        sendBetterDisplayIntegrationRequest(true, true, false);
-    }
-    updateKeyGrabs();
+    refreshBetterDisplayMonitoring();
 }
 
 void MediaKeyManager::stopBackgroundObservation()
@@ -365,23 +359,6 @@ void MediaKeyManager::record(const KeyEvent& event, bool swallowed)
 {
     m_records.append({KeyNames::name(event), KeyNames::phaseName(event.phase), event.modifiers.toString(), swallowed});
     while (m_records.size() > 20) m_records.removeFirst();
-}
-
-// Display utility
-
-void MediaKeyManager::sendBetterDisplayIntegrationRequest(bool osdShowBasic, bool osdShowCustom,
-                                                          bool osdIntegrationNotification)
-{
-    auto onOff = [](bool on) { return on ? QStringLiteral("on") : QStringLiteral("off"); };
-    const QJsonObject request{
-        {"uuid", QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper()},
-        {"commands", QJsonArray{"set"}},
-        {"parameters", QJsonObject{{"osdShowBasic", onOff(osdShowBasic)},
-                                   {"osdShowCustom", onOff(osdShowCustom)},
-                                   {"osdIntegrationNotification", onOff(osdIntegrationNotification)}}},
-    };
-    m_distributed.post(QStringLiteral("com.betterdisplay.BetterDisplay.request"),
-                       QString::fromUtf8(QJsonDocument(request).toJson(QJsonDocument::Compact)));
 }
 
 // Simulator

@@ -4,15 +4,19 @@
 #include "Platform/MediaKeys/KeySource.h"
 #include "Runtime/TaskHandle.h"
 
+#include <QByteArray>
+#include <QJsonObject>
 #include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class AccessibilityTrust;
 class BrightnessManager;
+class DisplayUtility;
 class DistributedNotificationCenter;
 class KeySource;
 class Keyboards;
@@ -68,8 +72,31 @@ public:
     bool isBetterDisplayNotificationObservationEnabled = false;
     bool isUsingBetterDisplayBrightness = false;
 
-    // Posts the display utility's integration request (three switches, "on"/"off").
-    void sendBetterDisplayIntegrationRequest(bool osdShowBasic, bool osdShowCustom, bool osdIntegrationNotification);
+    // The display utility of another maker. While it has taken over
+    // (isUsingBetterDisplayBrightness) the brightness keys pass to it and its
+    // on-screen-display reports become the notch's HUDs.
+    static constexpr const char* betterDisplayBundleIdentifier = "pro.betterdisplay.BetterDisplay";
+    static constexpr const char* betterDisplayLaunchedNotificationName = "pro.betterdisplay.BetterDisplay.launched";
+    static constexpr const char* betterDisplayTerminatedNotificationName = "pro.betterdisplay.BetterDisplay.terminated";
+    static constexpr const char* betterDisplayOsdNotificationName = "com.betterdisplay.BetterDisplay.osd";
+    static constexpr const char* betterDisplayRequestNotificationName = "com.betterdisplay.BetterDisplay.request";
+    // A report this soon after a brightness key's first press shows on the display the key aimed at.
+    static constexpr double betterDisplayKeyPressWindow = 1.0;
+    bool isBetterDisplayRunning = isBetterDisplayRunningAtStart();
+
+    // The display-utility step of refreshMonitoring: with the brightness HUD on,
+    // observe the utility and take over when it runs; otherwise drop the
+    // subscriptions and hand the utility its own display back.
+    void refreshBetterDisplayMonitoring();
+    void observeBetterDisplayNotifications();
+    void refreshBetterDisplayRunning();
+    void updateBetterDisplayIntegration();
+    // Posts the display utility's integration request (three switches, "on"/"off");
+    // false when it could not be encoded, and then nothing was posted.
+    bool sendBetterDisplayIntegrationRequest(bool osdShowBasic, bool osdShowCustom, bool osdIntegrationNotification);
+    void handleBetterDisplayOsdNotification(const QString& object);
+    // Turns a request into its text; none when it cannot be encoded.
+    std::function<std::optional<QByteArray>(const QJsonObject&)> encodeBetterDisplayRequest;
 
     // One event from the key source; true when it was swallowed.
     bool handleKeyEvent(const KeyEvent& event);
@@ -121,6 +148,11 @@ private:
         bool isDown = false;
     };
     std::optional<ObservedKey> m_observed;
+    DisplayUtility& m_displayUtility = defaultDisplayUtility();
+    static DisplayUtility& defaultDisplayUtility();
+    static bool isBetterDisplayRunningAtStart();
+    // Sets the take-over flag; the key grabs follow it.
+    void setUsingBetterDisplayBrightness(bool taken);
 };
 
 // Registers PressKey, SendKeyEvent, SetKeyboards, SetAccessibilityTrust and the

@@ -1,0 +1,4 @@
+#pragma once
+
+// Registers the simulator's SetPowerSource and the "battery" State key.
+void installBatterySimulator();
