@@ -3,10 +3,14 @@
 #include "Orvane/App/AppEngine.h"
 #include "Orvane/Notch/NotchController.h"
 #include "Platform/Simulator/WindowTags.h"
+#include "Platform/Spaces/X11Ewmh.h"
 
 #include <QLoggingCategory>
 #include <QMouseEvent>
+#include <QPlatformSurfaceEvent>
 #include <QQmlEngine>
+
+#include <xcb/xcb.h>
 
 Q_DECLARE_LOGGING_CATEGORY(lcNotchController)
 
@@ -42,7 +46,35 @@ void NotchPanel::setPointerRegion(const QRegion& region)
     const bool transparent = region.isEmpty();
     if (transparent != isTransparentForPointer()) setFlag(Qt::WindowTransparentForInput, transparent);
     // An empty mask would mean "no mask" (the whole window); the transparent flag covers that case.
-    if (!transparent && mask() != region) setMask(region);
+    if (transparent || mask() == region) return;
+    const bool grows = !region.subtracted(mask()).isEmpty();
+    setMask(region);
+    // The server has cleared what the shape took in; draw it at once.
+    if (grows) update();
+}
+
+bool NotchPanel::event(QEvent* event)
+{
+    if (event->type() == QEvent::PlatformSurface
+        && static_cast<QPlatformSurfaceEvent*>(event)->surfaceEventType() == QPlatformSurfaceEvent::SurfaceCreated) {
+        const bool handled = QQuickView::event(event);
+        clearExposedAreas();
+        return handled;
+    }
+    return QQuickView::event(event);
+}
+
+// The mask is also the window's shape on X11: where it grows, the server shows
+// the window's background until the next frame is drawn there. Without one that
+// is whatever the screen held before (stale, often light pixels), so the
+// background is the transparent pixel: the grown area stays clear until drawn.
+void NotchPanel::clearExposedAreas()
+{
+    xcb_connection_t* connection = X11Ewmh::connection();
+    if (!connection) return;
+    const quint32 transparentPixel = 0;
+    xcb_change_window_attributes(connection, xcb_window_t(winId()), XCB_CW_BACK_PIXEL, &transparentPixel);
+    xcb_flush(connection);
 }
 
 bool NotchPanel::isTransparentForPointer() const { return flags().testFlag(Qt::WindowTransparentForInput); }

@@ -24,5 +24,9 @@ public:
     bool isTransparentForPointer() const;
 
 protected:
+    bool event(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    void clearExposedAreas();
 };
