@@ -20,6 +20,7 @@ packages=(
   fonts-inter fonts-dejavu-core sound-theme-freedesktop
   adwaita-icon-theme
   imagemagick
+  libxext-dev
 )
 
 missing=()
