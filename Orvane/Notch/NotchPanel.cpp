@@ -10,6 +10,9 @@
 #include <QPlatformSurfaceEvent>
 #include <QQmlEngine>
 
+#include <fcntl.h>
+#include <time.h>
+#include <unistd.h>
 #include <xcb/xcb.h>
 
 Q_DECLARE_LOGGING_CATEGORY(lcNotchController)
@@ -37,9 +40,34 @@ NotchPanel::NotchPanel(NotchController* controller)
     setSource(QUrl(QStringLiteral("qrc:/Orvane/NotchViews/NotchView.qml")));
     if (status() == QQuickView::Error)
         for (const auto& error : errors()) qCWarning(lcNotchController) << "notch view:" << error.toString();
+    logPresentedFrames();
 }
 
 NotchPanel::~NotchPanel() = default;
+
+// For the benchmarks: with ORVANE_FRAME_LOG naming a file, each presented frame
+// appends a line with the monotonic clock in microseconds. Off by default, and
+// nothing is written while nothing is drawn.
+void NotchPanel::logPresentedFrames()
+{
+    // Opened once and kept for the process: a swap still in flight on the render
+    // thread when a panel goes must not write to a closed (or reused) descriptor.
+    static const int frameLog = [] {
+        const QByteArray path = qgetenv("ORVANE_FRAME_LOG");
+        if (path.isEmpty()) return -1;
+        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+        if (fd < 0) qCWarning(lcNotchController) << "frame log: cannot open" << path;
+        return fd;
+    }();
+    if (frameLog < 0) return;
+    // Swaps are reported on the render thread; one write per line keeps lines whole.
+    connect(this, &QQuickWindow::frameSwapped, this, [fd = frameLog] {
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        const QByteArray line = QByteArray::number(qint64(now.tv_sec) * 1000000 + now.tv_nsec / 1000) + '\n';
+        if (::write(fd, line.constData(), size_t(line.size())) < 0) return;
+    }, Qt::DirectConnection);
+}
 
 void NotchPanel::setPointerRegion(const QRegion& region)
 {

@@ -1,11 +1,12 @@
 // Measures what the notch costs on a real X server with a real clock, beside a
 // bare Qt Quick window that animates one black rectangle over the same motion:
-// the frames each presents while opening and closing (read from the screen's
-// own pixels), memory across expand and collapse cycles, start-up, and the cost
-// of idling. Prints median and worst of several runs of each.
+// the frames each presents while opening and closing (the windows' own swap
+// times: the program writes them where ORVANE_FRAME_LOG says), memory across
+// expand and collapse cycles, start-up, and the cost of idling. Prints median
+// and worst of several runs of each.
 //
-//   NotchAnimationBench            the benchmark (needs DISPLAY and a session bus)
-//   NotchAnimationBench --bare     the baseline window, driven by lines on stdin
+//   NotchAnimationBench                 the benchmark (needs DISPLAY and a session bus)
+//   NotchAnimationBench --bare LOG      the baseline window, driven by lines on stdin
 //
 // ORVANE_BENCH_RUNS (default 5) and ORVANE_BENCH_IDLE_SECONDS (default 30) tune it;
 // ORVANE_BENCH_BINARY runs another build of the program (to compare two builds).
@@ -36,12 +37,11 @@
 #include <optional>
 #include <unistd.h>
 
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
+#include <fcntl.h>
+#include <time.h>
 
 namespace {
 const char* const kBareTitle = "Bare Notch Baseline";
-const char* const kPanelTitle = "Orvane Notch";
 const QString kScreens = QStringLiteral(
     R"([{"uuid":"37D8832A-2D66-02CA-B9F7-8F30A301B230","name":"Built-in","frame":[0,0,1512,982],"builtIn":true,)"
     R"("main":true,"notch":{"safeAreaTop":38,"leftWidth":662,"rightWidth":662}}])");
@@ -49,6 +49,13 @@ constexpr double kCentre = 756;
 constexpr double kTop = 982;
 // A motion has ended when the screen shows no change for this long.
 constexpr qint64 kQuietMs = 1000;
+
+qint64 monotonicUs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return qint64(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
+}
 
 // The baseline: one black rectangle, 188 x 32 closed and 380 x 174 open, moving
 // with an ease-out over about the time the notch's spring takes.
@@ -80,6 +87,12 @@ Item {
     view.setSource(QUrl::fromLocalFile(qml.fileName()));
     QQuickItem* root = view.rootObject();
     if (!root) return 1;
+    const int log = argc > 2 ? ::open(argv[2], O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600) : -1;
+    if (log >= 0)
+        QObject::connect(&view, &QQuickWindow::frameSwapped, &view, [log] {
+            const QByteArray line = QByteArray::number(monotonicUs()) + '\n';
+            if (::write(log, line.constData(), size_t(line.size())) < 0) return;
+        }, Qt::DirectConnection);
     view.setGeometry(444, 0, 624, 320);
     view.show();
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
@@ -120,101 +133,65 @@ struct Motion {
     double longestGapMs = 0;
 };
 
-class ScreenReader {
+// The swap times a program appends to its frame log, read as they come.
+class FrameLog {
 public:
-    ScreenReader() : m_display(XOpenDisplay(nullptr))
-    {
-        if (!m_display) return;
-        // A white desktop, so the first dark pixel of a notch is plain to see.
-        const Window root = DefaultRootWindow(m_display);
-        XSetWindowBackground(m_display, root, WhitePixel(m_display, DefaultScreen(m_display)));
-        XClearWindow(m_display, root);
-        XSync(m_display, False);
-    }
-    ~ScreenReader()
-    {
-        if (m_display) XCloseDisplay(m_display);
-    }
-    bool isOpen() const { return m_display != nullptr; }
+    explicit FrameLog(const QString& path) : m_path(path) { QFile::remove(path); }
+    const QString& path() const { return m_path; }
 
-    std::optional<QRect> windowNamed(const char* name) const
+    QList<qint64> fresh()
     {
-        const Window w = find(DefaultRootWindow(m_display), name);
-        if (!w) return std::nullopt;
-        XWindowAttributes a;
-        if (!XGetWindowAttributes(m_display, w, &a) || a.map_state != IsViewable) return std::nullopt;
-        int x = 0, y = 0;
-        Window child = 0;
-        XTranslateCoordinates(m_display, w, DefaultRootWindow(m_display), 0, 0, &x, &y, &child);
-        return QRect(x, y, a.width, a.height);
+        QList<qint64> times;
+        QFile file(m_path);
+        if (!file.open(QIODevice::ReadOnly) || !file.seek(m_offset)) return times;
+        const QByteArray text = file.readAll();
+        const qsizetype end = text.lastIndexOf('\n');
+        if (end < 0) return times;
+        for (const QByteArray& line : text.left(end).split('\n'))
+            if (!line.isEmpty()) times.append(line.toLongLong());
+        m_offset += end + 1;
+        return times;
     }
 
-    // The screen's pixels in a rectangle, as raw bytes.
-    QByteArray grab(const QRect& r) const
+    // Triggers a motion, then collects the frames presented until none has come for kQuietMs.
+    Motion watch(const std::function<void()>& trigger)
     {
-        XImage* image = XGetImage(m_display, DefaultRootWindow(m_display), r.x(), r.y(), unsigned(r.width()),
-                                  unsigned(r.height()), AllPlanes, ZPixmap);
-        if (!image) return {};
-        QByteArray bytes(image->data, image->bytes_per_line * image->height);
-        XDestroyImage(image);
-        return bytes;
-    }
-
-    bool isDarkAt(int x, int y) const
-    {
-        XImage* image = XGetImage(m_display, DefaultRootWindow(m_display), x, y, 1, 1, AllPlanes, ZPixmap);
-        if (!image) return false;
-        const unsigned long p = XGetPixel(image, 0, 0);
-        XDestroyImage(image);
-        return ((p >> 16) & 0xff) < 40 && ((p >> 8) & 0xff) < 40 && (p & 0xff) < 40;
-    }
-
-    // Triggers a motion, then watches a rectangle until it has stayed still for kQuietMs.
-    Motion watch(const QRect& area, const std::function<void()>& trigger) const
-    {
+        fresh();
         Motion m;
-        QByteArray last = grab(area);
-        QElapsedTimer clock;
-        clock.start();
+        const qint64 start = monotonicUs();
         trigger();
         qint64 previous = -1;
-        qint64 lastChange = 0;
-        while (clock.elapsed() - lastChange < kQuietMs && clock.elapsed() < 20000) {
-            const QByteArray now = grab(area);
-            const qint64 at = clock.elapsed();
-            if (now != last) {
+        qint64 last = start;
+        while (monotonicUs() - last < kQuietMs * 1000 && monotonicUs() - start < 20000000) {
+            QThread::msleep(5);
+            for (qint64 at : fresh()) {
+                if (at < start) continue;
                 ++m.frames;
-                if (previous < 0) m.firstFrameMs = double(at);
-                else m.longestGapMs = std::max(m.longestGapMs, double(at - previous));
+                if (previous < 0) m.firstFrameMs = double(at - start) / 1000;
+                else m.longestGapMs = std::max(m.longestGapMs, double(at - previous) / 1000);
                 previous = at;
-                lastChange = at;
-                last = now;
+                last = at;
             }
-            QThread::usleep(500);
         }
-        m.toLastMs = double(lastChange);
+        m.toLastMs = double(last - start) / 1000;
         return m;
     }
 
-private:
-    Window find(Window under, const char* name) const
+    // The first frame presented, waiting for it.
+    std::optional<qint64> first(int timeoutMs)
     {
-        char* own = nullptr;
-        if (XFetchName(m_display, under, &own) && own) {
-            const bool match = std::strcmp(own, name) == 0;
-            XFree(own);
-            if (match) return under;
+        const qint64 until = monotonicUs() + qint64(timeoutMs) * 1000;
+        while (monotonicUs() < until) {
+            const QList<qint64> times = fresh();
+            if (!times.isEmpty()) return times.first();
+            QThread::msleep(2);
         }
-        Window root = 0, parent = 0, *children = nullptr;
-        unsigned count = 0;
-        if (!XQueryTree(m_display, under, &root, &parent, &children, &count)) return 0;
-        Window found = 0;
-        for (unsigned i = 0; i < count && !found; ++i) found = find(children[i], name);
-        if (children) XFree(children);
-        return found;
+        return std::nullopt;
     }
 
-    Display* m_display;
+private:
+    QString m_path;
+    qint64 m_offset = 0;
 };
 
 // Counters of a process from /proc.
@@ -309,18 +286,17 @@ bool waitFor(const std::function<bool()>& ready, int timeoutMs)
     return false;
 }
 
-bool runBareOnce(const ScreenReader& screen, Table& t)
+bool runBareOnce(const QString& dir, Table& t)
 {
+    FrameLog frames(QDir(dir).filePath(QStringLiteral("bare-frames.log")));
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    QElapsedTimer clock;
-    clock.start();
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--bare")});
+    const qint64 exec = monotonicUs();
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--bare"), frames.path()});
     if (!child.waitForStarted(5000)) return false;
-    std::optional<QRect> area;
-    if (!waitFor([&] { return (area = screen.windowNamed(kBareTitle)).has_value(); }, 30000)) return false;
-    if (!waitFor([&] { return screen.isDarkAt(area->center().x(), area->top() + 10); }, 30000)) return false;
-    t.row(QStringLiteral("start: exec to first frame showing it (ms)")).bare.add(double(clock.elapsed()));
+    const auto first = frames.first(30000);
+    if (!first) return false;
+    t.row(QStringLiteral("start: exec to first frame (ms)")).bare.add(double(*first - exec) / 1000);
     QThread::msleep(500);
     t.row(QStringLiteral("memory at rest (MB)")).bare.add(residentKb(child.processId()) / 1024.0);
     const auto toggle = [&] {
@@ -328,10 +304,10 @@ bool runBareOnce(const ScreenReader& screen, Table& t)
         child.waitForBytesWritten(1000);
     };
     for (int cycle = 1; cycle <= 2; ++cycle) {
-        const QString name = cycle == 1 ? QStringLiteral("expand, first") : QStringLiteral("expand, again");
-        recordMotion(t, name, true, screen.watch(*area, toggle));
+        recordMotion(t, cycle == 1 ? QStringLiteral("expand, first") : QStringLiteral("expand, again"), true,
+                     frames.watch(toggle));
         recordMotion(t, cycle == 1 ? QStringLiteral("collapse, first") : QStringLiteral("collapse, again"), true,
-                     screen.watch(*area, toggle));
+                     frames.watch(toggle));
     }
     t.row(QStringLiteral("memory after 1 cycle (MB)")).bare.add(residentKb(child.processId()) / 1024.0);
     child.closeWriteChannel();
@@ -340,9 +316,10 @@ bool runBareOnce(const ScreenReader& screen, Table& t)
     return true;
 }
 
-bool runOrvaneOnce(const ScreenReader& screen, Table& t, int idleSeconds)
+bool runOrvaneOnce(Table& t, int idleSeconds)
 {
     QTemporaryDir home;
+    FrameLog frames(QDir(home.path()).filePath(QStringLiteral("frames.log")));
     QDir(home.path()).mkpath(QStringLiteral(".config"));
     QFile preferences(QDir(home.path()).filePath(QStringLiteral(".config/com.pruvelkaston.Orvane.json")));
     if (!preferences.open(QIODevice::WriteOnly)) return false;
@@ -357,12 +334,12 @@ bool runOrvaneOnce(const ScreenReader& screen, Table& t, int idleSeconds)
     env.insert(QStringLiteral("ORVANE_SIMULATOR_CONTROL"), QStringLiteral("1"));
     env.insert(QStringLiteral("ORVANE_HOME"), home.path());
     env.insert(QStringLiteral("ORVANE_SIM_SCREENS"), kScreens);
+    env.insert(QStringLiteral("ORVANE_FRAME_LOG"), frames.path());
     app.setProcessEnvironment(env);
     app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     app.setStandardOutputFile(QProcess::nullDevice());
 
-    QElapsedTimer clock;
-    clock.start();
+    const qint64 exec = monotonicUs();
     const QString binary = qEnvironmentVariable("ORVANE_BENCH_BINARY", QStringLiteral(ORVANE_BINARY));
     app.start(binary, {});
     if (!app.waitForStarted(5000)) return false;
@@ -375,9 +352,9 @@ bool runOrvaneOnce(const ScreenReader& screen, Table& t, int idleSeconds)
     };
     if (!waitFor([&] { return call(QStringLiteral("Ping")).type() == QDBusMessage::ReplyMessage; }, 30000))
         return false;
-    t.row(QStringLiteral("start: exec to Ping (ms)")).orvane.add(double(clock.elapsed()));
+    t.row(QStringLiteral("start: exec to Ping (ms)")).orvane.add(double(monotonicUs() - exec) / 1000);
 
-    // The controllers appear in the state; the notch is drawn when its centre turns dark.
+    // The controllers appear in the state; their panel's first presented frame shows the notch.
     const auto hasControllers = [&] {
         const QDBusMessage reply = call(QStringLiteral("State"));
         if (reply.type() != QDBusMessage::ReplyMessage) return false;
@@ -385,20 +362,20 @@ bool runOrvaneOnce(const ScreenReader& screen, Table& t, int idleSeconds)
         return !state.value(QStringLiteral("notches")).toArray().isEmpty();
     };
     if (!waitFor(hasControllers, 30000)) return false;
-    const qint64 created = clock.elapsed();
-    if (!waitFor([&] { return screen.isDarkAt(int(kCentre), 10); }, 30000)) return false;
-    t.row(QStringLiteral("start: controllers to first notch frame (ms)")).orvane.add(double(clock.elapsed() - created));
-    t.row(QStringLiteral("start: exec to first frame showing it (ms)")).orvane.add(double(clock.elapsed()));
+    const qint64 created = monotonicUs();
+    const auto first = frames.first(30000);
+    if (!first) return false;
+    t.row(QStringLiteral("start: controllers to first notch frame (ms)")).orvane.add(
+        double(std::max<qint64>(0, *first - created)) / 1000);
+    t.row(QStringLiteral("start: exec to first frame (ms)")).orvane.add(double(*first - exec) / 1000);
 
-    std::optional<QRect> area;
-    if (!waitFor([&] { return (area = screen.windowNamed(kPanelTitle)).has_value(); }, 10000)) return false;
     call(QStringLiteral("MovePointer"), {kCentre, 500.0});
     QThread::msleep(1000);
     t.row(QStringLiteral("memory at rest (MB)")).orvane.add(residentKb(pid) / 1024.0);
 
     for (int cycle = 1; cycle <= 10; ++cycle) {
-        const Motion open = screen.watch(*area, [&] { call(QStringLiteral("Click"), {kCentre, kTop - 10, 0}); });
-        const Motion close = screen.watch(*area, [&] { call(QStringLiteral("MovePointer"), {kCentre, 500.0}); });
+        const Motion open = frames.watch([&] { call(QStringLiteral("Click"), {kCentre, kTop - 10, 0}); });
+        const Motion close = frames.watch([&] { call(QStringLiteral("MovePointer"), {kCentre, 500.0}); });
         if (cycle <= 2) {
             recordMotion(t, cycle == 1 ? QStringLiteral("expand, first") : QStringLiteral("expand, again"), false, open);
             recordMotion(t, cycle == 1 ? QStringLiteral("collapse, first") : QStringLiteral("collapse, again"), false,
@@ -432,20 +409,16 @@ int main(int argc, char** argv)
     const int runs = qEnvironmentVariableIsSet("ORVANE_BENCH_RUNS") ? qEnvironmentVariableIntValue("ORVANE_BENCH_RUNS") : 5;
     const int idle = qEnvironmentVariableIsSet("ORVANE_BENCH_IDLE_SECONDS")
                          ? qEnvironmentVariableIntValue("ORVANE_BENCH_IDLE_SECONDS") : 30;
-    ScreenReader screen;
-    if (!screen.isOpen()) {
-        std::fprintf(stderr, "no X display\n");
-        return 1;
-    }
+    QTemporaryDir dir;
     Table table;
     for (int run = 1; run <= runs; ++run) {
         std::printf("run %d of %d\n", run, runs);
         std::fflush(stdout);
-        if (!runBareOnce(screen, table)) {
+        if (!runBareOnce(dir.path(), table)) {
             std::fprintf(stderr, "the bare window did not run\n");
             return 1;
         }
-        if (!runOrvaneOnce(screen, table, idle)) {
+        if (!runOrvaneOnce(table, idle)) {
             std::fprintf(stderr, "Orvane did not run\n");
             return 1;
         }
