@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds and runs every test (unit, view and end-to-end); the benchmarks run with scripts/bench.sh.
+# Builds and runs every test (unit, view and end-to-end).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/build.sh"
