@@ -355,6 +355,7 @@ bool runOrvaneOnce(Table& t, int idleSeconds)
     t.row(QStringLiteral("start: exec to Ping (ms)")).orvane.add(double(monotonicUs() - exec) / 1000);
 
     // The controllers appear in the state; their panel's first presented frame shows the notch.
+    // The state is polled, so a frame that comes within one poll counts as 0.
     const auto hasControllers = [&] {
         const QDBusMessage reply = call(QStringLiteral("State"));
         if (reply.type() != QDBusMessage::ReplyMessage) return false;
@@ -365,7 +366,7 @@ bool runOrvaneOnce(Table& t, int idleSeconds)
     const qint64 created = monotonicUs();
     const auto first = frames.first(30000);
     if (!first) return false;
-    t.row(QStringLiteral("start: controllers to first notch frame (ms)")).orvane.add(
+    t.row(QStringLiteral("start: controllers seen to first frame (ms)")).orvane.add(
         double(std::max<qint64>(0, *first - created)) / 1000);
     t.row(QStringLiteral("start: exec to first frame (ms)")).orvane.add(double(*first - exec) / 1000);
 

@@ -160,8 +160,8 @@ private slots:
             qInfo("resident at rest %lld kB, after cycle %d: %lld kB", atRest, cycle, rss);
             if (cycle == 1) afterFirst = rss;
         }
-        // A program kept per drawn radius grew the first cycle alone by some 190 MB,
-        // and every later one that met new radii.
+        // A shader program built and kept per drawn radius grew the first cycle alone
+        // by a few hundred megabytes, and every later one that met new radii.
         QVERIFY2(afterFirst - atRest < 64 * 1024, qPrintable(QStringLiteral("the first cycle took %1 kB")
                                                                   .arg(afterFirst - atRest)));
         const qint64 growth = residentKb(pid) - afterFirst;
