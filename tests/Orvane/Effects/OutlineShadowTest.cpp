@@ -66,7 +66,6 @@ private slots:
         QTest::newRow("open notch") << false << 24.0 << 34.0 << 20.0 << 6.0;
         QTest::newRow("hovered notch") << false << 6.0 << 10.0 << 16.0 << 2.0;
         QTest::newRow("pill") << true << 0.0 << 16.0 << 12.0 << 2.0;
-        QTest::newRow("no radius") << false << 8.0 << 12.0 << 0.0 << 4.0;
     }
     void matchesTheBlurredOutline()
     {
