@@ -7,6 +7,9 @@
 
 #include <memory>
 
+// Before its first use as test data: an optimised build instantiates the type's id there.
+Q_DECLARE_METATYPE(ScreenInfo)
+
 namespace {
 template <class E>
 void checkRawValues(const QStringList& expected)
@@ -221,8 +224,6 @@ private slots:
         QVERIFY(!isEnabled(DisplayType::builtInDisplay));
     }
 };
-
-Q_DECLARE_METATYPE(ScreenInfo)
 
 QTEST_MAIN(SettingsEnumsTest)
 #include "SettingsEnumsTest.moc"
