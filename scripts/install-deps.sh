@@ -23,6 +23,7 @@ packages=(
   imagemagick
   gstreamer1.0-tools gstreamer1.0-plugins-good gstreamer1.0-libav
   python3-dbusmock
+  libxext-dev
 )
 
 missing=()

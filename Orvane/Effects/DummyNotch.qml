@@ -79,7 +79,7 @@ Item {
             height: 32
             anchors.left: parent.left
             opacity: root.shownOpacity
-            layer.enabled: root.shownBlur > 0.05
+            layer.enabled: root.shownBlur > 0.05 && opacity > 0
             layer.effect: BlurLayer { blur: root.shownBlur }
             transform: Scale { origin.x: iconGroup.width / 2; origin.y: 16; xScale: root.shownScaleX }
 
@@ -120,7 +120,7 @@ Item {
             width: 79.5
             height: 32
             opacity: root.shownOpacity
-            layer.enabled: root.shownBlur > 0.05
+            layer.enabled: root.shownBlur > 0.05 && opacity > 0
             layer.effect: BlurLayer { blur: root.shownBlur }
             transform: Scale { origin.x: barGroup.width; origin.y: 16; xScale: root.shownScaleX }
 

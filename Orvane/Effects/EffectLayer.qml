@@ -22,7 +22,7 @@ Item {
     signal settled()
 
     opacity: fxOpacity
-    layer.enabled: fxBlur > 0.05
+    layer.enabled: fxBlur > 0.05 && fxOpacity > 0
     layer.effect: BlurLayer { blur: root.fxBlur }
     transform: [
         Scale {

@@ -166,7 +166,8 @@ void NotchController::liveActivityDidHide(std::function<void()> completion)
 
 void NotchController::updateExpandedActivity(LiveActivity activity)
 {
-    ExpandedActivity next;
+    // Starts from what shows, so a value outside the cases below changes nothing.
+    ExpandedActivity next = expandedActivity();
     if (isDuoIdleActivityForced()) {
         next = ExpandedActivity::duo;
     } else {

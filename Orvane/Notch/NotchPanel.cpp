@@ -3,10 +3,17 @@
 #include "Orvane/App/AppEngine.h"
 #include "Orvane/Notch/NotchController.h"
 #include "Platform/Simulator/WindowTags.h"
+#include "Platform/Spaces/X11Ewmh.h"
 
 #include <QLoggingCategory>
 #include <QMouseEvent>
+#include <QPlatformSurfaceEvent>
 #include <QQmlEngine>
+
+#include <fcntl.h>
+#include <time.h>
+#include <unistd.h>
+#include <xcb/xcb.h>
 
 Q_DECLARE_LOGGING_CATEGORY(lcNotchController)
 
@@ -33,16 +40,69 @@ NotchPanel::NotchPanel(NotchController* controller)
     setSource(QUrl(QStringLiteral("qrc:/Orvane/NotchViews/NotchView.qml")));
     if (status() == QQuickView::Error)
         for (const auto& error : errors()) qCWarning(lcNotchController) << "notch view:" << error.toString();
+    logPresentedFrames();
 }
 
 NotchPanel::~NotchPanel() = default;
+
+// For the benchmarks: with ORVANE_FRAME_LOG naming a file, each presented frame
+// appends a line with the monotonic clock in microseconds. Off by default, and
+// nothing is written while nothing is drawn.
+void NotchPanel::logPresentedFrames()
+{
+    // Opened once and kept for the process: a swap still in flight on the render
+    // thread when a panel goes must not write to a closed (or reused) descriptor.
+    static const int frameLog = [] {
+        const QByteArray path = qgetenv("ORVANE_FRAME_LOG");
+        if (path.isEmpty()) return -1;
+        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+        if (fd < 0) qCWarning(lcNotchController) << "frame log: cannot open" << path;
+        return fd;
+    }();
+    if (frameLog < 0) return;
+    // Swaps are reported on the render thread; one write per line keeps lines whole.
+    connect(this, &QQuickWindow::frameSwapped, this, [fd = frameLog] {
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        const QByteArray line = QByteArray::number(qint64(now.tv_sec) * 1000000 + now.tv_nsec / 1000) + '\n';
+        if (::write(fd, line.constData(), size_t(line.size())) < 0) return;
+    }, Qt::DirectConnection);
+}
 
 void NotchPanel::setPointerRegion(const QRegion& region)
 {
     const bool transparent = region.isEmpty();
     if (transparent != isTransparentForPointer()) setFlag(Qt::WindowTransparentForInput, transparent);
     // An empty mask would mean "no mask" (the whole window); the transparent flag covers that case.
-    if (!transparent && mask() != region) setMask(region);
+    if (transparent || mask() == region) return;
+    const bool grows = !region.subtracted(mask()).isEmpty();
+    setMask(region);
+    // The server has cleared what the shape took in; draw it at once.
+    if (grows) update();
+}
+
+bool NotchPanel::event(QEvent* event)
+{
+    if (event->type() == QEvent::PlatformSurface
+        && static_cast<QPlatformSurfaceEvent*>(event)->surfaceEventType() == QPlatformSurfaceEvent::SurfaceCreated) {
+        const bool handled = QQuickView::event(event);
+        clearExposedAreas();
+        return handled;
+    }
+    return QQuickView::event(event);
+}
+
+// The mask is also the window's shape on X11: where it grows, the server shows
+// the window's background until the next frame is drawn there. Without one that
+// is whatever the screen held before (stale, often light pixels), so the
+// background is the transparent pixel: the grown area stays clear until drawn.
+void NotchPanel::clearExposedAreas()
+{
+    xcb_connection_t* connection = X11Ewmh::connection();
+    if (!connection) return;
+    const quint32 transparentPixel = 0;
+    xcb_change_window_attributes(connection, xcb_window_t(winId()), XCB_CW_BACK_PIXEL, &transparentPixel);
+    xcb_flush(connection);
 }
 
 bool NotchPanel::isTransparentForPointer() const { return flags().testFlag(Qt::WindowTransparentForInput); }

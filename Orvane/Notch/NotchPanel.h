@@ -24,5 +24,10 @@ public:
     bool isTransparentForPointer() const;
 
 protected:
+    bool event(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    void clearExposedAreas();
+    void logPresentedFrames();
 };

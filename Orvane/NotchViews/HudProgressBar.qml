@@ -51,12 +51,25 @@ Item {
         }
     }
 
+    // The glow reads the fill over the whole bar, so its textures keep one size
+    // while the fill's width follows the value.
+    ShaderEffectSource {
+        id: fillTexture
+        sourceItem: fill
+        sourceRect: Qt.rect(0, 0, bar.width, bar.height)
+        width: bar.width
+        height: bar.height
+        visible: false
+        live: glow.visible
+    }
+
     FastBlur {
+        id: glow
         objectName: "glow"
         visible: bar.glowStrength > 0.001
-        source: fill
-        width: fill.width
-        height: fill.height
+        source: fillTexture
+        width: bar.width
+        height: bar.height
         radius: 10
         transparentBorder: true
         opacity: bar.glowStrength * HudMetrics.glowOpacity(bar.fraction, bar.progressiveGlow)

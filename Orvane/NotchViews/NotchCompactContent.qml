@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Orvane
 
 // The compact slots of the closed notch: notifications and live activities in one
@@ -49,8 +48,8 @@ Item {
         height: compactRoot.upperHeight
         x: compactRoot.alignedX(width)
         y: compactRoot.slotsTop + compactRoot.upperOffsetY
-        layer.enabled: compactRoot.upperBlur > 0.05
-        layer.effect: FastBlur { radius: Math.min(64, compactRoot.upperBlur * 2); transparentBorder: true }
+        layer.enabled: compactRoot.upperBlur > 0.05 && opacity > 0
+        layer.effect: BlurLayer { blur: compactRoot.upperBlur }
 
         NotchNotificationsView {
             id: notifications
@@ -77,7 +76,7 @@ Item {
         y: compactRoot.slotsTop + compactRoot.upperHeight + compactRoot.qpOffsetY
         opacity: compactRoot.qpOpacity
         layer.enabled: compactRoot.qpBlur > 0.05 && opacity > 0
-        layer.effect: FastBlur { radius: Math.min(64, compactRoot.qpBlur * 2); transparentBorder: true }
+        layer.effect: BlurLayer { blur: compactRoot.qpBlur }
         transform: Scale { origin.x: quickPeekSlot.width / 2; xScale: compactRoot.qpScaleX; yScale: compactRoot.qpScaleY }
         // The quick peek view draws here when it arrives.
     }

@@ -64,7 +64,7 @@ Item {
             clip: !layerRoot.masksOutline
             opacity: layerRoot.expandedOpacity
             layer.enabled: layerRoot.expandedBlur > 0.05 && opacity > 0
-            layer.effect: FastBlur { radius: Math.min(64, layerRoot.expandedBlur * 2); transparentBorder: true }
+            layer.effect: BlurLayer { blur: layerRoot.expandedBlur }
             transform: Scale { origin.x: container.width / 2; xScale: layerRoot.expandedScale; yScale: layerRoot.expandedScale }
 
             NotchExpandedView {

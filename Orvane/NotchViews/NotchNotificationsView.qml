@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Orvane
 
 // The frame of a notch notification or HUD: a leading column left of the camera
@@ -60,7 +59,7 @@ Item {
         width: leadingContent.implicitWidth
         opacity: frame.columnOpacity
         layer.enabled: frame.columnBlur > 0.05 && opacity > 0
-        layer.effect: FastBlur { radius: Math.min(64, frame.columnBlur * 2); transparentBorder: true }
+        layer.effect: BlurLayer { blur: frame.columnBlur }
         transform: [
             Scale { origin.x: leadingColumn.width / 2; origin.y: leadingColumn.height / 2; xScale: frame.columnScaleX },
             Scale { origin.y: leadingColumn.height / 2; xScale: frame.elevatedScaleX },
@@ -96,7 +95,7 @@ Item {
         x: frame.width - width
         opacity: frame.columnOpacity
         layer.enabled: frame.columnBlur > 0.05 && opacity > 0
-        layer.effect: FastBlur { radius: Math.min(64, frame.columnBlur * 2); transparentBorder: true }
+        layer.effect: BlurLayer { blur: frame.columnBlur }
         transform: [
             Scale { origin.x: trailingColumn.width; origin.y: trailingColumn.height / 2; xScale: frame.columnScaleX },
             Scale { origin.x: trailingColumn.width; origin.y: trailingColumn.height / 2; xScale: frame.elevatedScaleX },

@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Orvane
 
 // The root view of the notch panel: the notch stack (body with the expanded
@@ -94,8 +93,8 @@ Item {
         y: root.stackTopPadding + root.hidingOffsetY
         opacity: root.hidingOpacity
 
-        layer.enabled: root.hidingBlur > 0.05
-        layer.effect: FastBlur { radius: Math.min(64, root.hidingBlur * 2); transparentBorder: true }
+        layer.enabled: root.hidingBlur > 0.05 && opacity > 0
+        layer.effect: BlurLayer { blur: root.hidingBlur }
 
         transform: [
             Scale {
@@ -116,20 +115,26 @@ Item {
             width: stack.width
             height: stack.height
 
-            layer.enabled: root.shadowOpacity > 0.001
-            layer.effect: DropShadow {
-                color: Qt.rgba(0, 0, 0, root.shadowOpacity)
-                radius: root.shadowRadius
-                samples: Math.min(64, Math.ceil(root.shadowRadius) * 2 + 1)
-                verticalOffset: root.shadowOffsetY
-                horizontalOffset: 0
-                transparentBorder: true
-            }
             transform: [
                 Translate { x: root.swipeOffsetX },
                 Scale { origin.x: body.width / 2; xScale: root.bodyPopX; yScale: root.bodyPopY },
                 Scale { origin.x: body.width / 2; xScale: root.squeezeX; yScale: root.squeezeY }
             ]
+
+            // Drawn from the outline by one shader, so its radius, strength and
+            // offset follow their springs at the same cost every frame.
+            OutlineShadow {
+                objectName: "notchShadow"
+                shapeX: (body.width - root.stretchedWidth) / 2
+                shapeWidth: root.stretchedWidth
+                shapeHeight: body.height
+                pillStyle: expandedLayer.notchless
+                topCornerRadius: root.topCornerRadius
+                bottomCornerRadius: root.bottomCornerRadius
+                radius: root.shadowRadius
+                strength: root.shadowOpacity
+                offsetY: root.shadowOffsetY
+            }
 
             NotchExpandedLayer {
                 id: expandedLayer
@@ -185,8 +190,8 @@ Item {
             viewModel: vm
             edgeStretchedWidth: root.edgeStretchedWidth
             opacity: root.contentOpacityProgress
-            layer.enabled: root.compactBlur > 0.05
-            layer.effect: FastBlur { radius: Math.min(64, root.compactBlur * 2); transparentBorder: true }
+            layer.enabled: root.compactBlur > 0.05 && opacity > 0
+            layer.effect: BlurLayer { blur: root.compactBlur }
             transform: Scale { origin.x: compact.width / 2; xScale: root.contentWidthScale }
         }
 

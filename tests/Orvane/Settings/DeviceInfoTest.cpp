@@ -11,6 +11,11 @@
 using Case = DeviceKind::Case;
 Q_DECLARE_METATYPE(DeviceInfo)
 
+// GCC 12 at -O2 and above reports the optional size of these table rows as
+// maybe uninitialised when the temporaries are destroyed; it is always set.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
 class DeviceInfoTest : public QObject {
     Q_OBJECT
 private slots:
@@ -69,6 +74,8 @@ private slots:
         QCOMPARE(DeviceInfo::osVersion(FixedSystemVersion(QVersionNumber(26, 1, 2))), "26.1.2");
     }
 };
+
+#pragma GCC diagnostic pop
 
 QTEST_GUILESS_MAIN(DeviceInfoTest)
 #include "DeviceInfoTest.moc"

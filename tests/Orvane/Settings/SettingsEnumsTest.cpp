@@ -7,7 +7,7 @@
 
 #include <memory>
 
-// Declared before the table below first names the type.
+// Before its first use as test data: an optimised build instantiates the type's id there.
 Q_DECLARE_METATYPE(ScreenInfo)
 
 namespace {
