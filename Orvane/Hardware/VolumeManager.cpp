@@ -48,7 +48,12 @@ void VolumeManager::apply(float volume, bool muted)
 void installVolumeSimulator()
 {
     SimulatorControl::shared().addMethod("SetVolume", "db", "", {"level", "muted"}, [](const QVariantList& args) {
-        VolumeManager::shared().apply(float(args.value(0).toDouble()), args.value(1).toBool());
+        const double level = args.value(0).toDouble();
+        if (!std::isfinite(level)) {
+            SimulatorControl::fail(QStringLiteral("SetVolume takes a level from 0 to 1"));
+            return QVariantList{};
+        }
+        VolumeManager::shared().apply(float(level), args.value(1).toBool());
         return QVariantList{};
     });
 }
