@@ -166,7 +166,7 @@ void NotchController::liveActivityDidHide(std::function<void()> completion)
 
 void NotchController::updateExpandedActivity(LiveActivity activity)
 {
-    ExpandedActivity next;
+    ExpandedActivity next = expandedActivity();   // kept for a value outside the cases
     if (isDuoIdleActivityForced()) {
         next = ExpandedActivity::duo;
     } else {
