@@ -137,7 +137,8 @@ private slots:
                      qPrintable(QStringLiteral("notches %1, targets %2; %3")
                                     .arg(notches.join(','), churn.targets().join(','), context)));
         }
-        QVERIFY(app.terminate(5000) >= 0);
+        // A sanitized build checks for leaks on the way out, which takes a while.
+        QVERIFY(app.terminate(30000) >= 0);
         QCOMPARE(app.process().exitStatus(), QProcess::NormalExit);
         // Nothing of Qt's timer machinery is started once the application is gone.
         const QString output = app.output();

@@ -36,7 +36,7 @@ private slots:
         const struct {
             const char* method;
             QVariantList arguments;
-            const char* says;
+            QString says;
         } rows[] = {
             {"Advance", {notANumber}, "0 to 86400"},
             {"Advance", {inf}, "0 to 86400"},
@@ -57,8 +57,8 @@ private slots:
             {"Scroll", {0.0, 1e12, QStringLiteral("changed"), true}, "Scroll"},
             {"Scroll", {notANumber, 0.0, QStringLiteral("changed"), true}, "Scroll"},
             {"SetVolume", {notANumber, false}, "SetVolume"},
-            {"SetFullscreen", {other, true}, other.toLatin1().constData()},
-            {"ShowNotification", {QStringLiteral("didChangeVolume"), other, 2.0}, other.toLatin1().constData()},
+            {"SetFullscreen", {other, true}, other},
+            {"ShowNotification", {QStringLiteral("didChangeVolume"), other, 2.0}, other},
             {"Screenshot", {QStringLiteral("shot.png")}, "absolute"},
             {"Screenshot", {folder + QStringLiteral("/missing/shot.png")}, "absolute"},
             {"Screenshot", {folder}, "absolute"},
@@ -66,7 +66,7 @@ private slots:
         for (const auto& row : rows) {
             const QString error = app.callError(QLatin1String(row.method), row.arguments);
             const QString what = QStringLiteral("%1 %2").arg(QLatin1String(row.method), row.arguments.value(0).toString());
-            QVERIFY2(error.contains(QLatin1String(row.says)), qPrintable(what + QStringLiteral(" answered: ") + error));
+            QVERIFY2(error.contains(row.says), qPrintable(what + QStringLiteral(" answered: ") + error));
         }
         QCOMPARE(app.call("Now").toString(), now);
         const QJsonObject after = app.state();
