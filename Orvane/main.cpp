@@ -13,6 +13,7 @@
 #include <QSocketNotifier>
 
 #include <csignal>
+#include <memory>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -36,6 +37,8 @@ void quitOnTerminationSignals(QApplication& app)
         notifier->setEnabled(false);
         char byte;
         [[maybe_unused]] auto got = ::read(g_signalPipe[1], &byte, 1);
+        // A simulated Advance may be running the loop from inside; it must let go.
+        SimulatorHooks::stopAdvancing();
         QCoreApplication::quit();
     });
     struct sigaction action {};
@@ -74,15 +77,18 @@ int main(int argc, char* argv[])
     quitOnTerminationSignals(app);
 
     SimulatorHooks::VirtualTime virtualTime;
+    // Goes before the application: uninstalling the driver restarts Qt's own
+    // animation timer, which needs the application's event dispatcher.
+    std::unique_ptr<VirtualAnimationDriver> animationDriver;
     if (virtualClock) {
         auto* scheduler = new ManualScheduler;
         scheduler->setDrainPostsOnEventLoop(true);
         Scheduler::setMain(scheduler);
         auto* clock = new SettableClock(virtualStartTime(), scheduler);
         Clock::setMain(clock);
-        auto* driver = new VirtualAnimationDriver(&app);
-        driver->install();
-        virtualTime = {scheduler, clock, driver};
+        animationDriver = std::make_unique<VirtualAnimationDriver>();
+        animationDriver->install();
+        virtualTime = {scheduler, clock, animationDriver.get()};
     }
 
     StringCatalogue::install();

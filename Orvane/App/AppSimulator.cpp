@@ -1,6 +1,7 @@
 #include "Orvane/App/AppSimulator.h"
 
 #include "Orvane/App/AppState.h"
+#include "Orvane/Settings/DisplayIdentification.h"
 #include "Platform/Log/LogSource.h"
 #include "Platform/Processes/Processes.h"
 #include "Platform/Simulator/SimulatorControl.h"
@@ -50,7 +51,12 @@ void install(AppState& state)
             SimulatorControl::fail(QStringLiteral("SetFullscreen needs ORVANE_PLATFORM=simulated"));
             return {};
         }
-        spaces->setFullscreen(args.value(0).toString(), args.value(1).toBool());
+        const QString uuid = args.value(0).toString();
+        if (!DisplayIdentification::screen(uuid)) {
+            SimulatorControl::fail(QStringLiteral("SetFullscreen: no display has the UUID ") + uuid);
+            return {};
+        }
+        spaces->setFullscreen(uuid, args.value(1).toBool());
         return {};
     });
 }

@@ -21,6 +21,7 @@
 #include "Runtime/VirtualAnimationDriver.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QJsonArray>
@@ -37,6 +38,7 @@ Q_LOGGING_CATEGORY(lcHooks, "com.pruvelkaston.Orvane.SimulatorHooks")
 namespace SimulatorHooks {
 namespace {
 bool g_launched = false;
+bool g_stopAdvancing = false;
 QList<std::function<void(QVariantList)>> g_waitingPings;
 
 QJsonArray frameJson(const QRectF& r) { return QJsonArray{r.x(), r.y(), r.width(), r.height()}; }
@@ -87,13 +89,28 @@ QString closeWindow(const QString& kind)
 
 bool screenshot(const QString& path)
 {
+    // Only a file the caller names in full, in a folder that is there.
+    const QFileInfo target(path);
+    if (path.isEmpty() || !target.isAbsolute() || !QFileInfo(target.absolutePath()).isDir() || target.isDir()) {
+        SimulatorControl::fail(QStringLiteral("Screenshot takes an absolute file path in an existing folder"));
+        return false;
+    }
     auto& screens = Platform::current().get<Screens>();
     const QRectF bounds = screens.bounds();
     double ratio = 1;
     for (const auto& s : screens.screens()) ratio = std::max(ratio, s.scale);
     if (bounds.isEmpty()) return false;
-    QImage canvas(QSize(int(std::ceil(bounds.width() * ratio)), int(std::ceil(bounds.height() * ratio))),
-                  QImage::Format_ARGB32_Premultiplied);
+    const double width = std::ceil(bounds.width() * ratio), height = std::ceil(bounds.height() * ratio);
+    if (width * height > double(largestScreenshot)) {
+        SimulatorControl::fail(QStringLiteral("Screenshot: the screens make a picture of %1 x %2 pixels, more than %3")
+                                   .arg(width).arg(height).arg(largestScreenshot));
+        return false;
+    }
+    QImage canvas(QSize(int(width), int(height)), QImage::Format_ARGB32_Premultiplied);
+    if (canvas.isNull()) {
+        SimulatorControl::fail(QStringLiteral("Screenshot: no memory for the picture"));
+        return false;
+    }
     canvas.fill(QColor(128, 128, 128));
     QPainter painter(&canvas);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -124,6 +141,8 @@ void markLaunched()
 
 bool isLaunched() { return g_launched; }
 
+void stopAdvancing() { g_stopAdvancing = true; }
+
 void install(const VirtualTime& vt)
 {
     auto& control = SimulatorControl::shared();
@@ -137,8 +156,8 @@ void install(const VirtualTime& vt)
             SimulatorControl::fail(QStringLiteral("Advance needs ORVANE_CLOCK=virtual"));
             return {};
         }
-        if (!(seconds >= 0)) {
-            SimulatorControl::fail(QStringLiteral("Advance takes a number of seconds >= 0"));
+        if (!(seconds >= 0 && seconds <= longestAdvance)) {
+            SimulatorControl::fail(QStringLiteral("Advance takes 0 to %1 seconds").arg(longestAdvance));
             return {};
         }
         // Scheduler and view animations move together, one frame at a time, so
@@ -146,6 +165,11 @@ void install(const VirtualTime& vt)
         constexpr double frame = 1.0 / 60.0;
         double left = seconds;
         while (left > 1e-9) {
+            // A termination signal is seen by the event processing below.
+            if (g_stopAdvancing) {
+                SimulatorControl::fail(QStringLiteral("Advance stopped: the application is ending"));
+                return {};
+            }
             const double step = std::min(frame, left);
             vt.scheduler->advance(step);
             // Qt starts an animation's timer through queued calls: let those land so

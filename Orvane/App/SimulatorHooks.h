@@ -1,8 +1,12 @@
 #pragma once
 
+#include "Runtime/VirtualAnimationDriver.h"
+
+#include <QPointer>
+#include <QtGlobal>
+
 class ManualScheduler;
 class SettableClock;
-class VirtualAnimationDriver;
 
 // The application's part of the simulator control: the base methods and State
 // keys. Subsystems add their own through SimulatorControl::shared().
@@ -10,11 +14,18 @@ namespace SimulatorHooks {
 struct VirtualTime {
     ManualScheduler* scheduler = nullptr;
     SettableClock* clock = nullptr;
-    VirtualAnimationDriver* driver = nullptr;
+    QPointer<VirtualAnimationDriver> driver;
 };
 
 void install(const VirtualTime& virtualTime);
 // The launch sequence has finished: Ping answers from now on.
 void markLaunched();
 bool isLaunched();
+// The application is ending: an Advance under way stops at its next frame.
+void stopAdvancing();
+
+// The longest Advance, one virtual day; longer would keep the control busy for hours.
+constexpr double longestAdvance = 86400;
+// The largest screenshot, in pixels (half a gigabyte of picture).
+constexpr qint64 largestScreenshot = qint64(1) << 27;
 }

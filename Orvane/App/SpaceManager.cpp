@@ -70,11 +70,21 @@ SpaceManager::~SpaceManager()
     m_server.destroySpace(m_spaceID);
 }
 
+QSet<QWindow*> SpaceManager::windows() const
+{
+    QSet<QWindow*> live;
+    for (const auto& window : m_windows)
+        if (window) live.insert(window);
+    return live;
+}
+
 void SpaceManager::setWindows(const QSet<QWindow*>& windows)
 {
-    const QSet<QWindow*> removed = m_windows - windows;
-    const QSet<QWindow*> added = windows - m_windows;
-    m_windows = windows;
+    const QSet<QWindow*> current = this->windows();
+    const QSet<QWindow*> removed = current - windows;
+    const QSet<QWindow*> added = windows - current;
+    m_windows.clear();
+    for (QWindow* window : windows) m_windows.append(window);
     m_server.removeWindowsFromSpaces(removed.values(), {m_spaceID});
     m_server.addWindowsToSpaces(added.values(), {m_spaceID});
 }

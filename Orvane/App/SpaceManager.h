@@ -1,11 +1,12 @@
 #pragma once
 
 #include <QList>
+#include <QPointer>
 #include <QSet>
+#include <QWindow>
 
 #include <optional>
 
-class QWindow;
 class Screens;
 class WindowSpaces;
 struct ScreenInfo;
@@ -23,7 +24,8 @@ public:
 
     quint64 spaceID() const { return m_spaceID; }
 
-    const QSet<QWindow*>& windows() const { return m_windows; }
+    // The windows in the space that still exist.
+    QSet<QWindow*> windows() const;
     // Moves the difference in and out of the space: removals first, then additions.
     void setWindows(const QSet<QWindow*>& windows);
 
@@ -37,5 +39,6 @@ public:
 private:
     WindowSpaces& m_server;
     quint64 m_spaceID = 0;
-    QSet<QWindow*> m_windows;
+    // Weak: a window may be destroyed while it is in the space.
+    QList<QPointer<QWindow>> m_windows;
 };

@@ -1,6 +1,7 @@
 #include "Orvane/Notch/NotchSimulator.h"
 
 #include "Orvane/Notch/NotchCoordinator.h"
+#include "Orvane/Settings/DisplayIdentification.h"
 #include "Platform/Simulator/SimulatorControl.h"
 
 #include <QJsonArray>
@@ -49,6 +50,10 @@ void installNotchSimulator()
                 return QVariantList{};
             }
             const QString uuid = args.value(1).toString();
+            if (!uuid.isEmpty() && !DisplayIdentification::screen(uuid)) {
+                SimulatorControl::fail(QStringLiteral("ShowNotification: no display has the UUID ") + uuid);
+                return QVariantList{};
+            }
             const auto notification = NotchController::Notification(raw);
             // The HUDs' default speed ("fast").
             constexpr double animationDuration = 0.3;

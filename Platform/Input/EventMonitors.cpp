@@ -4,11 +4,13 @@
 #include "Platform/Simulator/WindowTags.h"
 #include "Runtime/Scheduler.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QRegion>
 #include <QWheelEvent>
+#include <QWidget>
 #include <QWindow>
 
 EventMonitors::Token EventMonitors::addGlobalMonitor(InputEventMask mask, GlobalHandler handler)
@@ -84,18 +86,34 @@ std::unique_ptr<EventMonitors> EventMonitors::create(Platform::Mode mode)
 
 // MARK: simulated
 
+namespace {
+// What the window system does for a real press: an open popup (a context menu)
+// closes when a press lands outside it. Simulated presses bypass that, so the
+// simulated pointer does it itself.
+void closePopupsAwayFrom(const QPointF& qtPoint)
+{
+    for (int guard = 0; guard < 16; ++guard) {
+        QWidget* popup = QApplication::activePopupWidget();
+        if (!popup || popup->geometry().contains(qtPoint.toPoint())) return;
+        popup->close();
+    }
+}
+
+bool isPress(InputEventType type)
+{
+    return type == InputEventType::leftMouseDown || type == InputEventType::rightMouseDown;
+}
+}
+
 void SimulatedEventMonitors::send(const InputEvent& incoming)
 {
     InputEvent event = incoming;
     event.timestamp = Scheduler::main().now();
     setMouseLocation(event.location);
+    if (isPress(event.type)) closePopupsAwayFrom(Platform::current().get<Screens>().pointToQt(event.location));
     event.window = windowAt(event.location);
     if (!event.window) {
-        if (m_hovered) {
-            QEvent leave(QEvent::Leave);
-            QCoreApplication::sendEvent(m_hovered, &leave);
-            m_hovered = nullptr;
-        }
+        leaveHovered();
         dispatchGlobal(event);
         return;
     }
@@ -134,6 +152,14 @@ void SimulatedEventMonitors::scroll(double dx, double dy, EventPhase phase, bool
     send(event);
 }
 
+void SimulatedEventMonitors::leaveHovered()
+{
+    QPointer<QWindow> hovered = std::exchange(m_hovered, nullptr);
+    if (!hovered) return;
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(hovered, &leave);
+}
+
 void SimulatedEventMonitors::forwardToWindow(const InputEvent& event)
 {
     QPointer<QWindow> window = event.window;
@@ -141,13 +167,13 @@ void SimulatedEventMonitors::forwardToWindow(const InputEvent& event)
     const QPointF global = Platform::current().get<Screens>().pointToQt(event.location);
     const QPointF local = global - QPointF(window->geometry().topLeft());
     if (m_hovered != window) {
-        if (m_hovered) {
-            QEvent leave(QEvent::Leave);
-            QCoreApplication::sendEvent(m_hovered, &leave);
-        }
+        leaveHovered();
+        // The leave may have run code that closed the window.
+        if (!window) return;
         m_hovered = window;
         QEnterEvent enter(local, local, global);
         QCoreApplication::sendEvent(window, &enter);
+        if (!window) return;
     }
     switch (event.type) {
     case InputEventType::mouseMoved: {

@@ -4,13 +4,13 @@
 #include "Platform/Platform.h"
 
 #include <QObject>
+#include <QPointer>
+#include <QWindow>
 
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
-
-class QWindow;
 
 // Event monitors: global ones see events addressed to other applications
 // (observe only, delivered later); local ones see events addressed to our own
@@ -69,7 +69,9 @@ public:
 
 private:
     void forwardToWindow(const InputEvent& event);
-    QWindow* m_hovered = nullptr;
+    void leaveHovered();
+    // Weak: the window under the pointer may go with its screen at any time.
+    QPointer<QWindow> m_hovered;
 };
 
 // X11: XInput2 raw events on the root window for the global monitors (nothing is

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QPointF>
+#include <QPointer>
+#include <QWindow>
 
 #include <cstdint>
 
@@ -26,8 +28,6 @@ constexpr InputEventMask mouseMovedMask = maskFor(InputEventType::mouseMoved) | 
 // Scroll phases, compared by raw value.
 enum class EventPhase : int { none = 0, began = 1, stationary = 2, changed = 4, ended = 8, cancelled = 16, mayBegin = 32 };
 
-class QWindow;
-
 struct InputEvent {
     InputEventType type = InputEventType::mouseMoved;
     QPointF location;                  // model coordinates (points, origin bottom-left, y up)
@@ -41,5 +41,6 @@ struct InputEvent {
     EventPhase momentumPhase = EventPhase::none;
     bool isDirectionInvertedFromDevice = false;
     // The application's window the event was addressed to; null for other applications' events.
-    QWindow* window = nullptr;
+    // Weak, because global monitors see the event on a later turn, when the window may be gone.
+    QPointer<QWindow> window;
 };

@@ -1,6 +1,7 @@
 #include "Platform/Input/InputSimulator.h"
 
 #include "Platform/Input/EventMonitors.h"
+#include "Platform/Screens/Screens.h"
 #include "Platform/Simulator/SimulatorControl.h"
 
 #include <QHash>
@@ -25,7 +26,12 @@ std::optional<EventPhase> phaseNamed(const QString& name)
     return *it;
 }
 
-bool isFiniteValue(double v) { return std::isfinite(v); }
+// A point may lie anywhere a valid simulated screen reaches, and somewhat beyond.
+constexpr double pointLimit = 2 * SimulatedScreens::maxExtent;
+// One scroll event moves at most this many points.
+constexpr double deltaLimit = SimulatedScreens::maxExtent;
+
+bool within(double v, double limit) { return std::isfinite(v) && std::abs(v) <= limit; }
 }
 
 void installInputSimulator()
@@ -33,8 +39,8 @@ void installInputSimulator()
     auto& control = SimulatorControl::shared();
     control.addMethod("MovePointer", "dd", "", {"x", "y"}, [](const QVariantList& args) -> QVariantList {
         const double x = args.value(0).toDouble(), y = args.value(1).toDouble();
-        if (!isFiniteValue(x) || !isFiniteValue(y)) {
-            SimulatorControl::fail(QStringLiteral("MovePointer takes finite coordinates"));
+        if (!within(x, pointLimit) || !within(y, pointLimit)) {
+            SimulatorControl::fail(QStringLiteral("MovePointer takes finite coordinates within %1 points").arg(pointLimit));
             return {};
         }
         if (auto* monitors = simulated()) monitors->movePointer({x, y});
@@ -43,8 +49,8 @@ void installInputSimulator()
     control.addMethod("Click", "ddi", "", {"x", "y", "button"}, [](const QVariantList& args) -> QVariantList {
         const double x = args.value(0).toDouble(), y = args.value(1).toDouble();
         const int button = args.value(2).toInt();
-        if (!isFiniteValue(x) || !isFiniteValue(y) || (button != 0 && button != 1)) {
-            SimulatorControl::fail(QStringLiteral("Click takes finite coordinates and button 0 (left) or 1 (right)"));
+        if (!within(x, pointLimit) || !within(y, pointLimit) || (button != 0 && button != 1)) {
+            SimulatorControl::fail(QStringLiteral("Click takes finite coordinates within %1 points and button 0 (left) or 1 (right)").arg(pointLimit));
             return {};
         }
         if (auto* monitors = simulated()) monitors->click({x, y}, button);
@@ -53,8 +59,8 @@ void installInputSimulator()
     control.addMethod("Scroll", "ddsb", "", {"dx", "dy", "phase", "precise"}, [](const QVariantList& args) -> QVariantList {
         const double dx = args.value(0).toDouble(), dy = args.value(1).toDouble();
         const auto phase = phaseNamed(args.value(2).toString());
-        if (!isFiniteValue(dx) || !isFiniteValue(dy) || !phase) {
-            SimulatorControl::fail(QStringLiteral("Scroll takes finite deltas and a phase: began, changed, ended, cancelled or none"));
+        if (!within(dx, deltaLimit) || !within(dy, deltaLimit) || !phase) {
+            SimulatorControl::fail(QStringLiteral("Scroll takes finite deltas within %1 points and a phase: began, changed, ended, cancelled or none").arg(deltaLimit));
             return {};
         }
         if (auto* monitors = simulated()) monitors->scroll(dx, dy, *phase, args.value(3).toBool());

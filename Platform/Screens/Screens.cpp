@@ -9,6 +9,8 @@
 #include <QLoggingCategory>
 #include <QUuid>
 
+#include <cmath>
+
 Q_LOGGING_CATEGORY(lcScreens, "com.pruvelkaston.Orvane.Screens")
 
 bool ScreenInfo::operator==(const ScreenInfo& o) const
@@ -111,32 +113,65 @@ std::optional<QList<ScreenInfo>> SimulatedScreens::parse(const QByteArray& json,
     QList<ScreenInfo> result;
     bool haveMain = false;
     quint32 nextID = 1;
-    for (const QJsonValue& value : doc.array()) {
-        if (!value.isObject()) return fail(QStringLiteral("each screen must be an object"));
+    const QJsonArray list = doc.array();
+    for (qsizetype index = 0; index < list.size(); ++index) {
+        const auto field = [index](const char* name) { return QStringLiteral("[%1].%2").arg(index).arg(QLatin1String(name)); };
+        const QJsonValue value = list[index];
+        if (!value.isObject()) return fail(QStringLiteral("[%1]: each screen must be an object").arg(index));
         const QJsonObject o = value.toObject();
         const QJsonArray frame = o.value("frame").toArray();
-        if (frame.size() != 4) return fail(QStringLiteral("frame must be [x,y,w,h]"));
+        if (frame.size() != 4) return fail(field("frame") + QStringLiteral(" must be [x,y,w,h]"));
         for (const auto& n : frame)
-            if (!n.isDouble()) return fail(QStringLiteral("frame must hold numbers"));
+            if (!n.isDouble() || !std::isfinite(n.toDouble()))
+                return fail(field("frame") + QStringLiteral(" must hold finite numbers"));
         ScreenInfo s;
         s.frame = QRectF(frame[0].toDouble(), frame[1].toDouble(), frame[2].toDouble(), frame[3].toDouble());
-        if (s.frame.width() <= 0 || s.frame.height() <= 0) return fail(QStringLiteral("frame must have a size"));
-        s.uuid = o.value("uuid").toString();
-        const QUuid parsedUuid(s.uuid);
-        if (parsedUuid.isNull()) return fail(QStringLiteral("uuid must be a UUID"));
+        if (std::abs(s.frame.x()) > maxExtent || std::abs(s.frame.y()) > maxExtent)
+            return fail(field("frame") + QStringLiteral(" must lie within %1 points of the origin").arg(maxExtent));
+        if (!(s.frame.width() >= 1 && s.frame.height() >= 1 && s.frame.width() <= maxExtent && s.frame.height() <= maxExtent))
+            return fail(field("frame") + QStringLiteral(" must have a size of 1 to %1 points").arg(maxExtent));
+        if (!o.value("uuid").isString()) return fail(field("uuid") + QStringLiteral(" must be a UUID"));
+        const QUuid parsedUuid(o.value("uuid").toString());
+        if (parsedUuid.isNull()) return fail(field("uuid") + QStringLiteral(" must be a UUID"));
         s.uuid = parsedUuid.toString(QUuid::WithoutBraces).toUpper();
-        s.name = o.value("name").toString(QStringLiteral("Display %1").arg(nextID));
+        for (qsizetype other = 0; other < result.size(); ++other)
+            if (result[other].uuid == s.uuid)
+                return fail(field("uuid") + QStringLiteral(" repeats the uuid of [%1]").arg(other));
+        const QJsonValue name = o.value("name");
+        if (!name.isUndefined() && !name.isString()) return fail(field("name") + QStringLiteral(" must be text"));
+        s.name = name.toString(QStringLiteral("Display %1").arg(nextID));
+        for (const char* flag : {"builtIn", "main"})
+            if (!o.value(QLatin1String(flag)).isUndefined() && !o.value(QLatin1String(flag)).isBool())
+                return fail(field(flag) + QStringLiteral(" must be true or false"));
         s.builtIn = o.value("builtIn").toBool(false);
         s.main = o.value("main").toBool(false) && !haveMain;
         haveMain = haveMain || s.main;
         s.displayID = nextID++;
-        s.scale = o.value("scale").toDouble(2.0);
+        const QJsonValue scale = o.value("scale");
+        if (!scale.isUndefined() && !(scale.isDouble() && scale.toDouble() >= 1 && scale.toDouble() <= 4))
+            return fail(field("scale") + QStringLiteral(" must be a number from 1 to 4"));
+        s.scale = scale.toDouble(2.0);
         s.connector = s.builtIn ? QStringLiteral("eDP-1") : QStringLiteral("DP-%1").arg(s.displayID);
-        const QJsonObject notch = o.value("notch").toObject();
+        const QJsonValue housing = o.value("notch");
+        if (!housing.isUndefined() && !housing.isNull() && !housing.isObject())
+            return fail(field("notch") + QStringLiteral(" must be an object or null"));
+        const QJsonObject notch = housing.toObject();
         if (!notch.isEmpty()) {
-            s.safeAreaTop = notch.value("safeAreaTop").toDouble(0);
-            const double left = notch.value("leftWidth").toDouble(0);
-            const double right = notch.value("rightWidth").toDouble(0);
+            const auto number = [&notch](const char* key, bool* ok) {
+                const QJsonValue v = notch.value(QLatin1String(key));
+                *ok = v.isUndefined() || (v.isDouble() && std::isfinite(v.toDouble()) && v.toDouble() >= 0);
+                return v.toDouble(0);
+            };
+            bool ok = true;
+            s.safeAreaTop = number("safeAreaTop", &ok);
+            if (!ok || s.safeAreaTop >= s.frame.height())
+                return fail(field("notch") + QStringLiteral(".safeAreaTop must be from 0 to less than the frame's height"));
+            const double left = number("leftWidth", &ok);
+            if (!ok) return fail(field("notch") + QStringLiteral(".leftWidth must be a number >= 0"));
+            const double right = number("rightWidth", &ok);
+            if (!ok) return fail(field("notch") + QStringLiteral(".rightWidth must be a number >= 0"));
+            if (left + right >= s.frame.width())
+                return fail(field("notch") + QStringLiteral(": leftWidth and rightWidth must leave room for the housing in the frame's width"));
             const double top = s.frame.y() + s.frame.height() - s.safeAreaTop;
             if (s.safeAreaTop > 0) {
                 s.auxiliaryTopLeftArea = QRectF(s.frame.x(), top, left, s.safeAreaTop);
@@ -145,7 +180,7 @@ std::optional<QList<ScreenInfo>> SimulatedScreens::parse(const QByteArray& json,
         }
         // The menu bar takes the top 24 points (or the housing's height).
         const double menuBar = std::max(24.0, s.safeAreaTop);
-        s.visibleFrame = QRectF(s.frame.x(), s.frame.y(), s.frame.width(), s.frame.height() - menuBar);
+        s.visibleFrame = QRectF(s.frame.x(), s.frame.y(), s.frame.width(), std::max(0.0, s.frame.height() - menuBar));
         result.append(s);
     }
     if (!haveMain && !result.isEmpty()) result.first().main = true;

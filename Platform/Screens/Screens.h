@@ -71,9 +71,11 @@ public:
     void setScreens(const QList<ScreenInfo>& screens);
 
     // Parses the simulator's screen description; returns nullopt (and an error
-    // text) for malformed input.
+    // text naming the screen's index and field) for malformed or absurd input.
     static std::optional<QList<ScreenInfo>> parse(const QByteArray& json, QString* error = nullptr);
     static QList<ScreenInfo> defaultScreens();
+    // The farthest a frame's origin may lie from the main screen's, and its largest size, in points.
+    static constexpr double maxExtent = 100000;
 
 private:
     QList<ScreenInfo> m_screens;

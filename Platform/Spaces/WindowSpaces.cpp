@@ -81,8 +81,10 @@ void SimulatedWindowSpaces::addWindowsToSpaces(const QList<QWindow*>& windows, c
 {
     for (auto s : spaces) {
         if (!m_spaces.contains(s)) continue;
+        auto& members = m_spaces[s].windows;
+        members.removeIf([](const QPointer<QWindow>& w) { return w.isNull(); });
         for (auto* w : windows)
-            if (!m_spaces[s].windows.contains(w)) m_spaces[s].windows.append(w);
+            if (!members.contains(w)) members.append(w);
     }
     m_calls.append(QStringLiteral("add [%1] to %2").arg(describe(windows), describe(spaces)));
 }
@@ -91,7 +93,9 @@ void SimulatedWindowSpaces::removeWindowsFromSpaces(const QList<QWindow*>& windo
 {
     for (auto s : spaces) {
         if (!m_spaces.contains(s)) continue;
-        for (auto* w : windows) m_spaces[s].windows.removeAll(w);
+        auto& members = m_spaces[s].windows;
+        members.removeIf([](const QPointer<QWindow>& w) { return w.isNull(); });
+        for (auto* w : windows) members.removeAll(w);
     }
     m_calls.append(QStringLiteral("remove [%1] from %2").arg(describe(windows), describe(spaces)));
 }

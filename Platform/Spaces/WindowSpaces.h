@@ -5,12 +5,13 @@
 #include <QList>
 #include <QMap>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QVariant>
+#include <QWindow>
 
 #include <memory>
 
-class QWindow;
 class Screens;
 
 // The window server's spaces as the shell sees them: private spaces that keep
@@ -87,7 +88,7 @@ public:
     struct Space {
         int level = 0;
         bool shown = false;
-        QList<QWindow*> windows;
+        QList<QPointer<QWindow>> windows;   // weak: a window may go without leaving
     };
     const QMap<SpaceID, Space>& spaces() const { return m_spaces; }
     QStringList calls() const { return m_calls; }

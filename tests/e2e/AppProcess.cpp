@@ -85,6 +85,12 @@ QVariant AppProcess::call(const QString& method, const QVariantList& arguments)
     return reply.arguments().value(0);
 }
 
+QString AppProcess::callError(const QString& method, const QVariantList& arguments)
+{
+    const QDBusMessage reply = m_control->callWithArgumentList(QDBus::Block, method, arguments);
+    return reply.type() == QDBusMessage::ErrorMessage ? reply.errorMessage() : QString();
+}
+
 QJsonObject AppProcess::state()
 {
     return QJsonDocument::fromJson(call(QStringLiteral("State")).toString().toUtf8()).object();

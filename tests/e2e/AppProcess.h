@@ -24,12 +24,15 @@ public:
 
     // A call to the control; on a D-Bus error the test fails and an invalid value comes back.
     QVariant call(const QString& method, const QVariantList& arguments = {});
+    // A call that must fail: its D-Bus error text, or an empty text when it succeeded.
+    QString callError(const QString& method, const QVariantList& arguments = {});
     QJsonObject state();
     void advance(double seconds);
 
     QString home() const { return m_home.path(); }
     QString output() const;
     QProcess& process() { return m_process; }
+    QDBusInterface& control() { return *m_control; }
 
 private:
     QTemporaryDir m_home;

@@ -179,7 +179,7 @@ private slots:
             QCOMPARE(server.calls().size(), 2);
             QVERIFY(server.calls().first().startsWith("remove [0x"));
             QCOMPARE(server.calls().last(), QStringLiteral("add [] to %1").arg(space.spaceID()));
-            QCOMPARE(server.spaces().value(space.spaceID()).windows, QList<QWindow*>{&a});
+            QVERIFY(server.spaces().value(space.spaceID()).windows == QList<QPointer<QWindow>>{&a});
         }
         QVERIFY(server.spaces().isEmpty());   // hidden and destroyed with its owner
     }

@@ -37,11 +37,17 @@ private slots:
 
     void sameUUIDTwiceFirstWins()
     {
-        SimulatedScreens screens;
-        screens.setScreens(screensFrom(R"([
+        // The simulator refuses a repeated UUID, so the second screen takes the first's afterwards.
+        QList<ScreenInfo> list = screensFrom(R"([
             {"uuid":"A1B2C3D4-0000-4000-8000-00000000000E","name":"First","frame":[0,0,100,100]},
-            {"uuid":"A1B2C3D4-0000-4000-8000-00000000000E","name":"Second","frame":[100,0,100,100]}])"));
-        QCOMPARE(DisplayIdentification::screen(screens, std::optional<QString>(kExternal))->name, "First");
+            {"uuid":"A1B2C3D4-0000-4000-8000-00000000000F","name":"Second","frame":[100,0,100,100]}])");
+        QCOMPARE(list.size(), 2);
+        list[1].uuid = list[0].uuid;
+        SimulatedScreens screens;
+        screens.setScreens(list);
+        const auto found = DisplayIdentification::screen(screens, std::optional<QString>(kExternal));
+        QVERIFY(found);
+        QCOMPARE(found->name, "First");
     }
 
     void noScreensLeavesOnlyThePanelProbe()

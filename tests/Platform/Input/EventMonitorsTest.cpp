@@ -4,7 +4,9 @@
 #include "Platform/Simulator/WindowTags.h"
 #include "Runtime/Scheduler.h"
 
+#include <QApplication>
 #include <QGuiApplication>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QRasterWindow>
 #include <QTest>
@@ -97,6 +99,49 @@ private slots:
         monitors.removeMonitor(g);
         monitors.removeMonitor(l);
         QCOMPARE(monitors.monitorCount(), 0);
+    }
+
+    // A screen going away takes its windows; the pointer's next move must not
+    // reach the window it was over (it used to get a leave event after its death).
+    void windowDestroyedUnderThePointer()
+    {
+        auto& monitors = static_cast<SimulatedEventMonitors&>(Platform::current().get<EventMonitors>());
+        auto* window = new RecordingWindow;
+        window->setGeometry(100, 0, 200, 100);
+        WindowTags::tag(window, QStringLiteral("notchPanel"));
+        window->show();
+        monitors.movePointer({150, 780});
+        QCOMPARE(window->seen.first(), QEvent::Enter);
+        delete window;
+        monitors.scroll(0, 3, EventPhase::none, true);   // where there is no window now
+        monitors.movePointer({500, 400});
+
+        RecordingWindow next;   // the next window under the pointer is entered afresh
+        next.setGeometry(100, 0, 200, 100);
+        WindowTags::tag(&next, QStringLiteral("notchPanel"));
+        next.show();
+        monitors.movePointer({150, 780});
+        QCOMPARE(next.seen.first(), QEvent::Enter);
+    }
+
+    // A simulated press outside an open context menu closes it, as a real one does.
+    void pressElsewhereClosesTheOpenMenu()
+    {
+        auto& monitors = static_cast<SimulatedEventMonitors&>(Platform::current().get<EventMonitors>());
+        for (int button : {0, 1}) {
+            QMenu menu;
+            menu.addAction(QStringLiteral("Quit"));
+            menu.popup(QPoint(400, 300));   // Qt coordinates: model (400, 500) on the 800-point screen
+            QTRY_VERIFY(QApplication::activePopupWidget() == &menu);
+            monitors.movePointer({10, 10});   // moving is not pressing
+            QCOMPARE(QApplication::activePopupWidget(), &menu);
+            const QPointF inside = Platform::current().get<Screens>().pointFromQt(menu.geometry().center());
+            monitors.click(inside, 0);
+            QCOMPARE(QApplication::activePopupWidget(), &menu);
+            monitors.click({10, 10}, button);
+            QVERIFY(!QApplication::activePopupWidget());
+            QVERIFY(!menu.isVisible());
+        }
     }
 };
 

@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer into
+# build-asan/ and runs every test but the benchmarks. Every process the tests
+# start (the application, its helper) writes its findings to build-asan/sanitizer/;
+# the run fails when any test fails or any finding was written.
+# Extra arguments go to ctest (e.g. -R e2e/ScreenChurn).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build="$root/build-asan"
+bash "$root/scripts/install-deps.sh"
+
+# -O1 keeps the instrumented tests fast enough; line tables (-g1) and frame pointers
+# keep the reports readable at a fraction of the cost of full debug information.
+flags="-O1 -g1 -fno-omit-frame-pointer -fsanitize=address,undefined"
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+  -DCMAKE_CXX_FLAGS_DEBUG="$flags" -DCMAKE_C_FLAGS_DEBUG="$flags" \
+  -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
+  -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=address,undefined" >/dev/null
+cmake --build "$build" --parallel "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
+
+reports="$build/sanitizer"
+rm -rf "$reports"
+mkdir -p "$reports"
+export ASAN_OPTIONS="log_path=$reports/asan:detect_leaks=1:detect_stack_use_after_return=0"
+export UBSAN_OPTIONS="log_path=$reports/ubsan:print_stacktrace=1"
+export LSAN_OPTIONS="suppressions=$root/scripts/sanitize-leaks.supp:print_suppressions=0"
+
+status=0
+cd "$build"
+jobs="${CTEST_PARALLEL_LEVEL:-$(nproc)}"
+# The application keeps its QML engine and windows for the whole process, and the
+# engine refers to what it holds from a heap of its own that the leak checker
+# cannot scan (Qt is built without frame pointers, so such reports cannot all be
+# told apart by their stacks). Where the application runs (the end-to-end tests)
+# or a test draws through the application's engine, only memory errors and
+# undefined behaviour count, not leaks.
+engineLong='^(e2e/|Orvane_Effects/DummyNotchScreenshotTest$|Orvane_NotchViews/NotchViewQuickTest$)'
+ctest --output-on-failure --parallel "$jobs" -LE benchmark -E "$engineLong" "$@" || status=$?
+ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0" \
+  ctest --output-on-failure --parallel "$jobs" -LE benchmark -R "$engineLong" "$@" || status=$?
+
+if compgen -G "$reports/*" >/dev/null; then
+  for report in "$reports"/*; do
+    echo "==== $report"
+    cat "$report"
+  done
+  echo "sanitizers reported findings (above)" >&2
+  status=1
+fi
+exit "$status"
