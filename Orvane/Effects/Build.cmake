@@ -6,4 +6,5 @@ qt6_add_shaders(OrvaneCore "effects_shaders"
         "${CMAKE_CURRENT_LIST_DIR}/shaders/variableblur.frag"
         "${CMAKE_CURRENT_LIST_DIR}/shaders/glass.frag"
         "${CMAKE_CURRENT_LIST_DIR}/shaders/outlineshadow.frag"
+        "${CMAKE_CURRENT_LIST_DIR}/shaders/itemshadow.frag"
 )

@@ -99,3 +99,18 @@ QJsonObject AppProcess::state()
 void AppProcess::advance(double seconds) { call(QStringLiteral("Advance"), {seconds}); }
 
 QString AppProcess::output() const { return QString::fromLocal8Bit(const_cast<QProcess&>(m_process).readAll()); }
+
+QImage AppProcess::screenshot(const QString& name)
+{
+    const QString path = artifactPath(name);
+    if (!call(QStringLiteral("Screenshot"), {path}).toBool()) return {};
+    return QImage(path);
+}
+
+QString artifactPath(const QString& name)
+{
+    QDir().mkpath(QStringLiteral(ORVANE_ARTIFACTS));
+    const QString path = QDir(QStringLiteral(ORVANE_ARTIFACTS)).filePath(name);
+    QFile::remove(path);
+    return path;
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDBusInterface>
+#include <QImage>
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -28,6 +29,8 @@ public:
     QString callError(const QString& method, const QVariantList& arguments = {});
     QJsonObject state();
     void advance(double seconds);
+    // A Screenshot kept under the build's artifacts folder for review; a null image when it failed.
+    QImage screenshot(const QString& name);
 
     QString home() const { return m_home.path(); }
     QString output() const;
@@ -39,3 +42,6 @@ private:
     QProcess m_process;
     std::unique_ptr<QDBusInterface> m_control;
 };
+
+// A fresh path in the build's artifacts folder, where pictures are kept for review.
+QString artifactPath(const QString& name);

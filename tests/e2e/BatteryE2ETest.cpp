@@ -20,14 +20,6 @@ QString power(const QString& level, bool pluggedIn)
         .arg(level, pluggedIn ? "true" : "false");
 }
 
-QString artifact(const QString& name)
-{
-    QDir().mkpath(ORVANE_ARTIFACTS);
-    const QString path = QDir(ORVANE_ARTIFACTS).filePath(name);
-    QFile::remove(path);
-    return path;
-}
-
 QString notification(AppProcess& app)
 {
     return app.state().value("notches").toArray().first().toObject().value("notification").toString();
@@ -69,7 +61,7 @@ private slots:
         QCOMPARE(notification(app), "isCharging");
         QCOMPARE(app.state().value("battery").toObject().value("onBattery").toBool(), false);
         app.advance(0.6);
-        QVERIFY(app.call("Screenshot", {artifact("battery-charging.png")}).toBool());
+        QVERIFY(!app.screenshot(QStringLiteral("battery-charging.png")).isNull());
         app.advance(6.0);
         QCOMPARE(notification(app), "none");
     }
@@ -85,7 +77,7 @@ private slots:
         QCOMPARE(timesPlayed(app, "low-power"), 1);
         QCOMPARE(app.state().value("battery").toObject().value("hasPassedThreshold").toBool(), true);
         app.advance(0.6);
-        QVERIFY(app.call("Screenshot", {artifact("battery-low.png")}).toBool());
+        QVERIFY(!app.screenshot(QStringLiteral("battery-low.png")).isNull());
         app.advance(6.0);
         QCOMPARE(notification(app), "none");
         app.call("SetPowerSource", {power("9", false)});
@@ -122,7 +114,7 @@ private slots:
         app.advance(0.1);
         QCOMPARE(notification(app), "didChangeBrightness");
         app.advance(0.5);
-        QVERIFY(app.call("Screenshot", {artifact("display-utility-brightness.png")}).toBool());
+        QVERIFY(!app.screenshot(QStringLiteral("display-utility-brightness.png")).isNull());
 
         // A mute report shows the volume HUD, muted, and leaves the device's level for unmuting.
         app.call("WriteSetting", {"enableVolume", "true"});
@@ -133,7 +125,7 @@ private slots:
         QCOMPARE(notification(app), "didChangeVolume");
         QCOMPARE(app.state().value("volume").toObject().value("muted").toBool(), true);
         app.advance(0.5);
-        QVERIFY(app.call("Screenshot", {artifact("display-utility-muted.png")}).toBool());
+        QVERIFY(!app.screenshot(QStringLiteral("display-utility-muted.png")).isNull());
 
         app.call("TerminateApplication", {"pro.betterdisplay.BetterDisplay"});
         app.advance(0.1);

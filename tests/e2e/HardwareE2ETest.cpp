@@ -9,24 +9,11 @@
 namespace {
 const QString kBuiltIn = QStringLiteral("37D8832A-2D66-02CA-B9F7-8F30A301B230");
 
-QString artifact(const QString& name)
-{
-    QDir().mkpath(ORVANE_ARTIFACTS);
-    return QDir(ORVANE_ARTIFACTS).filePath(name);
-}
-
 QJsonObject notchOf(const QJsonObject& state, const QString& uuid)
 {
     for (const auto& n : state.value("notches").toArray())
         if (n.toObject().value("displayUUID").toString().compare(uuid, Qt::CaseInsensitive) == 0) return n.toObject();
     return {};
-}
-
-bool shoot(AppProcess& app, const QString& name)
-{
-    const QString path = artifact(name);
-    QFile::remove(path);
-    return app.call("Screenshot", {path}).toBool() && !QImage(path).isNull();
 }
 }
 
@@ -54,7 +41,7 @@ private slots:
         const QJsonArray events = state.value("mediaKeys").toObject().value("events").toArray();
         QCOMPARE(events.size(), 2);
         QCOMPARE(events.at(0).toObject().value("outcome").toString(), QStringLiteral("swallowed"));
-        QVERIFY(shoot(app, QStringLiteral("hardware-volume-hud.png")));
+        QVERIFY(!app.screenshot(QStringLiteral("hardware-volume-hud.png")).isNull());
         // Gone about 1.5 s later.
         app.advance(1.6);
         QCOMPARE(notchOf(app.state(), kBuiltIn).value("notification").toString(), QStringLiteral("none"));
@@ -64,7 +51,7 @@ private slots:
         state = app.state();
         QCOMPARE(state.value("brightness").toObject().value("current").toDouble(), 0.5625);
         QCOMPARE(notchOf(state, kBuiltIn).value("notification").toString(), QStringLiteral("didChangeBrightness"));
-        QVERIFY(shoot(app, QStringLiteral("hardware-brightness-hud.png")));
+        QVERIFY(!app.screenshot(QStringLiteral("hardware-brightness-hud.png")).isNull());
         app.advance(2);
 
         // Another program's change shows no HUD; the model follows it.

@@ -21,20 +21,6 @@ const QString kScreens = QStringLiteral(
 constexpr double kTop = 982;
 constexpr double kCentre = 756;
 
-QString artifact(const QString& name)
-{
-    QDir().mkpath(ORVANE_ARTIFACTS);
-    return QDir(ORVANE_ARTIFACTS).filePath(name);
-}
-
-QImage shoot(AppProcess& app, const QString& name)
-{
-    const QString path = artifact(name);
-    QFile::remove(path);
-    if (!app.call("Screenshot", {path}).toBool()) return {};
-    return QImage(path);
-}
-
 bool isExpanded(AppProcess& app)
 {
     const QJsonArray notches = app.state().value("notches").toArray();
@@ -176,12 +162,12 @@ private slots:
         QVERIFY2(app.startPastOnboarding(), qPrintable(app.output()));
         app.call("MovePointer", {kCentre, kTop - 10});
         app.advance(1);
-        const QImage hovered = shoot(app, QStringLiteral("paint-hovered.png"));
+        const QImage hovered = app.screenshot(QStringLiteral("paint-hovered.png"));
         app.call("Click", {kCentre, kTop - 10, 0});
         app.advance(0.12);
-        const QImage opening = shoot(app, QStringLiteral("paint-opening.png"));
+        const QImage opening = app.screenshot(QStringLiteral("paint-opening.png"));
         app.advance(1.5);
-        const QImage open = shoot(app, QStringLiteral("paint-open.png"));
+        const QImage open = app.screenshot(QStringLiteral("paint-open.png"));
         QVERIFY(!hovered.isNull() && !opening.isNull() && !open.isNull());
 
         // The picture has the screen's scale; the lowest dark pixel of the centre
@@ -242,7 +228,7 @@ private slots:
             for (int px = 0; px < picture.width(); ++px)
                 if (QColor(picture.pixel(px, 0)).lightness() > 200) ++lightPixels;
             if (lightPixels) {
-                picture.save(artifact(QStringLiteral("paint-stale-after-click.png")));
+                picture.save(artifactPath(QStringLiteral("paint-stale-after-click.png")));
                 break;
             }
             if (grewAt < 0) {

@@ -17,20 +17,6 @@ const QString kScreens = QStringLiteral(
     R"({"uuid":"5E8F1A20-4B3C-4D2E-9F10-AA11BB22CC33","name":"Plain","frame":[1512,0,1920,1080],"main":false}])");
 constexpr double kTop = 1080;
 
-QString artifact(const QString& name)
-{
-    QDir().mkpath(ORVANE_ARTIFACTS);
-    return QDir(ORVANE_ARTIFACTS).filePath(name);
-}
-
-QImage shoot(AppProcess& app, const QString& name)
-{
-    const QString path = artifact(name);
-    QFile::remove(path);
-    if (!app.call("Screenshot", {path}).toBool()) return {};
-    return QImage(path);
-}
-
 // Whether the pixel at a point (screen points, origin bottom-left) is nearly black.
 bool isDark(const QImage& image, double x, double y)
 {
@@ -72,7 +58,7 @@ private slots:
         QVERIFY(notchOf(app, kBuiltIn).value("isEnabled").toBool());
         QVERIFY(notchOf(app, kPlain).value("isEnabled").toBool());
 
-        const QImage closed = shoot(app, QStringLiteral("notch-closed.png"));
+        const QImage closed = app.screenshot(QStringLiteral("notch-closed.png"));
         QVERIFY(!closed.isNull());
         // The notch hangs from the top of the built-in panel, over its camera housing.
         QVERIFY(isDark(closed, 756, 982 - 10));
@@ -85,7 +71,7 @@ private slots:
         // A forced simulated notch is drawn on the plain display as a notch.
         app.call("WriteSetting", {QStringLiteral("forceSimulatedNotch"), QStringLiteral("true")});
         app.advance(2);
-        const QImage simulated = shoot(app, QStringLiteral("notch-closed-plain-simulated.png"));
+        const QImage simulated = app.screenshot(QStringLiteral("notch-closed-plain-simulated.png"));
         QVERIFY(!simulated.isNull());
         QVERIFY(isDark(simulated, 1512 + 960, kTop - 8));
         QVERIFY(isDark(simulated, 756, 982 - 10));
@@ -99,7 +85,7 @@ private slots:
         app.call("Click", {756.0, 982.0 - 10, 0});
         app.advance(1);
         QVERIFY(notchOf(app, kBuiltIn).value("isExpanded").toBool());
-        shoot(app, QStringLiteral("notch-expanded.png"));
+        app.screenshot(QStringLiteral("notch-expanded.png"));
 
         // Leaving collapses; with expand-on-hover a rest on the notch opens it again.
         app.call("MovePointer", {756.0, 500.0});
@@ -127,7 +113,7 @@ private slots:
         app.call("ShowNotification", {QStringLiteral("didChangeVolume"), kBuiltIn, 1.5});
         app.advance(0.6);
         QCOMPARE(notchOf(app, kBuiltIn).value("notification").toString(), QStringLiteral("didChangeVolume"));
-        const QImage volume = shoot(app, QStringLiteral("hud-volume.png"));
+        const QImage volume = app.screenshot(QStringLiteral("hud-volume.png"));
         QVERIFY(!volume.isNull());
         // The HUD widens the notch beyond the camera housing on both sides...
         QVERIFY(isDark(volume, 756 - 110, 982 - 6));
@@ -144,7 +130,7 @@ private slots:
         app.call("ShowNotification", {QStringLiteral("didChangeBrightness"), kBuiltIn, 1.5});
         app.advance(0.6);
         QCOMPARE(notchOf(app, kBuiltIn).value("notification").toString(), QStringLiteral("didChangeBrightness"));
-        const QImage brightness = shoot(app, QStringLiteral("hud-brightness.png"));
+        const QImage brightness = app.screenshot(QStringLiteral("hud-brightness.png"));
         QVERIFY(!brightness.isNull());
         QVERIFY(hasLightPixel(brightness, QRectF(756 - 150, 982 - 32, 50, 30)));
 

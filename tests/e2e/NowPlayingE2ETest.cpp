@@ -12,12 +12,6 @@ const QString kScreens = QStringLiteral(
     R"([{"uuid":"37D8832A-2D66-02CA-B9F7-8F30A301B230","name":"Built-in","frame":[0,0,1512,982],"builtIn":true,)"
     R"("main":true,"notch":{"safeAreaTop":38,"leftWidth":662,"rightWidth":662}}])");
 
-QString artifact(const QString& name)
-{
-    QDir().mkpath(ORVANE_ARTIFACTS);
-    return QDir(ORVANE_ARTIFACTS).filePath(name);
-}
-
 // A cover of two colour bands, as a player would hand it over.
 QString coverBase64()
 {
@@ -68,7 +62,7 @@ private slots:
         QVERIFY(app.state().value("helper").toObject().value("requests").toArray().contains(
             QJsonValue("getNowPlayingInfo")));
         app.advance(3);
-        QVERIFY(app.call("Screenshot", {artifact("nowplaying-playing.png")}).toBool());
+        QVERIFY(!app.screenshot(QStringLiteral("nowplaying-playing.png")).isNull());
 
         // A second title: one token step and the quick peek for peekDuration.
         const int token = app.state().value("nowPlaying").toObject().value("songChangeToken").toInt();
@@ -78,7 +72,7 @@ private slots:
         QCOMPARE(state.value("nowPlaying").toObject().value("songChangeToken").toInt(), token + 1);
         QCOMPARE(notch(state).value("quickPeek").toString(), QStringLiteral("isPlaying"));
         QVERIFY(notch(state).value("isQuickPeeking").toBool());
-        QVERIFY(app.call("Screenshot", {artifact("nowplaying-peek.png")}).toBool());
+        QVERIFY(!app.screenshot(QStringLiteral("nowplaying-peek.png")).isNull());
         app.advance(2.5);
         QVERIFY(!notch(app.state()).value("isQuickPeeking").toBool());
 
@@ -88,13 +82,13 @@ private slots:
         state = app.state();
         QVERIFY(!state.value("nowPlaying").toObject().value("isPlaying").toBool());
         QCOMPARE(notch(state).value("liveActivity").toString(), QStringLiteral("isPlaying"));
-        QVERIFY(app.call("Screenshot", {artifact("nowplaying-paused.png")}).toBool());
+        QVERIFY(!app.screenshot(QStringLiteral("nowplaying-paused.png")).isNull());
         app.advance(2.4);
         QCOMPARE(notch(app.state()).value("liveActivity").toString(), QStringLiteral("isPlaying"));
         app.advance(0.2);
         QCOMPARE(notch(app.state()).value("liveActivity").toString(), QStringLiteral("none"));
         app.advance(1);
-        QVERIFY(app.call("Screenshot", {artifact("nowplaying-ended.png")}).toBool());
+        QVERIFY(!app.screenshot(QStringLiteral("nowplaying-ended.png")).isNull());
     }
 
     void sleepSessionAndActivation()

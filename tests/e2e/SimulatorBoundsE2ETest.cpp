@@ -56,7 +56,7 @@ private slots:
             {"Click", {-1e12, 10.0, 1}, "Click"},
             {"Scroll", {0.0, 1e12, QStringLiteral("changed"), true}, "Scroll"},
             {"Scroll", {notANumber, 0.0, QStringLiteral("changed"), true}, "Scroll"},
-            {"SetVolume", {notANumber, false}, "SetVolume"},
+            {"SetVolume", {notANumber, false}, "level"},
             {"SetFullscreen", {other, true}, other},
             {"ShowNotification", {QStringLiteral("didChangeVolume"), other, 2.0}, other},
             {"Screenshot", {QStringLiteral("shot.png")}, "absolute"},

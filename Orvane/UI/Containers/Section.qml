@@ -57,21 +57,18 @@ Item {
         }
     }
 
+    ItemShadow {
+        target: card
+        radius: 1
+        offsetY: 1
+        shadowColor: ColorPalette.colors.ButtonShadow
+    }
     Item {
         id: card
         objectName: "card"
         y: root.hasHeader ? headerRow.height + root.headerSpacing : 0
         width: parent.width
         height: stack.implicitHeight
-        layer.enabled: true
-        layer.effect: DropShadow {
-            transparentBorder: true
-            horizontalOffset: 0
-            verticalOffset: 1
-            radius: 1
-            samples: 3
-            color: ColorPalette.colors.ButtonShadow
-        }
         Item {
             anchors.fill: parent
             layer.enabled: true

@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Orvane
 
 // A checkbox: a rounded square that fills with `color` and shows a checkmark
@@ -30,18 +29,15 @@ Item {
     implicitHeight: Math.max(mark.implicitHeight, label.implicitHeight)
     opacity: enabled ? 1 : 0.5
 
+    ItemShadow {
+        target: row
+        radius: 0.3
+        offsetY: 0.3
+        shadowColor: Qt.rgba(0, 0, 0, 0.2)
+    }
     Row {
         id: row
         spacing: root.metrics.labelSpacing
-        layer.enabled: true
-        layer.effect: DropShadow {
-            transparentBorder: true
-            horizontalOffset: 0
-            verticalOffset: 0.3
-            radius: 0.3
-            samples: 1
-            color: Qt.rgba(0, 0, 0, 0.2)
-        }
         CheckboxMark {
             id: mark
             anchors.verticalCenter: parent.verticalCenter

@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Orvane
 
 // The layers behind a raised row button (default, popover and nested styles):
@@ -20,57 +19,59 @@ Item {
 
     readonly property var colors: ColorPalette.colors
 
-    layer.enabled: true
-    layer.effect: DropShadow {
-        transparentBorder: true
-        horizontalOffset: 0
-        verticalOffset: 1
+    ItemShadow {
+        target: body
         radius: 1
-        samples: 3
-        color: root.colors[root.family + "Shadow"]
+        offsetY: 1
+        shadowColor: root.colors[root.family + "Shadow"]
     }
 
-    AccentFill {
-        objectName: "accentFill"
+    Item {
+        id: body
         anchors.fill: parent
-        visible: root.showsFill && root.lit
-        topLeftRadius: root.topLeftRadius; topRightRadius: root.topRightRadius
-        bottomLeftRadius: root.bottomLeftRadius; bottomRightRadius: root.bottomRightRadius
-    }
-    RoundedShape {
-        objectName: "restFill"
-        anchors.fill: parent
-        visible: root.showsFill && !root.lit
-        topLeftRadius: root.topLeftRadius; topRightRadius: root.topRightRadius
-        bottomLeftRadius: root.bottomLeftRadius; bottomRightRadius: root.bottomRightRadius
-        fillColor: root.colors[root.family + "Background"]
-    }
-    RoundedShape {
-        objectName: "pressFill"
-        anchors.fill: parent
-        topLeftRadius: root.topLeftRadius; topRightRadius: root.topRightRadius
-        bottomLeftRadius: root.bottomLeftRadius; bottomRightRadius: root.bottomRightRadius
-        fillColor: "white"
-        opacity: root.whiteFillOpacity
-    }
-    RoundedShape {
-        objectName: "border"
-        anchors.fill: parent
-        anchors.margins: -0.5
-        inset: 0.5
-        topLeftRadius: root.topLeftRadius; topRightRadius: root.topRightRadius
-        bottomLeftRadius: root.bottomLeftRadius; bottomRightRadius: root.bottomRightRadius
-        strokeWidth: 1
-        strokePlacement: RoundedShape.Centred
-        strokeColor: root.colors[root.family + "Border"]
-    }
-    RoundedShape {
-        objectName: "highlight"
-        anchors.fill: parent
-        topLeftRadius: root.topLeftRadius; topRightRadius: root.topRightRadius
-        bottomLeftRadius: root.bottomLeftRadius; bottomRightRadius: root.bottomRightRadius
-        strokeWidth: 1
-        strokeColor: root.colors[root.family + "Highlight"]
-        opacity: root.lit ? 0.3 : 1
+
+        AccentFill {
+            objectName: "accentFill"
+            anchors.fill: parent
+            visible: root.showsFill && root.lit
+            topLeftRadius: root.topLeftRadius; topRightRadius: root.topRightRadius
+            bottomLeftRadius: root.bottomLeftRadius; bottomRightRadius: root.bottomRightRadius
+        }
+        RoundedShape {
+            objectName: "restFill"
+            anchors.fill: parent
+            visible: root.showsFill && !root.lit
+            topLeftRadius: root.topLeftRadius; topRightRadius: root.topRightRadius
+            bottomLeftRadius: root.bottomLeftRadius; bottomRightRadius: root.bottomRightRadius
+            fillColor: root.colors[root.family + "Background"]
+        }
+        RoundedShape {
+            objectName: "pressFill"
+            anchors.fill: parent
+            topLeftRadius: root.topLeftRadius; topRightRadius: root.topRightRadius
+            bottomLeftRadius: root.bottomLeftRadius; bottomRightRadius: root.bottomRightRadius
+            fillColor: "white"
+            opacity: root.whiteFillOpacity
+        }
+        RoundedShape {
+            objectName: "border"
+            anchors.fill: parent
+            anchors.margins: -0.5
+            inset: 0.5
+            topLeftRadius: root.topLeftRadius; topRightRadius: root.topRightRadius
+            bottomLeftRadius: root.bottomLeftRadius; bottomRightRadius: root.bottomRightRadius
+            strokeWidth: 1
+            strokePlacement: RoundedShape.Centred
+            strokeColor: root.colors[root.family + "Border"]
+        }
+        RoundedShape {
+            objectName: "highlight"
+            anchors.fill: parent
+            topLeftRadius: root.topLeftRadius; topRightRadius: root.topRightRadius
+            bottomLeftRadius: root.bottomLeftRadius; bottomRightRadius: root.bottomRightRadius
+            strokeWidth: 1
+            strokeColor: root.colors[root.family + "Highlight"]
+            opacity: root.lit ? 0.3 : 1
+        }
     }
 }

@@ -38,21 +38,18 @@ Item {
     implicitWidth: size
     implicitHeight: size
 
+    ItemShadow {
+        target: tile
+        radius: root.edge * 0.015
+        offsetY: root.edge * 0.015
+        shadowColor: Qt.rgba(0, 0, 0, 0.2)
+    }
     Item {
         id: tile
         objectName: "tile"
         anchors.centerIn: parent
         width: root.edge
         height: root.edge
-        layer.enabled: true
-        layer.effect: DropShadow {
-            transparentBorder: true
-            horizontalOffset: 0
-            verticalOffset: root.edge * 0.015
-            radius: root.edge * 0.015
-            samples: 3
-            color: Qt.rgba(0, 0, 0, 0.2)
-        }
 
         RoundedShape {
             objectName: "backing"
