@@ -292,8 +292,9 @@ private slots:
         QVERIFY(helper.calls.isEmpty());   // first launch: ignored
         m.settings->set(SettingsKeys::isFirstLaunch, false);
         helper.callClient(bus.connect("app").baseService(), "nowPlayingDidChange");
+        // The two reads are separate calls whose order on the bus is not fixed.
         QTRY_VERIFY(helper.calls.contains("getIsPlaying"));
-        QVERIFY(helper.calls.contains("getNowPlayingSource"));
+        QTRY_VERIFY(helper.calls.contains("getNowPlayingSource"));
     }
 };
 
