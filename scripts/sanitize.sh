@@ -11,7 +11,10 @@ bash "$root/scripts/install-deps.sh"
 
 # -O1 keeps the instrumented tests fast enough; line tables (-g1) and frame pointers
 # keep the reports readable at a fraction of the cost of full debug information.
-flags="-O1 -g1 -fno-omit-frame-pointer -fsanitize=address,undefined"
+# GCC's flow analysis reports uninitialised reads that cannot happen once the
+# sanitizers' checks are woven in (empty optionals compared); the checked and
+# Release builds keep that warning as an error.
+flags="-O1 -g1 -fno-omit-frame-pointer -fsanitize=address,undefined -Wno-maybe-uninitialized"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_CXX_FLAGS_DEBUG="$flags" -DCMAKE_C_FLAGS_DEBUG="$flags" \
   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
