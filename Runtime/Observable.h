@@ -6,7 +6,6 @@
 #include <QObject>
 
 #include <functional>
-#include <optional>
 
 enum class Notify { onChange, onEveryWrite };
 
@@ -32,7 +31,7 @@ public:
     // Returns whether observers were told.
     bool set(const T& value)
     {
-        if (m_notify == Notify::onChange && same(m_value, value)) return false;
+        if (m_notify == Notify::onChange && m_value == value) return false;
         m_value = value;
         Transaction::recordChange(m_owner, m_signal);
         m_emit();
@@ -45,16 +44,6 @@ public:
     }
 
 private:
-    template <class U>
-    static bool same(const U& a, const U& b) { return a == b; }
-    // Compared by hand: GCC 12 reports an empty optional's value as read uninitialised
-    // inside the standard comparison, which never reads it.
-    template <class U>
-    static bool same(const std::optional<U>& a, const std::optional<U>& b)
-    {
-        return a.has_value() ? (b.has_value() && *a == *b) : !b.has_value();
-    }
-
     QObject* m_owner;
     std::function<void()> m_emit;
     QMetaMethod m_signal;
