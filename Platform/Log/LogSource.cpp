@@ -94,10 +94,13 @@ struct SimulatedLogSource::Stored final : StoredLogStream {
     }
     void run(const QDateTime& from, const std::optional<QDateTime>& to)
     {
-        active = true;
         QList<LogEntry> found;
-        for (const auto& e : source->m_history)
-            if (e.date >= from && (!to || e.date <= *to)) found.append(e);
+        {
+            std::lock_guard lock(source->m_storedLock);
+            active = true;
+            for (const auto& e : source->m_history)
+                if (e.date >= from && (!to || e.date <= *to)) found.append(e);
+        }
         if (m_flags & 0x8) std::reverse(found.begin(), found.end());
         for (const auto& e : found) deliver(e);
         if (to) end();   // an open-ended query goes on with what is written from now on
@@ -126,6 +129,7 @@ std::unique_ptr<LiveLogStream> SimulatedLogSource::streamForPID(qint32 pid, quin
 
 std::unique_ptr<StoredLogStream> SimulatedLogSource::prepareStoredStream()
 {
+    std::lock_guard lock(m_storedLock);
     if (!m_storeAvailable) return nullptr;
     auto stored = std::make_unique<Stored>();
     stored->source = this;
@@ -133,17 +137,39 @@ std::unique_ptr<StoredLogStream> SimulatedLogSource::prepareStoredStream()
     return stored;
 }
 
-void SimulatedLogSource::forget(Stored* stored) { m_stored.removeAll(stored); }
+void SimulatedLogSource::forget(Stored* stored)
+{
+    std::lock_guard lock(m_storedLock);
+    m_stored.removeAll(stored);
+}
+
+void SimulatedLogSource::setStoreAvailable(bool available)
+{
+    std::lock_guard lock(m_storedLock);
+    m_storeAvailable = available;
+}
+
+QList<LogEntry> SimulatedLogSource::history() const
+{
+    std::lock_guard lock(m_storedLock);
+    return m_history;
+}
 
 void SimulatedLogSource::append(const LogEntry& entry)
 {
-    m_history.append(entry);
+    {
+        std::lock_guard lock(m_storedLock);
+        m_history.append(entry);
+    }
     const auto live = m_live;
     for (const auto& l : live) {
         if (!l->resumed || l->stopped || (l->pid != -1 && l->pid != entry.processID)) continue;
         if (!l->block(&entry, 0)) l->stopped = true;
     }
-    for (auto* s : m_stored) s->deliver(entry);
+    {
+        std::lock_guard lock(m_storedLock);
+        for (auto* s : m_stored) s->deliver(entry);
+    }
     m_live.erase(std::remove_if(m_live.begin(), m_live.end(), [](const auto& l) { return l->stopped; }), m_live.end());
 }
 
@@ -166,5 +192,6 @@ int SimulatedLogSource::openStreamCount() const
 SimulatedLogSource::~SimulatedLogSource()
 {
     for (const auto& l : m_live) l->source = nullptr;
+    std::lock_guard lock(m_storedLock);
     for (auto* s : m_stored) s->source = nullptr;
 }

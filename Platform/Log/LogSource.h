@@ -8,7 +8,9 @@
 #include <QVariantList>
 
 #include <functional>
+#include <atomic>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 // One entry as a log source hands it over.
@@ -87,14 +89,14 @@ public:
     void append(const LogEntry& entry);
     // The source stops the live streams of this pid as with an error.
     void failStreams(qint32 pid, int error = 1);
-    void setStoreAvailable(bool available) { m_storeAvailable = available; }
+    void setStoreAvailable(bool available);
 
     // For tests: the pids of the streams opened, resumed and cancelled, in order.
     QList<qint32> opened, resumed, cancelled;
     int openStreamCount() const;
     // Stored queries that were activated and then dropped without being invalidated.
-    int storedLeftRunning = 0;
-    QList<LogEntry> history() const { return m_history; }
+    std::atomic<int> storedLeftRunning{0};
+    QList<LogEntry> history() const;
 
     struct Live;
     struct Stored;
@@ -103,6 +105,9 @@ public:
 
 private:
     QList<std::shared_ptr<Live>> m_live;
+    // Stored queries are prepared and run on pool threads, as the journal's are,
+    // so what they share with the writer is kept under one lock.
+    mutable std::recursive_mutex m_storedLock;
     QList<Stored*> m_stored;
     QList<LogEntry> m_history;
     bool m_storeAvailable = true;

@@ -130,7 +130,7 @@ private slots:
             open->cancel();
         }
         QThreadPool::globalInstance()->waitForDone();
-        QCOMPARE(h.log.storedLeftRunning, 0);
+        QCOMPARE(h.log.storedLeftRunning.load(), 0);
 
         h.log.setStoreAvailable(false);
         auto none = LogStream::logs(QDateTime::currentDateTimeUtc(), std::nullopt, std::nullopt,
