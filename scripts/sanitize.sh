@@ -35,9 +35,10 @@ jobs="${CTEST_PARALLEL_LEVEL:-$(nproc)}"
 # engine refers to what it holds from a heap of its own that the leak checker
 # cannot scan (Qt is built without frame pointers, so such reports cannot all be
 # told apart by their stacks). Where the application runs (the end-to-end tests)
-# or a test draws through the application's engine, only memory errors and
-# undefined behaviour count, not leaks.
-engineLong='^(e2e/|Orvane_Effects/DummyNotchScreenshotTest$|Orvane_NotchViews/NotchViewQuickTest$)'
+# or a test draws through a QML engine (the Quick Test runner included; on Xvfb
+# the GL driver's compiled shaders add allocations from code no module names),
+# only memory errors and undefined behaviour count, not leaks.
+engineLong='^(e2e/|Orvane_Effects/(DummyNotchScreenshot|OutlineShadow)Test$|Orvane_NotchViews/NotchViewQuickTest$|Orvane/UI/Quick(Tests|Gallery)$)'
 ctest --output-on-failure --parallel "$jobs" -LE benchmark -E "$engineLong" "$@" || status=$?
 ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0" \
   ctest --output-on-failure --parallel "$jobs" -LE benchmark -R "$engineLong" "$@" || status=$?

@@ -14,10 +14,12 @@ Q_LOGGING_CATEGORY(lcAppDelegate, "com.pruvelkaston.Orvane.AppDelegate")
 
 AppDelegate::AppDelegate(Scheduler& scheduler, QObject* parent) : QObject(parent), m_scheduler(scheduler)
 {
-    if (auto* app = qGuiApp) {
+    // qGuiApp is a plain cast: under a QCoreApplication
+    // (tests without a display) it would name a QGuiApplication that is not there.
+    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         connect(app, &QGuiApplication::lastWindowClosed, this, &AppDelegate::applicationShouldTerminateAfterLastWindowClosed);
+    if (auto* app = QCoreApplication::instance())
         connect(app, &QCoreApplication::aboutToQuit, this, &AppDelegate::applicationWillTerminate);
-    }
 }
 
 bool AppDelegate::claimSingleInstance(QDBusConnection bus)
