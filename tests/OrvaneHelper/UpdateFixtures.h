@@ -15,6 +15,7 @@
 #include <QtEndian>
 
 #include <openssl/evp.h>
+#include <openssl/pem.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -93,10 +94,24 @@ inline QByteArray zip(const QList<Entry>& entries)
     return out;
 }
 
+inline QByteArray read(const QString& path)
+{
+    QFile in(path);
+    return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+}
+
 // An Ed25519 key pair made for this run only.
 class KeyPair {
 public:
     KeyPair() : m_key(EVP_PKEY_Q_keygen(nullptr, nullptr, "ED25519"), EVP_PKEY_free) {}
+    // A key kept in a PEM file (the build tree's test key).
+    explicit KeyPair(const QString& pemPath) : m_key(nullptr, EVP_PKEY_free)
+    {
+        const QByteArray pem = read(pemPath);
+        std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new_mem_buf(pem.constData(), int(pem.size())), BIO_free);
+        m_key.reset(PEM_read_bio_PrivateKey(bio.get(), nullptr, nullptr, nullptr));
+    }
+    bool isValid() const { return m_key != nullptr; }
     QByteArray publicKey() const
     {
         QByteArray raw(32, Qt::Uninitialized);
@@ -129,12 +144,6 @@ inline bool write(const QString& path, const QByteArray& bytes, QFile::Permissio
     out.write(bytes);
     out.close();
     return permissions ? out.setPermissions(permissions) : true;
-}
-
-inline QByteArray read(const QString& path)
-{
-    QFile in(path);
-    return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
 }
 
 inline QByteArray bundleJson(int build, const QByteArray& identifier = "com.pruvelkaston.Orvane")
@@ -196,11 +205,12 @@ struct Installation {
     }
 
     // Writes the archive and its signature (by this run's key) to `path`.
-    void stage(const QByteArray& bytes, const QString& path = {}) const
+    void stage(const QByteArray& bytes, const QString& path = {}) const { stage(bytes, keys, path); }
+    void stage(const QByteArray& bytes, const KeyPair& by, const QString& path = {}) const
     {
         const QString to = path.isEmpty() ? zipPath() : path;
         write(to, bytes);
-        write(to + QStringLiteral(".sig"), keys.signDigestOf(to));
+        write(to + QStringLiteral(".sig"), by.signDigestOf(to));
     }
 
     UpdateHelper::Options options() const

@@ -12,5 +12,9 @@ foreach(update_test test_OrvaneHelper_UpdateHelperTest test_OrvaneHelper_UpdateH
         target_link_libraries(${update_test} PRIVATE LibArchive::LibArchive Qt6::DBus)
         target_compile_definitions(${update_test} PRIVATE UPDATE_STAND_IN="$<TARGET_FILE:UpdateStandIn>")
         add_dependencies(${update_test} UpdateStandIn)
+        # The build's own test key, to show the configured key reaches the program.
+        target_compile_definitions(${update_test} PRIVATE
+            ORVANE_UPDATE_PUBLIC_KEY="${ORVANE_TEST_UPDATE_PUBLIC_KEY}"
+            UPDATE_TEST_PRIVATE_KEY="${ORVANE_TEST_UPDATE_PRIVATE_KEY}")
     endif()
 endforeach()

@@ -95,6 +95,24 @@ private slots:
         QCOMPARE(markers("started-1-").size(), 0);
     }
 
+    void trustsTheKeyTheBuildWasConfiguredWith()
+    {
+        // The build tree's test pair: its public half went in through the build setting.
+        const KeyPair buildKey(QStringLiteral(UPDATE_TEST_PRIVATE_KEY));
+        QVERIFY(buildKey.isValid());
+        QCOMPARE(UpdateHelper::compiledPublicKey(), buildKey.publicKey());
+
+        Installation installation;
+        installation.stage(zip(appEntries("Orvane.app", 2, standIn())), buildKey);
+        auto options = recording(installation.options());
+        options.publicKey = UpdateHelper::compiledPublicKey();
+        UpdateHelper helper(options);
+        const Answer answer = install(helper, installation.zipPath(), installation.app());
+        QCOMPARE(answer.failed, false);
+        QTRY_VERIFY_WITH_TIMEOUT(m_events.contains("quit"), 15000);
+        QCOMPARE(read(installation.app() + "/bundle.json"), bundleJson(2));
+    }
+
     void refusesAndLeavesTheInstallationAsItWas_data()
     {
         QTest::addColumn<Setup>("setup");
