@@ -210,6 +210,13 @@ struct UpdateHelper::Run {
         ::unlink(encoded(zipPath + QStringLiteral(".sig")).constData());
     }
 
+    // A refusal before anything was made or may be deleted.
+    static Outcome refuse(const QString& text)
+    {
+        qCWarning(lcUpdateHelper).noquote() << "update refused:" << text;
+        return {true, text};
+    }
+
     Outcome fail(const QString& text)
     {
         qCWarning(lcUpdateHelper).noquote() << "update refused:" << text;
@@ -223,10 +230,10 @@ struct UpdateHelper::Run {
     {
         target = QFileInfo(options.installation).canonicalFilePath();
         const QString given = appBundlePath.isEmpty() ? QString() : QFileInfo(appBundlePath).canonicalFilePath();
-        if (target.isEmpty() || given != target) return {true, notThisInstallationText + appBundlePath};
+        if (target.isEmpty() || given != target) return refuse(notThisInstallationText + appBundlePath);
         // Only a folder that describes itself as this application is ever replaced.
         const auto bundle = readBundle(target);
-        if (!bundle) return {true, notUpdatableText};
+        if (!bundle) return refuse(notUpdatableText);
         installed = *bundle;
 
         // The application stages archives in one folder; nothing else is ever read or deleted.
@@ -234,13 +241,13 @@ struct UpdateHelper::Run {
         const QString stagingFolder = QFileInfo(options.stagingFolder).canonicalFilePath();
         if (!zip.isAbsolute() || stagingFolder.isEmpty()
             || QFileInfo(zip.absolutePath()).canonicalFilePath() != stagingFolder)
-            return {true, notStagedText + zipPath};
+            return refuse(notStagedText + zipPath);
         struct stat status {};
         if (::lstat(encoded(zipPath).constData(), &status) != 0) {
-            if (errno == ENOENT) return {true, missingText + zipPath};
-            return {true, notStagedText + zipPath};
+            if (errno == ENOENT) return refuse(missingText + zipPath);
+            return refuse(notStagedText + zipPath);
         }
-        if (!S_ISREG(status.st_mode)) return {true, notStagedText + zipPath};
+        if (!S_ISREG(status.st_mode)) return refuse(notStagedText + zipPath);
 
         // On the installation's file system, so the swap is a rename.
         const QFileInfo targetInfo(target);
