@@ -108,11 +108,25 @@ QString refusal(archive_entry* entry)
         const QString target = raw ? QFile::decodeName(raw) : QString();
         if (target.isEmpty() || target.startsWith(u'/'))
             return QStringLiteral("%1: link to a place outside the folder").arg(shown);
-        // The link resolves from the folder that holds it.
-        const int slash = name.lastIndexOf(u'/');
-        const QString from = slash < 0 ? QString() : name.left(slash);
-        const QString resolved = from.isEmpty() ? target : from + u'/' + target;
-        if (!staysInside(resolved)) return QStringLiteral("%1: link to a place outside the folder").arg(shown);
+        // Only the top-level folder is moved into place, so a link must stay inside the one that holds
+        // it. ".." is taken only at the start: it then climbs real folders (nothing is unpacked through
+        // a link), whereas after another link it would climb from wherever that link points.
+        QStringList from = name.split(u'/', Qt::SkipEmptyParts);
+        from.removeAll(QStringLiteral("."));
+        if (!from.isEmpty()) from.removeLast();   // the folders that hold the link
+        int climbs = 0;
+        bool descended = false;
+        for (const QString& part : target.split(u'/', Qt::SkipEmptyParts)) {
+            if (part == QLatin1String(".")) continue;
+            if (part != QLatin1String("..")) {
+                descended = true;
+                continue;
+            }
+            if (descended) return QStringLiteral("%1: link climbs after descending").arg(shown);
+            ++climbs;
+        }
+        const int allowed = from.isEmpty() ? 0 : int(from.size()) - 1;
+        if (climbs > allowed) return QStringLiteral("%1: link to a place outside the folder").arg(shown);
         return {};
     }
     default:

@@ -198,6 +198,10 @@ private slots:
         QTest::newRow("link that climbs out")
             << Setup(staged(good() + QList<Entry>{symlinkEntry("Orvane.app/bin/up", "../../../outside")}))
             << extraction + "Orvane.app/bin/up: link to a place outside the folder" << true;
+        QTest::newRow("link to a folder beside the application")
+            << Setup(staged(good() + appEntries("Other.app", 2, program)
+                            + QList<Entry>{symlinkEntry("Orvane.app/bin/other", "../../Other.app")}))
+            << extraction + "Orvane.app/bin/other: link to a place outside the folder" << true;
         QTest::newRow("device node") << Setup(staged(good() + QList<Entry>{Entry{"Orvane.app/disk", 060600, {}}}))
                                      << extraction + "Orvane.app/disk: not a file, folder or link" << true;
         QTest::newRow("set-user bit") << Setup(staged(good() + QList<Entry>{fileEntry("Orvane.app/bin/su", "x", 0104755)}))
@@ -276,6 +280,14 @@ private slots:
                                                        << QByteArray("/etc/passwd") << QByteArray() << true;
         QTest::newRow("link inside") << QByteArray("A.app/lib/current") << uint(0120777) << QByteArray()
                                      << QByteArray("../bin") << false;
+        QTest::newRow("link up from a folder, inside") << QByteArray("A.app/lib/x/current") << uint(0120777)
+                                                       << QByteArray() << QByteArray("../../bin/./tool") << false;
+        QTest::newRow("link that climbs after another link") << QByteArray("A.app/l2") << uint(0120777)
+                                                             << QByteArray() << QByteArray("d/l1/../../x") << true;
+        QTest::newRow("top-level link out of the archive") << QByteArray("A.app") << uint(0120777) << QByteArray()
+                                                           << QByteArray("../x") << true;
+        QTest::newRow("link under a dot folder") << QByteArray("./A.app/x") << uint(0120777) << QByteArray()
+                                                 << QByteArray("../y") << true;
         QTest::newRow("socket") << QByteArray("A.app/s") << uint(0140600) << QByteArray() << QByteArray() << true;
         QTest::newRow("fifo") << QByteArray("A.app/p") << uint(010600) << QByteArray() << QByteArray() << true;
         QTest::newRow("character device") << QByteArray("A.app/c") << uint(020600) << QByteArray() << QByteArray()
