@@ -71,7 +71,7 @@ public:
 QString current(const MprisNowPlayingSource& source)
 {
     const auto p = source.currentPlayer();
-    return p ? p->busName.section('.', 3) : QString("-");
+    return p ? p->busName.section('.', 3, 3) : QString("-");
 }
 
 QByteArray pngBytes()
