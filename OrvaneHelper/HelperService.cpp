@@ -82,6 +82,8 @@ bool HelperService::registerOnBus()
         qCCritical(lcHelper) << "no session bus:" << m_bus.lastError().message();
         return false;
     }
+    m_bus.connect(QString(), QStringLiteral("/org/freedesktop/DBus/Local"), QStringLiteral("org.freedesktop.DBus.Local"),
+                  QStringLiteral("Disconnected"), this, SLOT(busDisconnected()));
     if (!m_bus.registerVirtualObject(HelperProtocol::objectPath, this)) {
         qCCritical(lcHelper) << "could not export the helper object";
         return false;
@@ -91,6 +93,12 @@ bool HelperService::registerOnBus()
         return false;
     }
     return true;
+}
+
+void HelperService::busDisconnected()
+{
+    qCInfo(lcHelper) << "the bus went away, ending";
+    m_options.quit();
 }
 
 void HelperService::armIdleTimer()

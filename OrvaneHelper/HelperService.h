@@ -57,6 +57,10 @@ public:
     // The answer to an update installation while there is no installer.
     static std::pair<bool, QString> installUpdate(const QString& zipPath, const QString& appBundlePath);
 
+private slots:
+    // Without its bus the helper can serve no one.
+    void busDisconnected();
+
 private:
     enum class Trust { checking, trusted, refused };
     void checked(const QString& caller, bool trusted);
