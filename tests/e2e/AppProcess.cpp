@@ -110,7 +110,11 @@ QJsonObject AppProcess::state()
 
 void AppProcess::advance(double seconds) { call(QStringLiteral("Advance"), {seconds}); }
 
-QString AppProcess::output() const { return QString::fromLocal8Bit(const_cast<QProcess&>(m_process).readAll()); }
+QString AppProcess::output() const
+{
+    m_output += QString::fromLocal8Bit(const_cast<QProcess&>(m_process).readAll());
+    return m_output;
+}
 
 QImage AppProcess::screenshot(const QString& name)
 {
