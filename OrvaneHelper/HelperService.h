@@ -1,22 +1,82 @@
 #pragma once
 
+#include "OrvaneHelper/Helper.h"
+#include "OrvaneHelper/MediaRemoteHelper.h"
+#include "OrvaneHelper/OutsideNotifications.h"
 #include "Runtime/TaskHandle.h"
 
-#include <QDBusContext>
-#include <QObject>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVirtualObject>
+#include <QHash>
+#include <QJsonArray>
+#include <QSet>
 
-// The helper's exported object. It ends the program after a minute without calls.
-class HelperService : public QObject, protected QDBusContext {
+#include <functional>
+#include <map>
+#include <optional>
+#include <memory>
+
+class PeerPolicy;
+class QDBusServiceWatcher;
+class Scheduler;
+
+// The helper's object on the bus. Every call waits for its caller's check;
+// refused callers get AccessDenied and change nothing. Each accepted caller gets
+// its own Helper, ended when its name leaves the bus. The program ends after a
+// while only when it knows no caller.
+class HelperService final : public QDBusVirtualObject {
     Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "com.pruvelkaston.Orvane.HelperProtocol")
 public:
-    explicit HelperService(double idleSeconds = 60, QObject* parent = nullptr);
+    struct Options {
+        double idleSeconds = 60;
+        std::function<void()> quit;   // default: end the program
+        QString version = QStringLiteral("1.0.0");
+    };
+    HelperService(QDBusConnection bus, NowPlayingSource& source, PeerPolicy& policy, Scheduler& scheduler,
+                  Options options);
+    ~HelperService() override;
 
-public slots:
-    QString ping();
+    // Exports the object and claims the helper's name.
+    bool registerOnBus();
+
+    QString introspect(const QString& path) const override;
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override;
+
+    // What the helper's State shows.
+    QJsonArray callers() const;
+    int registrations() const { return m_registrations.count(); }
+    QJsonArray callbacks() const { return m_callbacks; }
+    QJsonArray posted() const { return m_notifications.posted(); }
+    int refused() const { return m_refusedCalls; }
+    OutsideNotifications& notifications() { return m_notifications; }
+    bool hasCaller(const QString& name) const { return m_helpers.count(name) > 0; }
+
+private slots:
+    // Without its bus the helper can serve no one.
+    void busDisconnected();
 
 private:
-    void touch();
-    double m_idleSeconds;
+    enum class Trust { checking, trusted, refused };
+    void checked(const QString& caller, bool trusted);
+    void dispatch(const QDBusMessage& message);
+    Helper& helperFor(const QString& caller);
+    void callerLeft(const QString& caller);
+    void armIdleTimer();
+
+    QDBusConnection m_bus;
+    NowPlayingSource& m_source;
+    PeerPolicy& m_policy;
+    Scheduler& m_scheduler;
+    Options m_options;
+    NowPlayingRegistrations m_registrations;
+    OutsideNotifications m_notifications;
+    HelperEnvironment m_environment;
+    QHash<QString, Trust> m_trust;
+    QHash<QString, QList<QDBusMessage>> m_waiting;
+    std::map<QString, std::unique_ptr<Helper>> m_helpers;
+    QDBusServiceWatcher* m_watcher = nullptr;
+    QJsonArray m_callbacks;
+    int m_refusedCalls = 0;
     TaskHandle m_idleTimer;
 };

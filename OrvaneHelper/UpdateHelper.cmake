@@ -2,13 +2,13 @@
 # compiled into the shipped helper. Without one, every update is refused.
 set(ORVANE_UPDATE_PUBLIC_KEY "" CACHE STRING "Base64 of the 32-byte Ed25519 public key that signs updates")
 find_package(LibArchive REQUIRED)
-target_link_libraries(OrvaneHelper PRIVATE LibArchive::LibArchive)
+target_link_libraries(OrvaneHelperCore PUBLIC LibArchive::LibArchive)
 if(ORVANE_UPDATE_PUBLIC_KEY)
     string(LENGTH "${ORVANE_UPDATE_PUBLIC_KEY}" update_key_length)
     if(NOT ORVANE_UPDATE_PUBLIC_KEY MATCHES "^[A-Za-z0-9+/]+=$" OR NOT update_key_length EQUAL 44)
         message(FATAL_ERROR "ORVANE_UPDATE_PUBLIC_KEY must be the base64 of a 32-byte Ed25519 public key")
     endif()
-    target_compile_definitions(OrvaneHelper PRIVATE ORVANE_UPDATE_PUBLIC_KEY="${ORVANE_UPDATE_PUBLIC_KEY}")
+    target_compile_definitions(OrvaneHelperCore PRIVATE ORVANE_UPDATE_PUBLIC_KEY="${ORVANE_UPDATE_PUBLIC_KEY}")
 endif()
 
 # Tests that run the helper program use a second build of it, keyed with a pair made
@@ -35,8 +35,11 @@ endif()
 set(ORVANE_TEST_UPDATE_PUBLIC_KEY ${update_test_key} CACHE INTERNAL "Public half of the build tree's test update key")
 set(ORVANE_TEST_UPDATE_PRIVATE_KEY ${update_test_key_dir}/private.pem CACHE INTERNAL "The build tree's test update key")
 
-qt_add_executable(OrvaneHelperTestKey ${HELPER_SOURCES})
-target_link_libraries(OrvaneHelperTestKey PRIVATE $<TARGET_PROPERTY:OrvaneHelper,LINK_LIBRARIES>)
-target_include_directories(OrvaneHelperTestKey PRIVATE $<TARGET_PROPERTY:OrvaneHelper,INCLUDE_DIRECTORIES>)
+# Its own build of every source (the key is compiled into the installer), so it
+# links the core's dependencies, not the core.
+qt_add_executable(OrvaneHelperTestKey ${CMAKE_CURRENT_SOURCE_DIR}/main.cpp ${HELPER_SOURCES})
+target_link_libraries(OrvaneHelperTestKey PRIVATE OrvanePlatform OrvaneShared OrvaneRuntime Qt6::Core Qt6::DBus
+                      LibArchive::LibArchive)
+target_include_directories(OrvaneHelperTestKey PRIVATE ${CMAKE_SOURCE_DIR})
 target_compile_definitions(OrvaneHelperTestKey PRIVATE ORVANE_UPDATE_PUBLIC_KEY="${update_test_key}")
 orvane_warnings(OrvaneHelperTestKey)

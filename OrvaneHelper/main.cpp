@@ -1,10 +1,15 @@
 #include "OrvaneHelper/HelperService.h"
-#include "Shared/HelperProtocol.h"
+#include "OrvaneHelper/HelperSimulatorControl.h"
+#include "OrvaneHelper/PeerPolicy.h"
+#include "Platform/NowPlaying/MprisNowPlayingSource.h"
+#include "Platform/NowPlaying/SimulatedNowPlayingSource.h"
+#include "Runtime/Scheduler.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
-#include <QDBusError>
 #include <QLoggingCategory>
+
+#include <memory>
 
 Q_LOGGING_CATEGORY(lcHelperMain, "com.pruvelkaston.OrvaneHelper.Main")
 
@@ -14,20 +19,31 @@ int main(int argc, char* argv[])
     QCoreApplication::setApplicationName(QStringLiteral("OrvaneHelper"));
     QCoreApplication::setApplicationVersion(QStringLiteral("1.0.0"));
 
-    auto bus = QDBusConnection::sessionBus();
+    QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
-        qCCritical(lcHelperMain) << "no session bus:" << bus.lastError().message();
+        qCCritical(lcHelperMain) << "no session bus";
         return 1;
     }
-    HelperService service;
-    if (!bus.registerObject(HelperProtocol::objectPath, &service, QDBusConnection::ExportScriptableSlots
-                                                                   | QDBusConnection::ExportAllSlots)) {
-        qCCritical(lcHelperMain) << "could not export the helper object";
-        return 1;
+    // The simulated platform gives the helper players that exist only in memory.
+    const bool simulated = qEnvironmentVariable("ORVANE_PLATFORM") == QLatin1String("simulated");
+    std::unique_ptr<PlayerListSource> source;
+    SimulatedNowPlayingSource* simulatedSource = nullptr;
+    if (simulated) {
+        auto made = std::make_unique<SimulatedNowPlayingSource>();
+        simulatedSource = made.get();
+        source = std::move(made);
+    } else {
+        source = std::make_unique<MprisNowPlayingSource>(bus);
     }
-    if (!bus.registerService(HelperProtocol::serviceName)) {
-        qCCritical(lcHelperMain) << "could not claim" << HelperProtocol::serviceName << bus.lastError().message();
-        return 1;
+
+    CredentialsPeerPolicy policy(CredentialsPeerPolicy::defaultApplicationExecutable());
+    HelperService service(bus, *source, policy, Scheduler::main(),
+                          HelperService::Options{60, {}, QCoreApplication::applicationVersion()});
+    std::unique_ptr<HelperSimulatorControl> control;
+    if (qEnvironmentVariable("ORVANE_SIMULATOR_CONTROL") == QLatin1String("1")) {
+        control = std::make_unique<HelperSimulatorControl>(service, *source, simulatedSource);
+        control->registerOnBus(bus);
     }
+    if (!service.registerOnBus()) return 1;
     return app.exec();
 }

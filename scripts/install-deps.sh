@@ -25,6 +25,7 @@ packages=(
   python3-dbusmock
   libxext-dev
   libssl-dev openssl
+  libglib2.0-bin
 )
 
 missing=()

@@ -11,9 +11,15 @@
 #include "Shared/AppIdentities.h"
 
 #include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QLoggingCategory>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+
+Q_LOGGING_CATEGORY(lcNowPlayingSimulator, "com.pruvelkaston.Orvane.NowPlayingSimulator")
 
 namespace {
 QJsonValue optionalText(const std::optional<QString>& text) { return text ? QJsonValue(*text) : QJsonValue(); }
@@ -56,9 +62,63 @@ QJsonObject nowPlayingState()
     };
 }
 
-SimulatedHelperProxy* simulatedHelper()
+// The SetNowPlaying player, kept so the helper can be given the list again.
+std::optional<SimulatedHelperProxy::Player>& nowPlayingPlayer()
 {
-    return dynamic_cast<SimulatedHelperProxy*>(XPCManager::shared().connection());
+    static std::optional<SimulatedHelperProxy::Player> player;
+    return player;
+}
+
+QJsonArray simulatedPlayers()
+{
+    QJsonArray list;
+    if (nowPlayingPlayer()) list.append(NowPlayingSimulator::helperPlayer(*nowPlayingPlayer()));
+    return list;
+}
+}
+
+namespace NowPlayingSimulator {
+QJsonObject helperPlayer(const SimulatedHelperProxy::Player& p)
+{
+    QJsonObject o{
+        {"busName", QStringLiteral("org.mpris.MediaPlayer2.") + p.bundleIdentifier},
+        {"desktopEntry", p.bundleIdentifier},
+        {"status", p.playing ? "Playing" : "Paused"},
+        {"title", p.title},
+        {"artist", p.artist},
+        {"album", p.album},
+        {"duration", p.duration},
+        {"elapsed", p.elapsed},
+        {"rate", p.rate},
+        {"rateRange", p.canChangeRate ? QJsonArray{0.5, 2.0} : QJsonArray{1.0, 1.0}},
+        {"canGoNext", p.canGoNext},
+        {"canGoPrevious", p.canGoPrevious},
+        {"explicit", p.isExplicit},
+        {"artwork", p.artwork.isEmpty() ? QJsonValue() : QJsonValue(QString::fromLatin1(p.artwork.toBase64()))},
+    };
+    if (p.pid) o.insert("pid", *p.pid);
+    if (!p.mediaType.isEmpty()) o.insert("mediaType", p.mediaType);
+    return o;
+}
+
+void pushPlayersToHelper(const QJsonArray& players, std::function<void(const QString& error)> done)
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("com.pruvelkaston.Orvane.HelperSimulator"),
+                                                       QStringLiteral("/HelperSimulator"),
+                                                       QStringLiteral("com.pruvelkaston.Orvane.Simulator"),
+                                                       QStringLiteral("SetPlayers"));
+    call << QString::fromUtf8(QJsonDocument(players).toJson(QJsonDocument::Compact));
+    call.setAutoStartService(false);
+    auto* watcher = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(call, 5000));
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [watcher, done = std::move(done)] {
+        watcher->deleteLater();
+        const QDBusMessage reply = watcher->reply();
+        const QString error = reply.type() == QDBusMessage::ReplyMessage
+            ? QString()
+            : QStringLiteral("the helper's simulated players could not be set: ") + reply.errorMessage();
+        if (!error.isEmpty()) qCWarning(lcNowPlayingSimulator).noquote() << error;
+        if (done) done(error);
+    });
 }
 }
 
@@ -66,32 +126,29 @@ void installNowPlayingSimulator()
 {
     auto& control = SimulatorControl::shared();
     control.addMethod("SetNowPlaying", "s", "", {"player"}, [](const QVariantList& args) -> QVariantList {
-        SimulatedHelperProxy* helper = simulatedHelper();
-        if (!helper) {
-            SimulatorControl::fail(QStringLiteral("SetNowPlaying needs ORVANE_PLATFORM=simulated"));
-            return {};
+        const QString text = args.value(0).toString();
+        std::optional<SimulatedHelperProxy::Player> player;
+        if (text.trimmed() != QLatin1String("null")) {
+            QJsonParseError error{};
+            const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8(), &error);
+            if (error.error != QJsonParseError::NoError) {
+                SimulatorControl::fail(QStringLiteral("SetNowPlaying: not JSON: ") + error.errorString());
+                return {};
+            }
+            if (!doc.isObject()) {
+                SimulatorControl::fail(QStringLiteral("SetNowPlaying: expected an object or null"));
+                return {};
+            }
+            QString field;
+            player = SimulatedHelperProxy::playerFromJson(doc.object(), &field);
+            if (!player) {
+                SimulatorControl::fail(QStringLiteral("SetNowPlaying: bad field: ") + field);
+                return {};
+            }
         }
-        QJsonParseError error{};
-        const QJsonDocument doc = QJsonDocument::fromJson(args.value(0).toString().toUtf8(), &error);
-        if (error.error != QJsonParseError::NoError && args.value(0).toString().trimmed() != QLatin1String("null")) {
-            SimulatorControl::fail(QStringLiteral("SetNowPlaying: not JSON: ") + error.errorString());
-            return {};
-        }
-        if (doc.isNull() || args.value(0).toString().trimmed() == QLatin1String("null")) {
-            helper->setPlayer(std::nullopt);
-            return {};
-        }
-        if (!doc.isObject()) {
-            SimulatorControl::fail(QStringLiteral("SetNowPlaying: expected an object or null"));
-            return {};
-        }
-        QString field;
-        const auto player = SimulatedHelperProxy::playerFromJson(doc.object(), &field);
-        if (!player) {
-            SimulatorControl::fail(QStringLiteral("SetNowPlaying: bad field: ") + field);
-            return {};
-        }
-        helper->setPlayer(player);
+        // The player goes to the helper; the application learns of it as the helper reports it.
+        nowPlayingPlayer() = player;
+        NowPlayingSimulator::pushPlayersToHelper(simulatedPlayers());
         return {};
     });
     control.addMethod("SetSleeping", "b", "", {"sleeping"}, [](const QVariantList& args) -> QVariantList {
@@ -137,6 +194,10 @@ void installNowPlayingSimulator()
         }
         SimulatorControl::fail(QStringLiteral("ActivateApplication: not running: ") + id);
         return {};
+    });
+    // A helper that (re)starts knows no players: it gets the list again.
+    QObject::connect(XPCManager::shared().connection(), &HelperLink::ownerChanged, [] {
+        NowPlayingSimulator::pushPlayersToHelper(simulatedPlayers());
     });
     control.addStateProvider("nowPlaying", [] { return QJsonValue(nowPlayingState()); });
     control.addStateProvider("helper", [] {

@@ -2,7 +2,6 @@
 
 #include "Orvane/NowPlaying/HelperConnection.h"
 #include "Orvane/NowPlaying/MediaManager.h"
-#include "Orvane/NowPlaying/SimulatedHelperProxy.h"
 #include "Orvane/Settings/SettingsKeys.h"
 #include "Orvane/Settings/SettingsStore.h"
 #include "Platform/Platform.h"
@@ -32,17 +31,15 @@ XPCManager& XPCManager::shared()
     static XPCManager* instance = [] {
         std::unique_ptr<HelperLink> link;
         HelperConnection::writeServiceFile(Paths::dbusServicesDir(), HelperConnection::defaultHelperExecutable());
-        if (Platform::current().isSimulated())
-            link = std::make_unique<SimulatedHelperProxy>(Scheduler::main());
-        else
-            link = std::make_unique<HelperConnection>(QDBusConnection::sessionBus(),
-                                                      HelperConnection::defaultHelperExecutable());
+        // Simulated runs cross the real helper too, which then plays the simulated players.
+        link = std::make_unique<HelperConnection>(QDBusConnection::sessionBus(),
+                                                  HelperConnection::defaultHelperExecutable());
         return new XPCManager(std::move(link), SettingsStore::shared(), Scheduler::main());
     }();
     return *instance;
 }
 
-// MARK: observation
+// Observation
 
 void XPCManager::startNowPlayingObservation()
 {
@@ -70,7 +67,7 @@ void XPCManager::helperOwnerChanged()
     if (m_model) m_model->refreshNowPlaying();
 }
 
-// MARK: requests
+// Requests
 
 void XPCManager::getNowPlayingInfo(std::function<void()> completion, std::function<void()> noReply)
 {
@@ -228,7 +225,7 @@ bool XPCManager::isCurrentSource(const std::optional<QString>& bundleIdentifier)
     return false;
 }
 
-// MARK: callbacks
+// Callbacks
 
 bool XPCManager::guardPasses() const
 {

@@ -1,6 +1,8 @@
 #include "e2e/AppProcess.h"
 
 #include <QDBusConnection>
+#include <QDBusMetaType>
+#include <QDBusMessage>
 #include <QDir>
 #include <QFile>
 #include <QDBusReply>
@@ -37,6 +39,16 @@ AppProcess::~AppProcess()
 
 bool AppProcess::start(int timeoutMs)
 {
+    // The helper is started by the bus, so it learns the run's settings from the bus's activation environment.
+    QMap<QString, QString> activation;
+    const QProcessEnvironment env = m_process.processEnvironment();
+    for (const char* key : {"ORVANE_PLATFORM", "ORVANE_SIMULATOR_CONTROL", "ORVANE_HOME"})
+        activation.insert(QString::fromLatin1(key), env.value(QString::fromLatin1(key)));
+    qDBusRegisterMetaType<QMap<QString, QString>>();
+    QDBusMessage update = QDBusMessage::createMethodCall("org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                         "org.freedesktop.DBus", "UpdateActivationEnvironment");
+    update << QVariant::fromValue(activation);
+    QDBusConnection::sessionBus().call(update);
     m_process.start(QStringLiteral(ORVANE_BINARY), {});
     if (!m_process.waitForStarted(5000)) return false;
     m_control = std::make_unique<QDBusInterface>("com.pruvelkaston.Orvane.Simulator", "/Simulator",
@@ -98,7 +110,11 @@ QJsonObject AppProcess::state()
 
 void AppProcess::advance(double seconds) { call(QStringLiteral("Advance"), {seconds}); }
 
-QString AppProcess::output() const { return QString::fromLocal8Bit(const_cast<QProcess&>(m_process).readAll()); }
+QString AppProcess::output() const
+{
+    m_output += QString::fromLocal8Bit(const_cast<QProcess&>(m_process).readAll());
+    return m_output;
+}
 
 QImage AppProcess::screenshot(const QString& name)
 {

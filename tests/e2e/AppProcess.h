@@ -33,6 +33,7 @@ public:
     QImage screenshot(const QString& name);
 
     QString home() const { return m_home.path(); }
+    // Everything the program wrote so far (kept, so a check after a failure message still sees it all).
     QString output() const;
     QProcess& process() { return m_process; }
     QDBusInterface& control() { return *m_control; }
@@ -41,6 +42,7 @@ private:
     QTemporaryDir m_home;
     QProcess m_process;
     std::unique_ptr<QDBusInterface> m_control;
+    mutable QString m_output;
 };
 
 // A fresh path in the build's artifacts folder, where pictures are kept for review.

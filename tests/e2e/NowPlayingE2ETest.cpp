@@ -43,12 +43,15 @@ private slots:
     {
         AppProcess app({QStringLiteral("ORVANE_SIM_SCREENS=%1").arg(kScreens)});
         QVERIFY2(app.startPastOnboarding(), qPrintable(app.output()));
+        // The helper is started by the bus and checked before the application observes it.
+        QTRY_VERIFY_WITH_TIMEOUT(app.state().value("helper").toObject().value("observing").toBool(), 15000);
         QJsonObject state = app.state();
-        QVERIFY(state.value("helper").toObject().value("observing").toBool());
         QCOMPARE(notch(state).value("liveActivity").toString(), QStringLiteral("none"));
 
         // A playing track: the notch shows the now-playing activity, the artwork reaches State.
         app.call("SetNowPlaying", {player("First Light", true, true)});
+        // The player reaches the model through the helper, in real time.
+        QTRY_VERIFY_WITH_TIMEOUT(app.state().value("nowPlaying").toObject().value("isPlaying").toBool(), 10000);
         app.advance(1);
         state = app.state();
         QJsonObject nowPlaying = state.value("nowPlaying").toObject();
@@ -67,6 +70,7 @@ private slots:
         // A second title: one token step and the quick peek for peekDuration.
         const int token = app.state().value("nowPlaying").toObject().value("songChangeToken").toInt();
         app.call("SetNowPlaying", {player("Second Wind", true, true)});
+        QTRY_COMPARE_WITH_TIMEOUT(app.state().value("nowPlaying").toObject().value("songChangeToken").toInt(), token + 1, 10000);
         app.advance(0.5);
         state = app.state();
         QCOMPARE(state.value("nowPlaying").toObject().value("songChangeToken").toInt(), token + 1);
@@ -78,6 +82,7 @@ private slots:
 
         // A pause: the activity stays through the idle time and ends 3 s later.
         app.call("SetNowPlaying", {player("Second Wind", false, true)});
+        QTRY_VERIFY_WITH_TIMEOUT(!app.state().value("nowPlaying").toObject().value("isPlaying").toBool(), 10000);
         app.advance(0.5);
         state = app.state();
         QVERIFY(!state.value("nowPlaying").toObject().value("isPlaying").toBool());
@@ -110,7 +115,7 @@ private slots:
         QVERIFY(reply.errorMessage().contains("playing"));
         app.call("SetNowPlaying", {QStringLiteral("null")});
         app.advance(1);
-        QVERIFY(!app.state().value("nowPlaying").toObject().value("isPlaying").toBool());
+        QTRY_VERIFY_WITH_TIMEOUT(!app.state().value("nowPlaying").toObject().value("isPlaying").toBool(), 10000);
     }
 };
 
