@@ -9,6 +9,7 @@
 #include "Orvane/Notch/NotchSimulator.h"
 #include "Orvane/NowPlaying/NowPlayingSimulator.h"
 #include "Orvane/Settings/SettingsSimulator.h"
+#include "Orvane/Status/WallpaperSimulator.h"
 #include "Orvane/Status/WeatherSimulator.h"
 #include "Orvane/UI/Containers/ModalWindow.h"
 #include "Platform/Input/InputSimulator.h"
@@ -231,6 +232,7 @@ void install(const VirtualTime& vt)
     installMediaKeySimulator();
     installNowPlayingSimulator();
     installWeatherSimulator();
+    installWallpaperSimulator();
     control.addStateProvider("windows", [] { return windowsState(); });
 }
 }
