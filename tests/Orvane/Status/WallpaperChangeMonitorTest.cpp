@@ -113,6 +113,17 @@ void WallpaperChangeMonitorTest::bestWindowFitsTheScreen()
     const WallpaperWindow named{4, onLeft.bounds, "Wallpaper-Dynamic", -2147483624};
     QCOMPARE(bestWallpaperWindow(left, {named, onLeft}, screens)->id, 1u);
     QCOMPARE(bestWallpaperWindow(left, {}, screens), std::nullopt);
+
+    // Screens stacked: the frames are turned into window-server coordinates before they are compared.
+    SimulatedScreens stacked;
+    const ScreenInfo lower = screen("LO", QRectF(0, 0, 1000, 500), true);
+    const ScreenInfo upper = screen("UP", QRectF(0, 500, 1000, 500), false);
+    stacked.setScreens({lower, upper});
+    const WallpaperWindow onLower{5, QRectF(0, 0, 1000, 500), "Wallpaper-", -2147483624};
+    const WallpaperWindow onUpper{6, QRectF(0, -500, 1000, 500), "Wallpaper-", -2147483624};
+    QCOMPARE(bestWallpaperWindow(upper, {onLower, onUpper}, stacked)->id, 6u);
+    QCOMPARE(bestWallpaperWindow(lower, {onUpper, onLower}, stacked)->id, 5u);
+
     SimulatedScreens none;
     none.setScreens({});
     QCOMPARE(bestWallpaperWindow(std::nullopt, {onRight, onLeft}, none)->id, 2u);
