@@ -26,6 +26,7 @@ packages=(
   libxext-dev
   libssl-dev openssl
   libglib2.0-bin
+  geoclue-2.0 libqt6positioning6-plugins
 )
 
 missing=()

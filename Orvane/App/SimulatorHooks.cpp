@@ -9,6 +9,8 @@
 #include "Orvane/Notch/NotchSimulator.h"
 #include "Orvane/NowPlaying/NowPlayingSimulator.h"
 #include "Orvane/Settings/SettingsSimulator.h"
+#include "Orvane/Status/WallpaperSimulator.h"
+#include "Orvane/Status/WeatherSimulator.h"
 #include "Orvane/UI/Containers/ModalWindow.h"
 #include "Platform/Input/InputSimulator.h"
 #include "Platform/Notifications/DistributedNotificationCenter.h"
@@ -229,6 +231,8 @@ void install(const VirtualTime& vt)
     installBrightnessSimulator();
     installMediaKeySimulator();
     installNowPlayingSimulator();
+    installWeatherSimulator();
+    installWallpaperSimulator();
     control.addStateProvider("windows", [] { return windowsState(); });
 }
 }

@@ -12,6 +12,7 @@
 #include "Orvane/NowPlaying/MediaManager.h"
 #include "Orvane/Status/ConnectivityManager.h"
 #include "Orvane/Status/FocusManager.h"
+#include "Orvane/Status/WeatherManager.h"
 
 namespace {
 class SharedNotchNeighbours final : public NotchNeighbours {
@@ -51,8 +52,7 @@ public:
         return CalendarManager::shared().selectedDate() == QDate::currentDate();
     }
     void selectCalendarDate(const QDate& date) override { CalendarManager::shared().selectDate(date); }
-    // The weather model does not refresh on demand yet.
-    void refreshWeather(bool) override {}
+    void refreshWeather(bool forCalendar) override { WeatherManager::shared().refreshWeather(forCalendar); }
     bool isNowPlayingAvailable() override { return MediaManager::shared().isNowPlayingAvailable(); }
     bool hasRelevantEventActivity() override { return CalendarManager::shared().hasRelevantEventActivity(); }
 

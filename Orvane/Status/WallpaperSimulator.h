@@ -1,0 +1,4 @@
+#pragma once
+
+// Registers the simulator's SetWallpaper and the "wallpaper" State key.
+void installWallpaperSimulator();
