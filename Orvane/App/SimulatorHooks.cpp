@@ -9,6 +9,7 @@
 #include "Orvane/Notch/NotchSimulator.h"
 #include "Orvane/NowPlaying/NowPlayingSimulator.h"
 #include "Orvane/Settings/SettingsSimulator.h"
+#include "Orvane/Status/FocusSimulator.h"
 #include "Orvane/UI/Containers/ModalWindow.h"
 #include "Platform/Input/InputSimulator.h"
 #include "Platform/Notifications/DistributedNotificationCenter.h"
@@ -229,6 +230,7 @@ void install(const VirtualTime& vt)
     installBrightnessSimulator();
     installMediaKeySimulator();
     installNowPlayingSimulator();
+    installFocusSimulator();
     control.addStateProvider("windows", [] { return windowsState(); });
 }
 }
