@@ -27,12 +27,13 @@ QJsonValue orNull(const std::optional<QString>& text) { return text ? QJsonValue
 namespace FocusSimulator {
 Line daemonLine(const QString& json)
 {
-    QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(json.toUtf8(), &error);
-    if (error.error != QJsonParseError::NoError) return {{}, QStringLiteral("SetFocus: the mode is not JSON")};
     QStringList values{QStringLiteral("(null)"), QStringLiteral("(null)"), QStringLiteral("(null)"),
                        QStringLiteral("(null)")};
-    if (!document.isNull()) {
+    // A document holds an object or an array, so the bare null is taken as it stands.
+    if (json.trimmed() != QLatin1String("null")) {
+        QJsonParseError error{};
+        const QJsonDocument document = QJsonDocument::fromJson(json.toUtf8(), &error);
+        if (error.error != QJsonParseError::NoError) return {{}, QStringLiteral("SetFocus: the mode is not JSON")};
         if (!document.isObject()) return {{}, QStringLiteral("SetFocus: the mode is neither an object nor null")};
         const QJsonObject mode = document.object();
         const QStringList fields{QStringLiteral("identifier"), QStringLiteral("symbol"), QStringLiteral("tint"),

@@ -75,7 +75,7 @@ private slots:
         QDBusConnection sessionForger = session.connect("sessionForger");
         DistributedNotificationCenter centre;
         Recorder got(centre);
-        NativeSessionLock lock(centre, system.connect("app"), session.connect("app"));
+        NativeSessionLock lock(centre, system.connect("appSystem"), session.connect("appSession"));
         QTest::qWait(200);   // the session lookup and the first reading
         QVERIFY(!lock.isSessionLocked());
 
@@ -107,7 +107,7 @@ private slots:
         FakeLogind logind(system.connect("logind"), true);
         DistributedNotificationCenter centre;
         Recorder got(centre);
-        NativeSessionLock lock(centre, system.connect("app"), session.connect("app"));
+        NativeSessionLock lock(centre, system.connect("appSystem"), session.connect("appSession"));
         QTRY_VERIFY(lock.isSessionLocked());
         QCOMPARE(got.names, QStringList{});
     }
@@ -116,7 +116,7 @@ private slots:
     {
         PrivateBus system, session;
         DistributedNotificationCenter centre;
-        NativeSessionLock lock(centre, system.connect("app"), session.connect("app"));
+        NativeSessionLock lock(centre, system.connect("appSystem"), session.connect("appSession"));
         QTest::qWait(200);
         QVERIFY(!lock.isSessionLocked());
     }
