@@ -27,6 +27,7 @@ packages=(
   libssl-dev openssl
   libglib2.0-bin
   geoclue-2.0 libqt6positioning6-plugins
+  libglib2.0-dev gsettings-desktop-schemas
 )
 
 missing=()

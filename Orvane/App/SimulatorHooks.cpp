@@ -11,6 +11,7 @@
 #include "Orvane/Settings/SettingsSimulator.h"
 #include "Orvane/Status/WallpaperSimulator.h"
 #include "Orvane/Status/WeatherSimulator.h"
+#include "Orvane/Status/FocusSimulator.h"
 #include "Orvane/UI/Containers/ModalWindow.h"
 #include "Platform/Input/InputSimulator.h"
 #include "Platform/Notifications/DistributedNotificationCenter.h"
@@ -233,6 +234,7 @@ void install(const VirtualTime& vt)
     installNowPlayingSimulator();
     installWeatherSimulator();
     installWallpaperSimulator();
+    installFocusSimulator();
     control.addStateProvider("windows", [] { return windowsState(); });
 }
 }

@@ -4,6 +4,7 @@
 #include "Orvane/Settings/SettingsKeys.h"
 #include "Orvane/Settings/SettingsStore.h"
 #include "Platform/Notifications/DistributedNotificationCenter.h"
+#include "Platform/SessionLock/SessionLock.h"
 #include "Runtime/Scheduler.h"
 
 #include <QLoggingCategory>
@@ -28,11 +29,16 @@ LockManager::LockManager(SettingsStore& settings, DistributedNotificationCenter&
 
 LockManager& LockManager::shared()
 {
-    static LockManager* instance = new LockManager(SettingsStore::shared(),
-                                                   Platform::current().get<DistributedNotificationCenter>(),
-                                                   Scheduler::main());
+    static LockManager* instance = [] {
+        // The session's lock source posts the lock notifications this model follows.
+        Platform::current().get<SessionLock>();
+        return new LockManager(SettingsStore::shared(), Platform::current().get<DistributedNotificationCenter>(),
+                               Scheduler::main());
+    }();
     return *instance;
 }
+
+bool LockManager::isSessionLocked() { return Platform::current().get<SessionLock>().isSessionLocked(); }
 
 bool LockManager::isLockScreenActive() const
 {

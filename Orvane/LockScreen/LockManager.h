@@ -22,6 +22,8 @@ public:
     static LockManager& shared();
 
     bool isLocked() const { return m_isLocked.value(); }
+    // Whether the login session is locked right now, from the session's lock source.
+    static bool isSessionLocked();
     bool hasScreensaver() const { return m_hasScreensaver.value(); }
     // The lock-screen widget layer is in charge: enabled, locked, and shown over a screensaver or none runs.
     bool isLockScreenActive() const;

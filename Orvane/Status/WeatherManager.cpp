@@ -332,7 +332,7 @@ WeatherManager& WeatherManager::shared()
         SettingsStore::shared(), platform.get<LocationService>(), platform.get<WeatherProvider>(),
         platform.get<SessionEvents>(), platform.get<DistributedNotificationCenter>(), platform.get<Applications>(),
         platform.get<UrlOpener>(), Scheduler::main(), Clock::main(),
-        [] { return LockManager::shared().isLocked(); }});   // lives for the process
+        [] { return LockManager::isSessionLocked(); }});   // lives for the process
     return *manager;
 }
 

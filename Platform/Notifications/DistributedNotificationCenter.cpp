@@ -1,5 +1,7 @@
 #include "Platform/Notifications/DistributedNotificationCenter.h"
 
+#include "Platform/SessionLock/SessionLock.h"
+
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QLoggingCategory>
@@ -17,21 +19,19 @@ std::unique_ptr<DistributedNotificationCenter> DistributedNotificationCenter::cr
     return std::make_unique<NativeDistributedNotificationCenter>();
 }
 
-NativeDistributedNotificationCenter::NativeDistributedNotificationCenter()
+NativeDistributedNotificationCenter::NativeDistributedNotificationCenter(QDBusConnection bus) : m_bus(std::move(bus))
 {
-    auto bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected()) {
+    if (!m_bus.isConnected()) {
         qCWarning(lcDistributed) << "no session bus; distributed notifications stay local";
         return;
     }
-    bus.connect(QString(), QString::fromLatin1(dbusPath), QString::fromLatin1(dbusInterface),
-                QStringLiteral("Posted"), this, SLOT(onSignal(QString,QString)));
+    m_bus.connect(QString(), QString::fromLatin1(dbusPath), QString::fromLatin1(dbusInterface),
+                  QStringLiteral("Posted"), this, SLOT(onSignal(QString,QString,QDBusMessage)));
 }
 
 void NativeDistributedNotificationCenter::post(const QString& name, const QString& object)
 {
-    auto bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected()) {
+    if (!m_bus.isConnected()) {
         emit received(name, object);
         return;
     }
@@ -39,10 +39,17 @@ void NativeDistributedNotificationCenter::post(const QString& name, const QStrin
     auto message = QDBusMessage::createSignal(QString::fromLatin1(dbusPath), QString::fromLatin1(dbusInterface),
                                               QStringLiteral("Posted"));
     message << name << object;
-    bus.send(message);
+    m_bus.send(message);
 }
 
-void NativeDistributedNotificationCenter::onSignal(const QString& name, const QString& object)
+void NativeDistributedNotificationCenter::onSignal(const QString& name, const QString& object,
+                                                  const QDBusMessage& message)
 {
+    // The lock state comes only from the session's own lock source; any other
+    // program posting it would lock or unlock the application at will.
+    if (SessionLock::isLockNotification(name) && message.service() != m_bus.baseService()) {
+        qCWarning(lcDistributed).noquote() << "Dropped" << name << "posted by" << message.service();
+        return;
+    }
     emit received(name, object);
 }

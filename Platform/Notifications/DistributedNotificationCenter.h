@@ -2,6 +2,8 @@
 
 #include "Platform/Platform.h"
 
+#include <QDBusConnection>
+#include <QDBusMessage>
 #include <QObject>
 #include <QString>
 
@@ -17,6 +19,8 @@ public:
     static constexpr const char* dbusPath = "/com/pruvelkaston/Orvane/DistributedNotifications";
 
     virtual void post(const QString& name, const QString& object = {});
+    // Delivers to this process's observers only (the session's lock source posts so).
+    void deliverLocally(const QString& name, const QString& object = {}) { emit received(name, object); }
     static std::unique_ptr<DistributedNotificationCenter> create(Platform::Mode mode);
 
 signals:
@@ -26,9 +30,12 @@ signals:
 class NativeDistributedNotificationCenter final : public DistributedNotificationCenter {
     Q_OBJECT
 public:
-    NativeDistributedNotificationCenter();
+    explicit NativeDistributedNotificationCenter(QDBusConnection bus = QDBusConnection::sessionBus());
     void post(const QString& name, const QString& object = {}) override;
 
 private slots:
-    void onSignal(const QString& name, const QString& object);
+    void onSignal(const QString& name, const QString& object, const QDBusMessage& message);
+
+private:
+    QDBusConnection m_bus;
 };

@@ -2,10 +2,14 @@
 
 #include "Platform/Platform.h"
 
+#include <QDBusConnection>
 #include <QObject>
 #include <QString>
 
 #include <memory>
+
+class QFileSystemWatcher;
+class QSocketNotifier;
 
 // Changes of the system around the application that several models follow:
 // the wall clock set, the time zone changed, the application activated, the
@@ -41,6 +45,26 @@ public:
 class NativeSystemEvents final : public SystemEvents {
     Q_OBJECT
 public:
-    NativeSystemEvents();
+    // `localtime` is the zone file the C library reads (tests point it elsewhere).
+    explicit NativeSystemEvents(QDBusConnection systemBus = QDBusConnection::systemBus(),
+                                const QString& localtime = QStringLiteral("/etc/localtime"));
     ~NativeSystemEvents() override;
+
+    // The zone the file names: its link's target, or its contents' digest when it is a copy.
+    static QString zoneOf(const QString& localtime);
+
+private slots:
+    void timedatePropertiesChanged(const QString& interface, const QVariantMap& changed, const QStringList& invalidated);
+
+private:
+    void armClockWatch();
+    void clockFired();
+    void zoneMayHaveChanged(const QString& zone);
+
+    QDBusConnection m_system;
+    QString m_localtime;
+    QString m_zone;
+    int m_clockFd = -1;
+    QSocketNotifier* m_clockNotifier = nullptr;
+    QFileSystemWatcher* m_zoneWatcher = nullptr;
 };
