@@ -4,6 +4,8 @@
 #include "Orvane/App/QmlTypes.h"
 #include "Orvane/Settings/Palette.h"
 #include "Orvane/Settings/SymbolImage.h"
+#include "Orvane/UI/Controls/KeyMonitor.h"
+#include "Platform/Haptics/HapticPerformer.h"
 #include "Platform/Platform.h"
 #include "Platform/SystemVersion/SystemVersion.h"
 #include "Runtime/Scheduler.h"
@@ -56,6 +58,14 @@ public:
             version->setVersion(QVersionNumber(major, 0));
     }
     Q_INVOKABLE void setDark(bool dark) { Palette::shared().setDark(dark); }
+    // The haptic taps the simulated performer has felt so far.
+    Q_INVOKABLE int hapticCount() const
+    {
+        auto* recording = dynamic_cast<RecordingHapticPerformer*>(&Platform::current().get<HapticPerformer>());
+        return recording ? int(recording->performances.size()) : -1;
+    }
+    // Application key monitors installed now.
+    Q_INVOKABLE int keyMonitorCount() const { return KeyMonitor::installedCount(); }
     QString clipUrl() const
     {
         const QString path = qEnvironmentVariable("ORVANE_TEST_CLIP");
