@@ -1,5 +1,7 @@
 #include "Orvane/UI/Controls/ControlRules.h"
 
+#include "Orvane/UI/Controls/DropdownMenuItem.h"
+
 #include <QColor>
 #include <QJSValue>
 
@@ -146,21 +148,14 @@ int ControlRules::optionIndex(double position, int count)
 
 QVariantList ControlRules::grouped(const QVariantList& groups)
 {
-    QVariantList entries;
-    for (const auto& group : groups) {
-        const QVariantList values = group.toList();
-        if (values.isEmpty()) continue;
-        if (!entries.isEmpty()) entries.append(QVariantMap{{"separator", true}});
-        entries.append(options(values));
-    }
-    return entries;
+    QList<QVariantList> lists;
+    for (const auto& group : groups) lists.append(group.toList());
+    return DropdownMenuItem::toList(DropdownMenuItem::grouped(lists));
 }
 
 QVariantList ControlRules::options(const QVariantList& values)
 {
-    QVariantList entries;
-    for (const auto& v : values) entries.append(QVariantMap{{"separator", false}, {"value", v}});
-    return entries;
+    return DropdownMenuItem::toList(DropdownMenuItem::options(values));
 }
 
 bool ControlRules::sameValue(const QVariant& a, const QVariant& b)

@@ -12,7 +12,10 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMetaEnum>
+#include <QPointer>
 #include <QWindow>
+
+#include <optional>
 
 namespace {
 // Longest text TypeText takes in one call.
@@ -49,9 +52,9 @@ QString textOf(Qt::Key key, Qt::KeyboardModifiers modifiers)
     if (key == Qt::Key_Space) return QStringLiteral(" ");
     if (key == Qt::Key_Tab) return QStringLiteral("\t");
     if (key == Qt::Key_Backspace) return QStringLiteral("\b");
-    if (key >= Qt::Key_0 && key <= Qt::Key_9) return QString(QChar(key));
+    if (key >= Qt::Key_0 && key <= Qt::Key_9) return QString(QChar(int(key)));
     if (key >= Qt::Key_A && key <= Qt::Key_Z) {
-        const QChar c(key);
+        const QChar c{int(key)};
         return modifiers & Qt::ShiftModifier ? QString(c) : QString(c.toLower());
     }
     return {};

@@ -29,6 +29,8 @@ Item {
     property var image: v => ""           // an image URL, or empty
     property var selectedImage            // undefined: `image`
     property var isHeader: v => false
+    // The widest the drop-down may grow; a longer text ends in an ellipsis.
+    property real availableWidth: Infinity
     readonly property alias picker: picker
     readonly property alias labelGroup: labelGroup
     readonly property alias chevron: chevron
@@ -67,7 +69,6 @@ Item {
         id: content
         y: 2
         spacing: 10
-        width: Math.min(implicitWidth, root.width)
         opacity: root.disabled ? 0.5 : 1
 
         Row {
@@ -98,7 +99,7 @@ Item {
             Text {
                 objectName: "selectedText"
                 anchors.verticalCenter: parent.verticalCenter
-                width: Math.min(implicitWidth, Math.max(0, root.width - chevron.width - content.spacing
+                width: Math.min(implicitWidth, Math.max(0, root.availableWidth - chevron.width - content.spacing
                                                             - (parent.children[0].visible ? parent.children[0].width + parent.spacing : 0)))
                 text: root.selection === undefined ? "" : String(root.shownLabel(root.selection))
                 textFormat: Text.PlainText

@@ -59,7 +59,7 @@ public:
     void menuWillOpen();
     void highlight(QAction* action);
     void menuDidClose();
-    void choose(int index);
+    Q_INVOKABLE void choose(int index);
 
     // The open drop-down menu, if any (one at a time).
     static NativeMenuPicker* openPicker();

@@ -22,20 +22,20 @@ Item {
     property var animation: Motion.spring(0.25, 1.0)
 
     readonly property real targetFraction: ControlRules.clampedFraction(value, lower, upper)
-    property real fraction: ControlRules.clampedFraction(value, lower, upper)
+    property real fraction: 0
     ModelAnimation on fraction { to: root.targetFraction; animation: root.animation }
     // The raw fraction drives the progressive glow (not-a-number gives none).
     readonly property real targetGlow: ControlRules.glowOpacity(root.upper === root.lower ? NaN
         : (root.value - root.lower) / (root.upper - root.lower), root.progressiveGlow)
-    property real glowOpacity: targetGlow
+    property real glowOpacity: 0
     ModelAnimation on glowOpacity { to: root.targetGlow; animation: root.animation }
 
     readonly property var targetColors: ControlRules.gradientColors(fillColors)
-    property color shownFirst: targetColors[0]
+    property color shownFirst: "white"
     ModelAnimation on shownFirst { to: root.targetColors[0]; animation: Motion.spring(0.4, 1.0) }
-    property color shownSecond: targetColors[1]
+    property color shownSecond: "white"
     ModelAnimation on shownSecond { to: root.targetColors[1]; animation: Motion.spring(0.4, 1.0) }
-    property color shownEmpty: emptyColor
+    property color shownEmpty: "transparent"
     ModelAnimation on shownEmpty { to: root.emptyColor; animation: Motion.spring(0.4, 1.0) }
 
     readonly property real fillWidth: Math.max(0, Math.min(1, fraction)) * width

@@ -41,21 +41,27 @@ Item {
     onVisibleChanged: if (!visible) model.disappear()
     Component.onDestruction: model.disappear()
 
-    property real shownFill: model.fillProgress
+    // The drawn fill: moved by the model's own motion at each change.
+    property real shownFill: 0
     ModelAnimation on shownFill { id: fillAnimation }
+    Component.onCompleted: fillAnimation.snapTo(model.fillProgress)
 
     readonly property color accent: ColorPalette.color("OrvanePrimaryColor")
     readonly property color restIconColor: Qt.rgba(ColorPalette.systemGray.r, ColorPalette.systemGray.g, ColorPalette.systemGray.b, 0.6)
 
+    // An end icon: tinted while pressed or while the track is dragged, a tap steps.
     component EndIcon: Item {
         id: icon
         property bool up: false
+        property bool dragging: false
+        property color accent
+        property color rest
         readonly property bool pressed: area.pressed
-        property color tint: pressed || model.isActive ? root.accent : root.restIconColor
-        ModelAnimation on tint { to: icon.pressed || model.isActive ? root.accent : root.restIconColor; animation: Motion.spring(0.2, 1.0) }
+        signal tapped()
+        property color tint: rest
+        ModelAnimation on tint { to: icon.pressed || icon.dragging ? icon.accent : icon.rest; animation: Motion.spring(0.2, 1.0) }
         default property alias content: holder.data
-        implicitWidth: holder.childrenRect.width + 8
-        height: 3 * root.thickness
+        implicitWidth: holder.width + 8
         Item {
             id: holder
             x: 4
@@ -66,7 +72,7 @@ Item {
         MouseArea {
             id: area
             anchors.fill: parent
-            onClicked: model.step(icon.up)
+            onClicked: icon.tapped()
         }
     }
 
@@ -79,6 +85,11 @@ Item {
             id: quiet
             objectName: "quietIcon"
             up: false
+            height: 3 * root.thickness
+            dragging: model.isActive
+            accent: root.accent
+            rest: root.restIconColor
+            onTapped: model.step(up)
             Item {
                 width: 16
                 height: 16
@@ -91,6 +102,7 @@ Item {
                 }
                 // The slash grows across the speaker when the shown value is exactly 0.
                 Item {
+                    id: slash
                     objectName: "slash"
                     anchors.centerIn: parent
                     width: 16
@@ -105,7 +117,7 @@ Item {
                         height: 3.3
                         radius: 1.65
                         color: ColorPalette.dark ? "#1e1e1e" : "#f2f2f2"
-                        transform: [Scale { xScale: parent.reveal }, Rotation { angle: 45; origin.x: 9; origin.y: 1.65 }]
+                        transform: [Scale { xScale: slash.reveal }, Rotation { angle: 45; origin.x: 9; origin.y: 1.65 }]
                     }
                     Rectangle {
                         x: 2
@@ -114,7 +126,7 @@ Item {
                         height: 1.3
                         radius: 0.65
                         color: quiet.tint
-                        transform: [Scale { xScale: parent.reveal }, Rotation { angle: 45; origin.x: 8; origin.y: 0.65 }]
+                        transform: [Scale { xScale: slash.reveal }, Rotation { angle: 45; origin.x: 8; origin.y: 0.65 }]
                     }
                 }
             }
@@ -184,8 +196,13 @@ Item {
                     else model.tapTrack(mouse.x)
                     dragging = false
                 }
+                // Hiding the control cancels its press first: that is its removal,
+                // which commits and reports the pending drag.
                 onCanceled: {
-                    if (dragging) model.endDrag()
+                    if (dragging) {
+                        if (root.visible) model.endDrag()
+                        else model.disappear()
+                    }
                     dragging = false
                 }
             }
@@ -195,6 +212,11 @@ Item {
             id: loud
             objectName: "loudIcon"
             up: true
+            height: 3 * root.thickness
+            dragging: model.isActive
+            accent: root.accent
+            rest: root.restIconColor
+            onTapped: model.step(up)
             SymbolImage {
                 name: "speaker.2.fill"
                 pointSize: 12.5

@@ -1,4 +1,5 @@
 #include "Orvane/UI/Controls/ControlRules.h"
+#include "Orvane/UI/Controls/DropdownMenuItem.h"
 #include "Orvane/UI/Controls/NativeMenuPicker.h"
 #include "Orvane/UI/Controls/VolumeSliderModel.h"
 #include "Platform/Platform.h"
@@ -274,6 +275,16 @@ private slots:
             parts.append(m.value("separator").toBool() ? QStringLiteral("|") : m.value("value").toString());
         }
         QCOMPARE(parts.join(' '), shape);
+    }
+
+    void menuItemIdentity()
+    {
+        const auto a = DropdownMenuItem::of(QStringLiteral("a"));
+        QCOMPARE(DropdownMenuItem::separator(), DropdownMenuItem::separator());
+        QVERIFY(!(a == DropdownMenuItem::separator()));
+        QVERIFY(!(a == DropdownMenuItem::of(QStringLiteral("b"))));
+        QCOMPARE(qHash(a), qHash(DropdownMenuItem::of(QStringLiteral("a"))));
+        QVERIFY(qHash(a) != qHash(DropdownMenuItem::separator()));
     }
 
     // The volume slider.

@@ -11,6 +11,7 @@
 #include "Runtime/Scheduler.h"
 #include "Runtime/VirtualAnimationDriver.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QUrl>
@@ -113,6 +114,12 @@ private:
     QuickTestHelper* m_helper = nullptr;
 };
 
-QUICK_TEST_MAIN_WITH_SETUP(OrvaneUi, QuickTestSetup)
+// A widgets application, as the app runs one: the drop-down's native menu is a widget.
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QuickTestSetup setup;
+    return quick_test_main_with_setup(argc, argv, "OrvaneUi", nullptr, &setup);
+}
 
 #include "QuickTestMain.moc"

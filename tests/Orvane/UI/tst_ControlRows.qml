@@ -176,6 +176,14 @@ Item {
             compare(findChild(row, "accessory"), null)
         }
 
+        function test_longTextEndsInAnEllipsis() {
+            const row = createTemporaryObject(dropdownRow, top, { width: 220, label: v => "A very long entry that cannot fit beside the title" })
+            const text = findChild(row.dropdown, "selectedText")
+            verify(text.truncated)
+            compare(text.lineCount, 1)
+            verify(row.dropdownGroup.width <= 220 - findChild(row, "titleGroup").implicitWidth)
+        }
+
         function test_fallbacks() {
             const row = createTemporaryObject(dropdownRow, top, { selectedLabel: v => "Closed " + v })
             compare(findChild(row.dropdown, "selectedText").text, "Closed b")

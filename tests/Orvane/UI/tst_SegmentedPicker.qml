@@ -15,20 +15,24 @@ Item {
         property int writes: 0
     }
 
-    readonly property var dataElements: [
+    QtObject {
+        id: fixture
+        // Picker data as SettingsPickerData gives it.
+        readonly property var dataElements: [
         { value: "a", title: "A", isEnabled: true, isVisible: true, detail: null },
         { value: "hidden", title: "Hidden", isEnabled: true, isVisible: false, detail: null },
         { value: "b", title: "B", isEnabled: true, isVisible: true, detail: null },
         { value: "off", title: "Off", isEnabled: false, isVisible: true, detail: null },
         { value: "why", title: "Why", isEnabled: false, isVisible: true, detail: "Needs a notch" },
-    ]
+        ]
+    }
 
     Component {
         id: picker
         SegmentedPicker {
             y: 80
             width: 400
-            elements: top.dataElements
+            elements: fixture.dataElements
             selectedItem: owner.choice
             titled: true
             windowIsKey: true

@@ -30,6 +30,7 @@ Item {
         id: progressSlider
         ProgressSlider { width: 200; height: 20; barHeight: 6; fillColors: ["#ff0000", "#0000ff"]; animation: Motion.none() }
     }
+    Component { id: shapeComponent; AnimatableProgress {} }
     Component {
         id: sliderPicker
         SliderPicker {
@@ -81,12 +82,14 @@ Item {
         function test_volumeTapAndIcons() {
             const slider = createTemporaryObject(volumeSlider, top)
             const track = slider.track
-            mouseClick(track, track.width / 4, track.height / 2)
-            compare(owner.volume, 0.25)
-            compare(owner.log, ["value 0.25", "editing false"])
+            const x = Math.round(track.width / 4)
+            mouseClick(track, x, track.height / 2)
+            fuzzyCompare(owner.volume, x / track.width, 1e-9)
+            compare(owner.log, ["value " + (x / track.width).toFixed(2), "editing false"])
+            owner.volume = 0.25
             const loud = findChild(slider, "loudIcon")
             mouseClick(loud, loud.width / 2, loud.height / 2)
-            compare(owner.volume, 0.35)
+            fuzzyCompare(owner.volume, 0.35, 1e-9)
             const quiet = findChild(slider, "quietIcon")
             owner.volume = 0.05
             mouseClick(quiet, quiet.width / 2, quiet.height / 2)
@@ -101,18 +104,19 @@ Item {
             owner.volume = 0.5
             const track = slider.track
             const y = track.height / 2
+            const travel = Math.round(track.width * 0.2)
+            const expected = 0.5 + travel / track.width
             mousePress(track, 10, y)
-            mouseMove(track, 10 + track.width * 0.2, y, -1, Qt.LeftButton)
+            mouseMove(track, 10 + travel, y, -1, Qt.LeftButton)
             owner.log = []
             slider.visible = false
-            verify(Math.abs(owner.volume - 0.7) < 1e-6)
-            compare(owner.log, ["value 0.70", "editing false"])
-            mouseRelease(track, 10 + track.width * 0.2, y)
+            fuzzyCompare(owner.volume, expected, 1e-9)
+            compare(owner.log, ["value " + expected.toFixed(2), "editing false"])
+            mouseRelease(track, 10 + travel, y)
         }
 
         function test_shapes() {
-            const shape = createTemporaryObject(Qt.createComponent("qrc:/Orvane/UI/Controls/AnimatableProgress.qml"), top,
-                                                { width: 200, height: 10, progress: 0.25 })
+            const shape = createTemporaryObject(shapeComponent, top, { width: 200, height: 10, progress: 0.25 })
             const rect = findChild(shape, "shape")
             compare(Qt.rect(rect.x, rect.y, rect.width, rect.height), Qt.rect(0, 0, 50, 10))
             shape.progress = -0.5
