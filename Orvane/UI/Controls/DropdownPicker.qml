@@ -44,7 +44,7 @@ Item {
     readonly property string currentSymbol: selection === undefined ? "" : (symbol(selection) || "")
     readonly property string currentImage: selection === undefined || currentSymbol.length > 0 ? "" : (shownImage(selection) || "")
 
-    implicitWidth: content.implicitWidth
+    implicitWidth: labelGroup.width + content.spacing + chevron.width
     implicitHeight: content.implicitHeight + 4
 
     NativeMenuPicker {
@@ -76,8 +76,10 @@ Item {
             objectName: "labelGroup"
             anchors.verticalCenter: parent.verticalCenter
             spacing: root.selectedSymbolSpacing
+            width: (selectedIcon.visible ? selectedIcon.width + spacing : 0) + selectedText.width
             opacity: root.disabled ? 0.5 : root.selectedOpacity(root.selection)
             Item {
+                id: selectedIcon
                 objectName: "selectedIcon"
                 visible: root.currentSymbol.length > 0 || root.currentImage.length > 0
                 anchors.verticalCenter: parent.verticalCenter
@@ -97,10 +99,11 @@ Item {
                 }
             }
             Text {
+                id: selectedText
                 objectName: "selectedText"
                 anchors.verticalCenter: parent.verticalCenter
                 width: Math.min(implicitWidth, Math.max(0, root.availableWidth - chevron.width - content.spacing
-                                                            - (parent.children[0].visible ? parent.children[0].width + parent.spacing : 0)))
+                                                            - (selectedIcon.visible ? selectedIcon.width + labelGroup.spacing : 0)))
                 text: root.selection === undefined ? "" : String(root.shownLabel(root.selection))
                 textFormat: Text.PlainText
                 font.pixelSize: 13

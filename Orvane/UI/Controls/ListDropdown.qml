@@ -84,6 +84,7 @@ Item {
             DropdownPicker {
                 id: dropdown
                 anchors.verticalCenter: parent.verticalCenter
+                width: implicitWidth
                 availableWidth: Math.max(0, root.width - (root.showTitle ? titleGroup.implicitWidth + 8 : 0)
                                             - (groupRow.children[0].item ? groupRow.children[0].width : 0))
                 onEdited: value => root.edited(value)

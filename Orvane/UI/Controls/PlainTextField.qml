@@ -57,6 +57,8 @@ Item {
             width: parent.width - 2 * root.horizontalPadding
             anchors.verticalCenter: parent.verticalCenter
             clip: true
+            // Unfocused, a long text shows its start and fades at the end.
+            autoScroll: activeFocus
             text: root.text
             color: ColorPalette.primary
             selectByMouse: true

@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls.Basic as Basic
+import QtQuick.Templates as T
 import Orvane
 
 // A row that picks one of an ordered list of options with a discrete slider:
@@ -73,7 +73,7 @@ Item {
                 animation: Motion.spring(0.2, 1.0)
             }
         }
-        Basic.Slider {
+        ControlSlider {
             id: slider
             objectName: "slider"
             visible: root.options.length > 0
@@ -84,7 +84,7 @@ Item {
             from: 0
             to: Math.max(0, root.options.length - 1)
             stepSize: 1
-            snapMode: Basic.Slider.SnapAlways
+            snapMode: T.Slider.SnapAlways
             value: ControlRules.sliderPosition(root.options, root.selection)
             onMoved: {
                 const index = ControlRules.optionIndex(value, root.options.length)

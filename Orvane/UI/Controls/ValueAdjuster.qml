@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls.Basic as Basic
+import QtQuick.Templates as T
 import Orvane
 
 // A labelled numeric row: title (and an information button), a slider over
@@ -91,13 +91,13 @@ Item {
         }
     }
 
-    Basic.Slider {
+    ControlSlider {
         id: slider
         objectName: "slider"
         from: root.lower
         to: root.upper
         stepSize: root.step
-        snapMode: Basic.Slider.SnapAlways
+        snapMode: T.Slider.SnapAlways
         value: root.value
         onMoved: {
             root.edited(value)

@@ -15,7 +15,8 @@ Item {
         property bool storesEdits: true
         property var choice: "b"
         property int disabledTaps: 0
-        property var hovers: []
+        property string text: ""
+        property int submits: 0
     }
 
     Component {
@@ -51,6 +52,17 @@ Item {
         }
     }
     Component {
+        id: textField
+        PlainTextField {
+            y: 200
+            width: 200
+            text: owner.text
+            placeHolder: "Name"
+            onEdited: t => owner.text = t
+            onSubmitted: owner.submits += 1
+        }
+    }
+    Component {
         id: accessory
         Rectangle { objectName: "accessory"; width: 12; height: 12; color: "red" }
     }
@@ -64,6 +76,8 @@ Item {
             owner.storesEdits = true
             owner.choice = "b"
             owner.disabledTaps = 0
+            owner.text = ""
+            owner.submits = 0
         }
         function centre(item) { return item.mapToItem(top, item.width / 2, item.height / 2) }
 
@@ -181,7 +195,32 @@ Item {
             const text = findChild(row.dropdown, "selectedText")
             verify(text.truncated)
             compare(text.lineCount, 1)
-            verify(row.dropdownGroup.width <= 220 - findChild(row, "titleGroup").implicitWidth)
+            // Rows lay out when polished.
+            tryVerify(() => row.dropdownGroup.width <= 220 - findChild(row, "titleGroup").implicitWidth)
+        }
+
+        // One key monitor while the field is shown, none once it is hidden;
+        // typed keys pass to the field once, Return submits.
+        function test_textField() {
+            const before = testHelper.keyMonitorCount()
+            const field = createTemporaryObject(textField, top)
+            compare(testHelper.keyMonitorCount(), before + 1)
+            compare(field.implicitHeight, 40)
+            field.visible = false
+            compare(testHelper.keyMonitorCount(), before)
+            field.visible = true
+            compare(testHelper.keyMonitorCount(), before + 1)
+            field.input.forceActiveFocus()
+            keyClick(Qt.Key_A)
+            keyClick(Qt.Key_B)
+            compare(owner.text, "ab")
+            keyClick(Qt.Key_W, Qt.ControlModifier)   // not a document window: not swallowed, types nothing
+            compare(owner.text, "ab")
+            keyClick(Qt.Key_Return)
+            compare(owner.submits, 1)
+            field.destroy()
+            wait(0)
+            compare(testHelper.keyMonitorCount(), before)
         }
 
         function test_fallbacks() {
