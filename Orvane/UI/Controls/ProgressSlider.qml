@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Orvane
 
 // The level bar of the HUDs: a capsule track with a gradient fill whose length
@@ -81,7 +80,7 @@ Item {
             visible: root.hasGlow && width > 0
             opacity: root.hasGlow ? root.glowOpacity : 0
             layer.enabled: visible
-            layer.effect: GaussianBlur { radius: 5; samples: 11; transparentBorder: true }
+            layer.effect: BlurLayer { blur: 5 }
             Rectangle {
                 anchors.fill: parent
                 radius: Math.min(width, height) / 2
