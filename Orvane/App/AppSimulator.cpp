@@ -2,6 +2,8 @@
 
 #include "Orvane/App/AppState.h"
 #include "Orvane/Settings/DisplayIdentification.h"
+#include "Orvane/Settings/CallbackMenu.h"
+#include "Orvane/UI/Controls/ControlsSimulator.h"
 #include "Platform/Log/LogSource.h"
 #include "Platform/Processes/Processes.h"
 #include "Platform/Simulator/SimulatorControl.h"
@@ -17,6 +19,11 @@ void install(AppState& state)
     auto& control = SimulatorControl::shared();
     control.addStateProvider("statusItem", [&state] {
         return QJsonValue(QJsonObject{{"visible", state.isStatusItemVisible()}, {"menu", state.statusMenuJson()}});
+    });
+    ControlsSimulator::install([&state]() -> QMenu* {
+        auto& menu = state.statusMenu();
+        state.refreshStatusMenu(menu);
+        return &menu;
     });
     control.addMethod("AppendLog", "ss", "", {"process", "message"}, [](const QVariantList& args) -> QVariantList {
         auto& platform = Platform::current();

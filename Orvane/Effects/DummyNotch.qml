@@ -132,11 +132,12 @@ Item {
                 key: root.kind
                 animation: root.kindMotion
                 transition: root.swapTransition
-                delegate: LevelBar {
+                delegate: ProgressSlider {
                     required property var key
                     width: 68
                     height: 4.75
-                    level: root.clampedProgress
+                    value: root.clampedProgress
+                    fillColors: ["white"]
                 }
             }
         }

@@ -21,33 +21,25 @@ Item {
     property real percentageReveal: 1
     ModelAnimation on percentageReveal { to: level.showsPercentage ? 1 : 0; animation: Motion.spring(0.2, 1.0) }
 
-    // A change of style blends the bar's colours and glow with the same spring
+    // A change of style blends the bar's colours with the bar's own spring
     // instead of swapping them.
     readonly property var targetFill: HudMetrics.fillColors(level.progressStyle, level.isVolume, level.level)
-    property color fillStart: "white"
-    ModelAnimation on fillStart { to: level.targetFill[0]; animation: Motion.spring(0.2, 1.0) }
-    property color fillEnd: "white"
-    ModelAnimation on fillEnd { to: level.targetFill[level.targetFill.length - 1]; animation: Motion.spring(0.2, 1.0) }
-    property color trackColor: Qt.rgba(0.5, 0.5, 0.5, 0.4)
-    ModelAnimation on trackColor {
-        to: HudMetrics.emptyColor(level.progressStyle, level.isVolume, level.level)
-        animation: Motion.spring(0.2, 1.0)
-    }
-    property real glowStrength: 0
-    ModelAnimation on glowStrength { to: HudMetrics.hasGlow(level.progressStyle) ? 1 : 0; animation: Motion.spring(0.2, 1.0) }
+    readonly property alias fillStart: bar.shownFirst
+    readonly property alias fillEnd: bar.shownSecond
 
-    HudProgressBar {
+    ProgressSlider {
         id: bar
         objectName: "levelBar"
         anchors.verticalCenter: parent.verticalCenter
         width: HudMetrics.trailingWidth() - (percentage.implicitWidth + level.spacing) * level.percentageReveal
         height: HudMetrics.barHeight()
+        barHeight: HudMetrics.barHeight()
         value: level.level
-        fillColors: [level.fillStart, level.fillEnd]
-        emptyColor: level.trackColor
-        glowStrength: level.glowStrength
+        fillColors: [level.targetFill[0], level.targetFill[level.targetFill.length - 1]]
+        emptyColor: HudMetrics.emptyColor(level.progressStyle, level.isVolume, level.level)
+        hasGlow: HudMetrics.hasGlow(level.progressStyle)
         progressiveGlow: HudMetrics.progressiveGlow(level.isVolume)
-        motion: Motion.spring(0.25, 1.0)
+        animation: Motion.spring(0.25, 1.0)
     }
 
     // Rolling digits that never count down, with their own spring.

@@ -123,7 +123,7 @@ void SimulatedEventMonitors::send(const InputEvent& incoming)
 void SimulatedEventMonitors::movePointer(const QPointF& location)
 {
     InputEvent event;
-    event.type = InputEventType::mouseMoved;
+    event.type = m_held & Qt::LeftButton ? InputEventType::leftMouseDragged : InputEventType::mouseMoved;
     event.location = location;
     send(event);
 }
@@ -138,6 +138,18 @@ void SimulatedEventMonitors::click(const QPointF& location, int button)
     InputEvent up = down;
     up.type = button == 1 ? InputEventType::rightMouseUp : InputEventType::leftMouseUp;
     send(up);
+}
+
+void SimulatedEventMonitors::setButton(int button, bool down)
+{
+    const Qt::MouseButton which = button == 1 ? Qt::RightButton : Qt::LeftButton;
+    if (bool(m_held & which) == down) return;
+    m_held.setFlag(which, down);
+    InputEvent event;
+    event.location = mouseLocation();
+    if (button == 1) event.type = down ? InputEventType::rightMouseDown : InputEventType::rightMouseUp;
+    else event.type = down ? InputEventType::leftMouseDown : InputEventType::leftMouseUp;
+    send(event);
 }
 
 void SimulatedEventMonitors::scroll(double dx, double dy, EventPhase phase, bool precise)
@@ -176,8 +188,9 @@ void SimulatedEventMonitors::forwardToWindow(const InputEvent& event)
         if (!window) return;
     }
     switch (event.type) {
-    case InputEventType::mouseMoved: {
-        QMouseEvent move(QEvent::MouseMove, local, local, global, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    case InputEventType::mouseMoved:
+    case InputEventType::leftMouseDragged: {
+        QMouseEvent move(QEvent::MouseMove, local, local, global, Qt::NoButton, m_held, Qt::NoModifier);
         QCoreApplication::sendEvent(window, &move);
         break;
     }

@@ -62,6 +62,8 @@ public:
     void movePointer(const QPointF& location);
     // button 0: left, 1: right.
     void click(const QPointF& location, int button);
+    // Presses or releases a button at the pointer; moves while it is held drag.
+    void setButton(int button, bool down);
     void scroll(double dx, double dy, EventPhase phase, bool precise);
 
     // Sends one event as if it came from the system (for tests).
@@ -72,6 +74,7 @@ private:
     void leaveHovered();
     // Weak: the window under the pointer may go with its screen at any time.
     QPointer<QWindow> m_hovered;
+    Qt::MouseButtons m_held;
 };
 
 // X11: XInput2 raw events on the root window for the global monitors (nothing is

@@ -4,11 +4,14 @@
 #include "Orvane/App/QmlTypes.h"
 #include "Orvane/Settings/Palette.h"
 #include "Orvane/Settings/SymbolImage.h"
+#include "Orvane/UI/Controls/KeyMonitor.h"
+#include "Platform/Haptics/HapticPerformer.h"
 #include "Platform/Platform.h"
 #include "Platform/SystemVersion/SystemVersion.h"
 #include "Runtime/Scheduler.h"
 #include "Runtime/VirtualAnimationDriver.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QUrl>
@@ -56,6 +59,14 @@ public:
             version->setVersion(QVersionNumber(major, 0));
     }
     Q_INVOKABLE void setDark(bool dark) { Palette::shared().setDark(dark); }
+    // The haptic taps the simulated performer has felt so far.
+    Q_INVOKABLE int hapticCount() const
+    {
+        auto* recording = dynamic_cast<RecordingHapticPerformer*>(&Platform::current().get<HapticPerformer>());
+        return recording ? int(recording->performances.size()) : -1;
+    }
+    // Application key monitors installed now.
+    Q_INVOKABLE int keyMonitorCount() const { return KeyMonitor::installedCount(); }
     QString clipUrl() const
     {
         const QString path = qEnvironmentVariable("ORVANE_TEST_CLIP");
@@ -103,6 +114,12 @@ private:
     QuickTestHelper* m_helper = nullptr;
 };
 
-QUICK_TEST_MAIN_WITH_SETUP(OrvaneUi, QuickTestSetup)
+// A widgets application, as the app runs one: the drop-down's native menu is a widget.
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QuickTestSetup setup;
+    return quick_test_main_with_setup(argc, argv, "OrvaneUi", nullptr, &setup);
+}
 
 #include "QuickTestMain.moc"
