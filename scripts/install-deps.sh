@@ -24,6 +24,8 @@ packages=(
   gstreamer1.0-tools gstreamer1.0-plugins-good gstreamer1.0-libav
   python3-dbusmock
   libxext-dev
+  libicu-dev
+  libecal2.0-dev evolution-data-server
 )
 
 missing=()
