@@ -607,8 +607,7 @@ void CalendarManager::updateProgress(const EventModel& event)
     m_timeUntilEnd.set(remaining);
     const double length = secondsBetween(event.startDate, event.endDate);
     const double progress = std::max(0.0, std::min((length - remaining) / length, 1.0));
-    const auto current = m_progressUntilEnd.value();
-    if (!current || std::abs(progress - *current) >= 0.01) m_progressUntilEnd.set(progress);
+    if (progressChanged(m_progressUntilEnd.value(), progress)) m_progressUntilEnd.set(progress);
     if (event.endDate <= now) {
         post([](CalendarManager& self) { self.finishEvent(); });
         return;

@@ -202,6 +202,11 @@ std::optional<double> timeToLeaveDisplayDuration(double secondsToStart, double d
     return std::max(4.0, std::min(room - 2.0, duration));
 }
 
+bool progressChanged(const std::optional<double>& published, double progress)
+{
+    return !published || std::abs(progress - *published) >= 0.01;
+}
+
 QDateTime startOfDay(const QDateTime& moment, const QTimeZone& zone)
 {
     return moment.toTimeZone(zone).date().startOfDay(zone);

@@ -60,6 +60,9 @@ QString shortestDecimal(double value);
 // `secondsToStart`: from now until the event starts; `duration`: the setting.
 std::optional<double> timeToLeaveDisplayDuration(double secondsToStart, double duration);
 
+// Whether a running event's progress moved enough (0.01) to publish it again.
+bool progressChanged(const std::optional<double>& published, double progress);
+
 // Day occurrences.
 QDateTime startOfDay(const QDateTime& moment, const QTimeZone& zone);
 QList<EventModel> dayOccurrences(const EventModel& event, const QTimeZone& zone);

@@ -9,6 +9,8 @@
 #include <QJsonObject>
 #include <QLoggingCategory>
 
+#include <cmath>
+
 Q_LOGGING_CATEGORY(lcCalendarStore, "com.pruvelkaston.Orvane.CalendarStore")
 
 namespace {

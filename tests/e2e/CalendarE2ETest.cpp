@@ -13,6 +13,9 @@ const QString kScreens = QStringLiteral(
 const QString kStore = QStringLiteral(
     R"({"status":"notDetermined","grantOnRequest":true,"calendars":[{"id":"work","title":"Work","color":"#ff383c","type":"calDAV","account":"me@example.com"}]})");
 
+const QString kStandup = QString::fromUtf8(
+    R"([{"id":"standup","calendar":"work","title":"Standup","start":"2026-01-05T09:10:00+00:00","end":"2026-01-05T09:40:00+00:00","location":"https://us02web.zoom.us/j/123456"}])");
+
 QJsonObject notch(AppProcess& app) { return app.state().value("notches").toArray().first().toObject(); }
 QJsonObject calendar(AppProcess& app) { return app.state().value("calendar").toObject(); }
 
@@ -42,9 +45,7 @@ private slots:
         const QString bad = app.callError("SetCalendarEvents", {R"([{"id":"x","calendar":"work","start":"2026-01-05T09:10:00+00:00"}])"});
         QVERIFY2(bad.contains("[0].end"), qPrintable(bad));
 
-        app.call("SetCalendarEvents", {R"([{"id":"standup","calendar":"work","title":"Standup",)"
-                                       R"("start":"2026-01-05T09:10:00+00:00","end":"2026-01-05T09:40:00+00:00",)"
-                                       R"("location":"https://us02web.zoom.us/j/123456"}])"});
+        app.call("SetCalendarEvents", {kStandup});
         app.advance(2.0);
         const QJsonObject next = calendar(app).value("nextEventActivity").toObject();
         QCOMPARE(next.value("id").toString(), "standup");

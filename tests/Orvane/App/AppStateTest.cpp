@@ -433,8 +433,10 @@ private slots:
         event.url = QUrl("https://zoom.us/j/1");
         h.calendarStore.setEvents({event});
         h.settings->set(SettingsKeys::enableCalendar, true);
+        h.calendar.refreshAuthorizationStatus();
         h.calendar.scheduleFetchEvents(0);
-        QTRY_VERIFY((h.scheduler.runUntilIdle(), h.calendar.nextEventActivity().has_value()));
+        // Fetches are spaced after the one that cleared the state at start.
+        QTRY_VERIFY((h.scheduler.advance(0.5), h.calendar.nextEventActivity().has_value()));
         const auto menu = h.menu();
         QCOMPARE(titles(menu).mid(0, 3), QStringList({"menu.calendar.join", "menu.calendar.dismissEvent", "---"}));
         auto& urls = dynamic_cast<RecordingUrlOpener&>(h.get<UrlOpener>());
@@ -442,8 +444,7 @@ private slots:
         QCOMPARE(urls.opened, QList<QUrl>{QUrl("https://zoom.us/j/1")});
 
         h.calendarStore.setEvents({});
-        h.scheduler.advance(2);
-        QTRY_VERIFY((h.scheduler.runUntilIdle(), !h.calendar.nextEventActivity().has_value()));
+        QTRY_VERIFY((h.scheduler.advance(0.5), !h.calendar.nextEventActivity().has_value()));
         QCOMPARE(titles(h.menu()).first(), QStringLiteral("---"));
     }
 

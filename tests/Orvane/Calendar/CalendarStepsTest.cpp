@@ -282,6 +282,14 @@ private slots:
         QCOMPARE(timeToLeaveSignature(e, TransportType::drive, 10, 8), QStringLiteral("X|60.0|0.0,0.0|drive|10.0|8.0"));
     }
 
+    void progressSteps()
+    {
+        QVERIFY(progressChanged(std::nullopt, 0.0));
+        QVERIFY(!progressChanged(0.500, 0.505));
+        QVERIFY(progressChanged(0.500, 0.510));
+        QVERIFY(progressChanged(0.510, 0.500));
+    }
+
     void timeToLeaveDurations_data()
     {
         QTest::addColumn<double>("toStart");

@@ -117,7 +117,11 @@ private slots:
         QCOMPARE(store.authorizationStatus(), int(CalendarStore::fullAccess));
         const auto calendars = store.calendars();
         QVERIFY(!calendars.isEmpty());
-        const QString personal = calendars.first().id;
+        // The service's own personal calendar (the birthdays calendar beside it cannot be written).
+        QString personal;
+        for (const auto& calendar : calendars)
+            if (calendar.kind == StoredCalendar::Kind::local) personal = calendar.id;
+        QVERIFY(!personal.isEmpty());
 
         // Write an event as another program would, through its own client.
         GError* error = nullptr;
@@ -131,7 +135,8 @@ private slots:
                                   "DTEND:20260105T093000Z\nRRULE:FREQ=WEEKLY;COUNT=3\nEND:VEVENT\n";
         ICalComponent* component = i_cal_component_new_from_string(weekly.constData());
         gchar* uid = nullptr;
-        QVERIFY(e_cal_client_create_object_sync(client, component, E_CAL_OPERATION_FLAG_NONE, &uid, nullptr, &error));
+        QVERIFY2(e_cal_client_create_object_sync(client, component, E_CAL_OPERATION_FLAG_NONE, &uid, nullptr, &error),
+                 error ? error->message : "");
         g_free(uid);
         g_object_unref(component);
 
