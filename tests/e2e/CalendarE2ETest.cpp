@@ -3,7 +3,9 @@
 // request through the simulator, and the hourly chime.
 #include "e2e/AppProcess.h"
 
+#include <QDateTime>
 #include <QJsonArray>
+#include <QTimeZone>
 #include <QTest>
 
 namespace {
@@ -47,6 +49,9 @@ private slots:
 
         app.call("SetCalendarEvents", {kStandup});
         app.advance(2.0);
+        // The store is read on a worker thread; its answer lands on a later turn of the loop.
+        QTRY_VERIFY((app.advance(0.05), calendar(app).value("nextEventActivity").isObject()
+                                            && notch(app).value("liveActivity").toString() == "isCalendar"));
         const QJsonObject next = calendar(app).value("nextEventActivity").toObject();
         QCOMPARE(next.value("id").toString(), "standup");
         QCOMPARE(next.value("meeting").toString(), "zoom");
@@ -58,7 +63,8 @@ private slots:
         QVERIFY(!app.screenshot(QStringLiteral("calendar-upcoming.png")).isNull());
 
         // At the start the running values appear with the calendar quick peek.
-        app.advance(untilStart - 0.6 + 0.5);
+        const QDateTime now = QDateTime::fromString(app.call("Now").toString(), Qt::ISODateWithMs);
+        app.advance(now.msecsTo(QDateTime(QDate(2026, 1, 5), QTime(9, 10, 1, 500), QTimeZone::utc())) / 1000.0);
         QVERIFY(calendar(app).value("timeUntilStart").isNull());
         QVERIFY(calendar(app).value("timeUntilEnd").toDouble() > 1700);
         QCOMPARE(notch(app).value("quickPeek").toString(), "isCalendar");
