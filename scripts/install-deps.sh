@@ -28,6 +28,8 @@ packages=(
   libglib2.0-bin
   geoclue-2.0 libqt6positioning6-plugins
   libglib2.0-dev gsettings-desktop-schemas
+  libicu-dev
+  libecal2.0-dev evolution-data-server
 )
 
 missing=()

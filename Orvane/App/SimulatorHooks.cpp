@@ -8,6 +8,7 @@
 #include "Platform/Workspace/WorkspaceSimulator.h"
 #include "Orvane/Notch/NotchSimulator.h"
 #include "Orvane/NowPlaying/NowPlayingSimulator.h"
+#include "Orvane/Calendar/CalendarSimulator.h"
 #include "Orvane/Settings/SettingsSimulator.h"
 #include "Orvane/Status/WallpaperSimulator.h"
 #include "Orvane/Status/WeatherSimulator.h"
@@ -235,6 +236,7 @@ void install(const VirtualTime& vt)
     installWeatherSimulator();
     installWallpaperSimulator();
     installFocusSimulator();
+    installCalendarSimulator();
     control.addStateProvider("windows", [] { return windowsState(); });
 }
 }

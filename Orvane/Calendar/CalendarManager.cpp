@@ -1,138 +1,925 @@
 #include "Orvane/Calendar/CalendarManager.h"
 
-#include "Orvane/LockScreen/LockManager.h"
-#include "Orvane/Notch/NotchCoordinator.h"
+#include "Orvane/Calendar/CalendarNeighbours.h"
+#include "Orvane/Calendar/CalendarSteps.h"
+#include "Orvane/Calendar/EventConversion.h"
+#include "Orvane/Hardware/SoundManager.h"
+#include "Orvane/Settings/SettingsEnums.h"
 #include "Orvane/Settings/SettingsKeys.h"
 #include "Orvane/Settings/SettingsStore.h"
+#include "Platform/CalendarStore/CalendarStore.h"
+#include "Platform/Directions/Directions.h"
 #include "Platform/Permissions/Applications.h"
+#include "Platform/SessionEvents/SessionEvents.h"
+#include "Platform/SystemEvents/SystemEvents.h"
 #include "Platform/Urls/UrlOpener.h"
 #include "Runtime/Clock.h"
 #include "Runtime/Scheduler.h"
 
+#include <QHash>
+#include <QLoggingCategory>
 #include <QPointer>
 #include <QUrlQuery>
 
-QString CalendarManager::EventModel::signature() const
+#include <cmath>
+#include <limits>
+
+Q_LOGGING_CATEGORY(lcCalendar, "com.pruvelkaston.Orvane.CalendarManager")
+
+using namespace CalendarSteps;
+using LiveActivity = CalendarNeighbours::LiveActivity;
+using Notification = CalendarNeighbours::Notification;
+
+namespace {
+double secondsBetween(const QDateTime& from, const QDateTime& to) { return from.msecsTo(to) / 1000.0; }
+
+Directions::Transport transportFor(TransportType type)
 {
-    return QStringLiteral("%1|%2|%3").arg(identifier).arg(start.toSecsSinceEpoch()).arg(end.toSecsSinceEpoch());
+    switch (type) {
+    case TransportType::drive: return Directions::Transport::automobile;
+    case TransportType::walk: return Directions::Transport::walking;
+    case TransportType::transit: return Directions::Transport::transit;
+    }
+    return Directions::Transport::automobile;
+}
+}   // namespace
+
+CalendarManager::CalendarManager(const Collaborators& c, QObject* parent)
+    : QObject(parent)
+    , m_settings(c.settings)
+    , m_applications(c.applications)
+    , m_urls(c.urls)
+    , m_scheduler(c.scheduler)
+    , m_clock(c.clock)
+    , m_store(c.store)
+    , m_directions(c.directions)
+    , m_systemEvents(c.systemEvents)
+    , m_sessionEvents(c.sessionEvents)
+    , m_sounds(c.sounds)
+    , m_neighbours(c.neighbours)
+    , m_queryQueue(QStringLiteral("com.pruvelkaston.Orvane.CalendarManager.query"), &c.scheduler)
+{
+    m_managerInitializationTime = m_scheduler.now();
+    m_selectedDate.set(m_clock.now().date());
+    m_authorizationStatus.set(m_store.authorizationStatus());
+
+    m_sounds.loadAlertSound(QStringLiteral("chime"), QStringLiteral("caf"));
+    m_sounds.loadAlertSound(QStringLiteral("event"), QStringLiteral("caf"));
+    m_sounds.loadAlertSound(QStringLiteral("directions"), QStringLiteral("caf"));
+
+    setupObservers();
+    scheduleMidnightTimer();
+    refreshAuthorizationStatus();
+    rebuildCalendarIDCaches();
+    rebuildFilteredEventCaches();
+    post([](CalendarManager& self) { self.refreshDay(); });
+    if (m_settings.get(SettingsKeys::playHourlyChime)) scheduleHourlyChime();
+    if (isCalendarNeeded() && authorizationStatus() == CalendarStore::fullAccess)
+        post([](CalendarManager& self) { self.scheduleFetchEvents(0); });
 }
 
-CalendarManager::CalendarManager(SettingsStore& settings, Applications& applications, UrlOpener& urls,
-                                 Scheduler& scheduler, Clock& clock, QObject* parent)
-    : QObject(parent)
-    , m_settings(settings)
-    , m_applications(applications)
-    , m_urls(urls)
-    , m_scheduler(scheduler)
-    , m_clock(clock)
+CalendarManager::~CalendarManager()
 {
+    for (TaskHandle* timer : {&m_midnightTimer, &m_nextRelevantEventTimer, &m_countdownTimer, &m_durationTimer,
+                              &m_timeToLeaveTimer, &m_sectionRefreshTimer, &m_fetchDebounceTask,
+                              &m_startupCalendarDelayTask})
+        timer->cancel();
+    if (hourlyChimeTimer) hourlyChimeTimer->cancel();
 }
 
 CalendarManager& CalendarManager::shared()
 {
     auto& platform = Platform::current();
-    static CalendarManager* instance = new CalendarManager(SettingsStore::shared(), platform.get<Applications>(),
-                                                           platform.get<UrlOpener>(), Scheduler::main(), Clock::main());
+    static CalendarManager* instance = new CalendarManager(Collaborators{
+        SettingsStore::shared(), platform.get<Applications>(), platform.get<UrlOpener>(), Scheduler::main(),
+        Clock::main(), platform.get<CalendarStore>(), platform.get<Directions>(), platform.get<SystemEvents>(),
+        platform.get<SessionEvents>(), SoundManager::shared(), CalendarNeighbours::shared()});
+    static const bool installed = [] {
+        setCalendarAuthorizationQuery([] { return instance->authorizationStatus(); });
+        return true;
+    }();
+    Q_UNUSED(installed);
     return *instance;
 }
 
-void CalendarManager::setEvents(const QList<EventModel>& events)
+void CalendarManager::post(std::function<void(CalendarManager&)> step)
 {
-    m_events = events;
-    updateNextEventActivity();
+    m_scheduler.post([self = QPointer(this), step = std::move(step)] {
+        if (self) step(*self);
+    });
 }
 
-bool CalendarManager::shouldShowUpcomingEventActivity() const
+// Lifecycle
+
+void CalendarManager::setupObservers()
 {
-    return m_settings.get(SettingsKeys::enableCalendar) && nextEventActivity().has_value();
+    // Each reaction runs as its own task after the notification, never inside it.
+    connect(&m_systemEvents, &SystemEvents::didBecomeActive, this, [this] {
+        post([](CalendarManager& self) {
+            self.refreshAuthorizationStatus();
+            self.refreshDay();
+        });
+    });
+    connect(&m_systemEvents, &SystemEvents::localeDidChange, this, [this] {
+        post([](CalendarManager& self) {
+            self.refreshDay();
+            self.scheduleFetchEvents(0);
+        });
+    });
+    const auto clockChanged = [this] {
+        post([](CalendarManager& self) {
+            self.refreshDay();
+            self.scheduleFetchEvents(0);
+            self.scheduleMidnightTimer();
+        });
+    };
+    connect(&m_systemEvents, &SystemEvents::clockDidChange, this, clockChanged);
+    connect(&m_systemEvents, &SystemEvents::timeZoneDidChange, this, clockChanged);
+    connect(&m_store, &CalendarStore::storeChanged, this, [this] {
+        post([](CalendarManager& self) {
+            self.resetTimeToLeave();
+            self.refreshDay();
+            self.scheduleFetchEvents(0.35);
+        });
+    });
+    connect(&m_sessionEvents, &SessionEvents::didWake, this, [this] {
+        post([](CalendarManager& self) {
+            if (self.m_settings.get(SettingsKeys::playHourlyChime)) self.scheduleHourlyChime();
+            self.refreshDay();
+            self.scheduleFetchEvents(0);
+            self.scheduleMidnightTimer();
+        });
+    });
 }
 
-bool CalendarManager::hasRelevantEventActivity() const
+void CalendarManager::refreshDay()
 {
-    const auto& lock = LockManager::shared();
-    return m_settings.get(SettingsKeys::enableCalendar) && hasFullAccess && nextEventActivity().has_value()
-        && !lock.isLocked() && !lock.hasScreensaver();
-}
-
-bool CalendarManager::shouldShowTimeToLeave() const
-{
-    const auto& lock = LockManager::shared();
-    return m_settings.get(SettingsKeys::enableCalendar) && hasFullAccess
-        && m_settings.get(SettingsKeys::notifyWhenTimeToLeave) && !lock.isLocked() && !lock.hasScreensaver();
-}
-
-bool CalendarManager::undoLastDismissal()
-{
-    if (m_dismissalHistory.isEmpty()) return false;
-    m_dismissed.remove(m_dismissalHistory.takeLast());
-    updateNextEventActivity();
-    return true;
+    // A new day moves a selection that stood on the old today along with it.
+    const QDate today = m_clock.now().toTimeZone(m_clock.timeZone()).date();
+    if (!m_selectedDate.value().isValid() || m_selectedDate.value() < today) m_selectedDate.set(today);
 }
 
 bool CalendarManager::isShowingToday() const
 {
-    return !selectedDate().isValid() || selectedDate() == m_clock.now().date();
+    return !selectedDate().isValid() || selectedDate() == m_clock.now().toTimeZone(m_clock.timeZone()).date();
+}
+
+void CalendarManager::scheduleMidnightTimer()
+{
+    m_midnightTimer.cancel();
+    const QDateTime now = m_clock.now();
+    const QTimeZone zone = m_clock.timeZone();
+    // startOfDay gives the first existing moment of a day whose midnight is skipped.
+    const QDateTime midnight = now.toTimeZone(zone).date().addDays(1).startOfDay(zone);
+    if (!midnight.isValid()) return;
+    m_midnightTimer = m_scheduler.after(std::max(0.0, secondsBetween(now, midnight)), [self = QPointer(this)] {
+        if (!self) return;
+        self->post([](CalendarManager& manager) {
+            manager.refreshDay();
+            manager.scheduleFetchEvents(0);
+            manager.scheduleMidnightTimer();
+        });
+    });
+}
+
+void CalendarManager::scheduleHourlyChime()
+{
+    if (hourlyChimeTimer) hourlyChimeTimer->cancel();
+    hourlyChimeTimer.reset();
+    const QDateTime now = m_clock.now().toTimeZone(m_clock.timeZone());
+    const QDateTime hourStart(now.date(), QTime(now.time().hour(), 0), m_clock.timeZone());
+    QDateTime next = hourStart.addSecs(3600);
+    while (next <= now) next = next.addSecs(3600);
+    if (!next.isValid()) return;
+    hourlyChimeTimer = m_scheduler.after(secondsBetween(now, next), [self = QPointer(this)] {
+        if (self) self->post([](CalendarManager& manager) { manager.chime(); });
+    });
+}
+
+void CalendarManager::chime()
+{
+    if (!m_settings.get(SettingsKeys::enableCalendar)) {
+        hourlyChimeTimer.reset();
+        return;
+    }
+    if (anyControllerEnabled()) m_sounds.playAlertSound(QStringLiteral("chime"));
+    hourlyChimeTimer = m_scheduler.after(1.0, [self = QPointer(this)] {
+        if (self) self->scheduleHourlyChime();
+    });
+}
+
+void CalendarManager::refreshAuthorizationStatus()
+{
+    m_authorizationStatus.set(m_store.authorizationStatus());
+    if (authorizationStatus() == CalendarStore::fullAccess) return;
+    if (m_settings.get(SettingsKeys::idleActivity) == ExpandedActivity::calendar)
+        m_settings.set(SettingsKeys::idleActivity, ExpandedActivity::nowPlaying);
+    post([](CalendarManager& self) { self.scheduleFetchEvents(0); });
+    post([](CalendarManager& self) { self.withdrawCalendarLiveActivity(); });
+}
+
+void CalendarManager::requestCalendarAccess(std::function<void(bool)> done)
+{
+    const auto finish = [done](bool granted) {
+        if (done) done(granted);
+    };
+    const auto recordGranted = [this] {
+        m_settings.set(SettingsKeys::enableCalendar, true);
+        if (m_settings.get(SettingsKeys::isFirstLaunch))
+            m_settings.set(SettingsKeys::idleActivity, ExpandedActivity::calendar);
+    };
+    const int status = m_store.authorizationStatus();
+    if (status == CalendarStore::notDetermined) {
+        m_settings.set(SettingsKeys::hasPromptedCalendarPermission, true);
+        m_store.requestFullAccess([self = QPointer(this), finish, recordGranted](bool granted, bool failed) {
+            if (!self) return finish(false);
+            if (failed) {
+                self->m_authorizationStatus.set(CalendarStore::denied);
+                return finish(false);
+            }
+            self->m_authorizationStatus.set(self->m_store.authorizationStatus());
+            if (granted) recordGranted();
+            finish(granted);
+        });
+        return;
+    }
+    m_authorizationStatus.set(status);
+    if (status == CalendarStore::fullAccess) {
+        recordGranted();
+        return finish(true);
+    }
+    finish(false);
+}
+
+// Fetching
+
+bool CalendarManager::isCalendarNeeded() const
+{
+    return m_settings.get(SettingsKeys::enableCalendar)
+        || (m_settings.get(SettingsKeys::enableLockScreen) && m_settings.get(SettingsKeys::allowCalendarWidgetWhenLocked));
+}
+
+void CalendarManager::scheduleFetchEvents(double delay)
+{
+    m_fetchDebounceTask.cancel();
+    double remaining = 0;
+    if (m_lastFetchCompletionTime)
+        remaining = std::max(0.0, minimumFetchInterval - (m_scheduler.now() - *m_lastFetchCompletionTime));
+    const double effective = std::max(delay, remaining);
+    if (effective <= 0) {
+        // Not kept: a later request cannot cancel it.
+        post([](CalendarManager& self) { self.fetchEventsIfIdle(); });
+        return;
+    }
+    m_fetchDebounceTask = m_scheduler.after(effective, [self = QPointer(this)] {
+        if (self) self->fetchEventsIfIdle();
+    });
+}
+
+void CalendarManager::fetchEventsIfIdle()
+{
+    if (m_isFetchingEvents) {
+        m_pendingFetchEvents = true;
+        return;
+    }
+    m_isFetchingEvents = true;
+    fetchEvents([self = QPointer(this)] {
+        if (!self) return;
+        if (self->m_pendingFetchEvents) {
+            self->m_pendingFetchEvents = false;
+            self->scheduleFetchEvents(0.35);
+        }
+        self->m_isFetchingEvents = false;
+        self->m_lastFetchCompletionTime = self->m_scheduler.now();
+    });
+}
+
+void CalendarManager::clearCalendarState(bool stopTimers)
+{
+    m_events.set({});
+    rebuildFilteredEventCaches();
+    m_nextEventActivity.set(std::nullopt);
+    if (stopTimers) invalidateEventTimers();
+}
+
+void CalendarManager::fetchEvents(std::function<void()> done)
+{
+    ++m_fetchCount;
+    if (!isCalendarNeeded() || authorizationStatus() != CalendarStore::fullAccess) {
+        clearCalendarState(true);
+        clearCountdown();
+        clearProgress();
+        m_timeToTravel.set(std::nullopt);
+        m_lastTimeToLeaveSignature.reset();
+        rebuildSections();
+        post([](CalendarManager& self) { self.withdrawCalendarLiveActivity(); });
+        return done();
+    }
+    const auto window = fetchWindow(m_clock.now(), m_clock.timeZone());
+    rebuildCalendarIDCaches();
+    if (!window || m_includedCalendarIDs.isEmpty()) {
+        // Every path that clears the events stops the timers that run on them.
+        clearCalendarState(true);
+        rebuildSections();
+        return done();
+    }
+    std::shared_ptr<CalendarQuery> query(m_store.makeQuery().release());
+    const QSet<QString> ids = m_includedCalendarIDs;
+    const auto [start, end] = *window;
+    m_queryQueue.async<QList<EventModel>>(
+        [query, ids, start = start, end = end] {
+            QHash<QString, StoredCalendar> calendars;
+            for (const auto& calendar : query->calendars()) calendars.insert(calendar.id, calendar);
+            QList<EventModel> converted;
+            QSet<QString> selected;
+            for (const QString& id : ids)
+                if (calendars.contains(id)) selected.insert(id);
+            if (selected.isEmpty()) return converted;
+            for (const auto& event : query->events(start, end, selected))
+                converted.append(EventConversion::eventModel(event, calendars.value(event.calendarId)));
+            return converted;
+        },
+        [self = QPointer(this), done](QList<EventModel> result) {
+            if (!self) return;
+            self->m_events.set(result);
+            self->rebuildFilteredEventCaches();
+            self->updateNextEventActivity();
+            done();
+        });
+}
+
+void CalendarManager::invalidateEventTimers()
+{
+    m_nextRelevantEventTimer.cancel();
+    m_countdownTimer.cancel();
+    m_durationTimer.cancel();
+    m_timeToLeaveTimer.cancel();
+    m_lastTimeToLeaveSignature.reset();
+    ++m_timeToLeaveGeneration;
+    m_sectionRefreshTimer.cancel();
+}
+
+void CalendarManager::rebuildCalendarIDCaches()
+{
+    QStringList ids;
+    for (const auto& calendar : m_store.calendars()) ids.append(calendar.id);
+    const auto modes = m_settings.get(SettingsKeys::calendarDisplayModes);
+    QHash<QString, QString> displayModes;
+    for (auto it = modes.begin(); it != modes.end(); ++it) displayModes.insert(it.key(), it.value());
+    const auto excluded = m_settings.get(SettingsKeys::excludedCalendars);
+    const auto caches = calendarIDCaches(ids, excluded, displayModes);
+    m_includedCalendarIDs = caches.included;
+    m_liveActivityCalendarIDs = caches.liveActivity;
+    m_expandedViewCalendarIDs = caches.expandedView;
+}
+
+void CalendarManager::rebuildFilteredEventCaches()
+{
+    m_filteredEvents.clear();
+    m_liveActivityEvents.clear();
+    m_expandedViewEvents.clear();
+    for (const auto& event : m_events.value()) {
+        if (event.isDeclined || event.isCancelled) continue;
+        m_filteredEvents.append(event);
+        if (m_liveActivityCalendarIDs.contains(event.calendar.id)) m_liveActivityEvents.append(event);
+        if (m_expandedViewCalendarIDs.contains(event.calendar.id)) m_expandedViewEvents.append(event);
+    }
+}
+
+QList<CalendarManager::EventCalendar> CalendarManager::availableCalendars() const
+{
+    return EventConversion::availableCalendars(m_store.calendars());
+}
+
+QList<CalendarManager::EventModel> CalendarManager::expandedViewOccurrences() const
+{
+    QList<EventModel> occurrences;
+    for (const auto& event : m_expandedViewEvents) occurrences += dayOccurrences(event, m_clock.timeZone());
+    return occurrences;
+}
+
+void CalendarManager::rebuildSections()
+{
+    // The agenda's day sections are built with the calendar widget.
+}
+
+// The next-event activity
+
+double CalendarManager::leadTime() const { return m_settings.get(SettingsKeys::timeBeforeEvent) * 60.0; }
+
+std::optional<CalendarManager::EventModel> CalendarManager::nextEventActivityCandidate(const QDateTime& now) const
+{
+    const bool skipRunning = m_settings.get(SettingsKeys::disableActivityDuringEvents);
+    std::optional<EventModel> best;
+    for (const auto& event : m_liveActivityEvents) {
+        if (m_dismissedSignatures.contains(dismissalSignature(event)) || event.isAllDay || event.endDate <= now) continue;
+        if (skipRunning && event.startDate < now) continue;
+        if (!best || event.startDate < best->startDate) best = event;
+    }
+    return best;
+}
+
+std::optional<CalendarManager::EventModel> CalendarManager::relevantLiveActivityEvent() const
+{
+    const QDateTime now = m_clock.now();
+    const bool skipRunning = m_settings.get(SettingsKeys::disableActivityDuringEvents);
+    std::optional<EventModel> best;
+    for (const auto& event : m_liveActivityEvents) {
+        if (event.isAllDay || event.endDate <= now) continue;
+        if (skipRunning && event.startDate < now) continue;
+        if (secondsBetween(now, event.startDate) > leadTime()) continue;
+        if (!best || event.startDate < best->startDate) best = event;
+    }
+    return best;
+}
+
+bool CalendarManager::isNextEventWithinLeadTime() const
+{
+    const auto next = nextEventActivity();
+    return next && secondsBetween(m_clock.now(), next->startDate) <= leadTime();
+}
+
+bool CalendarManager::shouldShowUpcomingEventActivity() const
+{
+    return m_settings.get(SettingsKeys::enableCalendar) && authorizationStatus() == CalendarStore::fullAccess
+        && isNextEventWithinLeadTime() && !m_neighbours.isLocked() && !m_neighbours.hasScreensaver()
+        && !(m_settings.get(SettingsKeys::hideWhileInFullscreen) && m_neighbours.isFullscreen())
+        && !(m_settings.get(SettingsKeys::hideWhileGaming) && m_neighbours.isGaming());
+}
+
+bool CalendarManager::hasRelevantEventActivity() const
+{
+    return m_settings.get(SettingsKeys::enableCalendar) && authorizationStatus() == CalendarStore::fullAccess
+        && relevantLiveActivityEvent() && !m_neighbours.isLocked() && !m_neighbours.hasScreensaver();
+}
+
+bool CalendarManager::shouldShowTimeToLeave() const
+{
+    return m_settings.get(SettingsKeys::enableCalendar) && authorizationStatus() == CalendarStore::fullAccess
+        && m_settings.get(SettingsKeys::notifyWhenTimeToLeave) && !m_neighbours.isLocked()
+        && !m_neighbours.hasScreensaver();
+}
+
+std::optional<CalendarManager::EventModel> CalendarManager::nextUpcomingEvent() const
+{
+    const QDateTime now = m_clock.now();
+    std::optional<EventModel> best;
+    for (const auto& event : m_filteredEvents) {
+        if (event.isAllDay || event.startDate <= now || secondsBetween(now, event.startDate) > 61200) continue;
+        if (!best || event.startDate < best->startDate) best = event;
+    }
+    return best;
+}
+
+void CalendarManager::clearCountdown() { m_timeUntilStart.set(std::nullopt); }
+
+void CalendarManager::clearProgress()
+{
+    m_timeUntilEnd.set(std::nullopt);
+    m_progressUntilEnd.set(std::nullopt);
 }
 
 void CalendarManager::updateNextEventActivity()
 {
-    const QDateTime now = m_clock.now();
-    // Dismissals of events that are over are forgotten.
-    QSet<QString> current;
-    for (const auto& e : m_events)
-        if (e.end > now) current.insert(e.signature());
-    m_dismissed.intersect(current);
+    invalidateEventTimers();
 
-    const double window = m_settings.get(SettingsKeys::timeBeforeEvent) * 60.0;
-    std::optional<EventModel> next;
-    for (const auto& e : m_events) {
-        if (e.end <= now || m_dismissed.contains(e.signature())) continue;
-        if (now.secsTo(e.start) > window) continue;
-        if (!next || e.start < next->start) next = e;
+    const QDateTime pruneNow = m_clock.now();
+    QSet<QString> valid;
+    for (const auto& event : m_events.value())
+        if (event.endDate > pruneNow) valid.insert(dismissalSignature(event));
+    m_dismissedSignatures.intersect(valid);
+    m_dismissedHistory.removeIf([this](const QString& s) { return !m_dismissedSignatures.contains(s); });
+
+    rebuildCalendarIDCaches();
+    rebuildFilteredEventCaches();
+    const QDateTime now = m_clock.now();
+    m_nextEventActivity.set(nextEventActivityCandidate(now));
+    rebuildSections();
+
+    // Each state clears the values that belong to the others, so a peek never
+    // shows the time of an event that is no longer counted.
+    if (!m_settings.get(SettingsKeys::enableCalendar)) {
+        clearCountdown();
+        clearProgress();
+        return;
     }
-    m_nextEventActivity.set(next);
+    const auto event = nextEventActivity();
+    if (!event) {
+        clearCountdown();
+        clearProgress();
+        post([](CalendarManager& self) { self.withdrawCalendarLiveActivity(); });
+        return;
+    }
+    if (event->startDate > now) {
+        clearProgress();
+        const double s = secondsBetween(m_clock.now(), event->startDate);
+        if (s <= leadTime()) {
+            if (deferLiveActivityForStartup()) {
+                clearCountdown();
+                post([](CalendarManager& self) { self.withdrawCalendarLiveActivity(); });
+                return;
+            }
+        } else {
+            clearCountdown();
+            post([](CalendarManager& self) { self.withdrawCalendarLiveActivity(); });
+        }
+        scheduleUpcomingEvent(*event);
+        return;
+    }
+    clearCountdown();
+    if (event->endDate <= now) {
+        clearProgress();
+        post([](CalendarManager& self) { self.withdrawCalendarLiveActivity(); });
+        return;
+    }
+    if (deferLiveActivityForStartup()) {
+        clearProgress();
+        post([](CalendarManager& self) { self.withdrawCalendarLiveActivity(); });
+        return;
+    }
+    startOngoingEvent(*event, false);
+}
+
+bool CalendarManager::deferLiveActivityForStartup()
+{
+    if (!m_settings.get(SettingsKeys::enableNowPlaying)) return false;
+    const double remaining = calendarStartupLiveActivityDelay - (m_scheduler.now() - m_managerInitializationTime);
+    m_startupCalendarDelayTask.cancel();
+    if (remaining <= 0) return false;
+    m_startupCalendarDelayTask = m_scheduler.after(remaining, [self = QPointer(this)] {
+        if (self) self->updateNextEventActivity();
+    });
+    return true;
+}
+
+void CalendarManager::scheduleUpcomingEvent(const EventModel& event)
+{
+    const double s = secondsBetween(m_clock.now(), event.startDate);
+    if (s <= leadTime()) {
+        updateCountdown(event);
+        post([event](CalendarManager& self) { self.showUpcomingEventActivity(event); });
+    } else {
+        m_nextRelevantEventTimer = m_scheduler.after(s - leadTime(), [self = QPointer(this), event] {
+            if (!self) return;
+            self->post([event](CalendarManager& manager) {
+                manager.updateCountdown(event);
+                manager.post([event](CalendarManager& m) { m.showUpcomingEventActivity(event); });
+            });
+        });
+    }
+    m_scheduler.after(2.0, [self = QPointer(this), event] {
+        if (self) self->updateTimeToLeave(event);
+    });
+}
+
+void CalendarManager::updateCountdown(const EventModel& event)
+{
+    m_countdownTimer.cancel();
+    const double s = secondsBetween(m_clock.now(), event.startDate);
+    m_timeUntilStart.set(s);
+    if (s >= 0) {
+        m_countdownTimer = m_scheduler.after(nextTickInterval(s), [self = QPointer(this), event] {
+            if (self) self->post([event](CalendarManager& manager) { manager.updateCountdown(event); });
+        });
+        return;
+    }
+    clearCountdown();
+    startOngoingEvent(event, true);
+}
+
+void CalendarManager::startOngoingEvent(const EventModel& event, bool isStarting)
+{
+    clearCountdown();
+    if (!m_settings.get(SettingsKeys::disableActivityDuringEvents) && event.startDate.msecsTo(event.endDate) > 0) {
+        updateProgress(event);
+        post([event, isStarting](CalendarManager& self) { self.showOngoingEventActivity(event, isStarting); });
+        return;
+    }
+    clearProgress();
+    post([](CalendarManager& self) { self.skipOngoingEvent(); });
+}
+
+void CalendarManager::updateProgress(const EventModel& event)
+{
+    m_durationTimer.cancel();
+    const QDateTime now = m_clock.now();
+    const double remaining = std::max(0.0, secondsBetween(now, event.endDate));
+    m_timeUntilEnd.set(remaining);
+    const double length = secondsBetween(event.startDate, event.endDate);
+    const double progress = std::max(0.0, std::min((length - remaining) / length, 1.0));
+    if (progressChanged(m_progressUntilEnd.value(), progress)) m_progressUntilEnd.set(progress);
+    if (event.endDate <= now) {
+        post([](CalendarManager& self) { self.finishEvent(); });
+        return;
+    }
+    m_durationTimer = m_scheduler.after(nextTickInterval(remaining), [self = QPointer(this), event] {
+        if (self) self->post([event](CalendarManager& manager) { manager.updateProgress(event); });
+    });
+}
+
+// Presentation, dismissal and undo
+
+bool CalendarManager::isRunning(const EventModel& event, const QDateTime& now) const
+{
+    return now >= event.startDate && now < event.endDate.addMSecs(350);
+}
+
+bool CalendarManager::anyControllerEnabled() const
+{
+    for (const auto& controller : m_neighbours.existingControllers())
+        if (controller.isEnabled) return true;
+    return false;
+}
+
+void CalendarManager::playEventSound(const EventModel& event)
+{
+    if (!shouldShowUpcomingEventActivity()) return;
+    if (m_neighbours.liveActivity() == LiveActivity::isCalendar) return;
+    if (!m_settings.get(SettingsKeys::playSoundOnCalendarEvent)) return;
+    if (isRunning(event, m_clock.now())) return;
+    if (!anyControllerEnabled()) return;
+    m_sounds.playAlertSound(QStringLiteral("event"));
+}
+
+void CalendarManager::presentCalendarLiveActivity(std::function<void()> completion)
+{
+    if (m_neighbours.showsOnAllDisplays()) {
+        const QStringList targets = m_neighbours.targetControllers();
+        if (targets.isEmpty()) {
+            if (completion) completion();
+            return;
+        }
+        for (qsizetype i = 0; i < targets.size(); ++i)
+            m_neighbours.setLiveActivity(targets.at(i), true, LiveActivity::isCalendar, false,
+                                         i + 1 == targets.size() ? completion : std::function<void()>());
+        return;
+    }
+    std::optional<QString> target;
+    for (const auto& controller : m_neighbours.existingControllers())
+        if (controller.hasLiveActivity && controller.liveActivity == LiveActivity::isCalendar) {
+            target = controller.displayUUID;
+            break;
+        }
+    if (!target) target = m_neighbours.firstTargetController();
+    if (target) m_neighbours.setLiveActivity(*target, true, LiveActivity::isCalendar, false, std::move(completion));
+}
+
+void CalendarManager::showUpcomingEventActivity(const EventModel& event)
+{
+    playEventSound(event);
+    presentCalendarLiveActivity([self = QPointer(this), event] {
+        if (self) self->showBeforeEventQuickPeek(event);
+    });
+}
+
+void CalendarManager::showBeforeEventQuickPeek(const EventModel& event)
+{
+    if (isRunning(event, m_clock.now())) return;
+    if (!m_settings.get(SettingsKeys::beforeEventStarts)) return;
+    showCalendarQuickPeek(false, 0.35, -0.3);
+}
+
+void CalendarManager::showOngoingEventActivity(const EventModel& event, bool isStarting)
+{
+    playEventSound(event);
+    presentCalendarLiveActivity({});
+    if (isStarting && m_settings.get(SettingsKeys::whenEventIsStarting)) showCalendarQuickPeek(true, 0.4, -0.3);
+}
+
+void CalendarManager::showCalendarQuickPeek(bool bouncy, double animationDuration, double bounce)
+{
+    const double duration = m_settings.get(SettingsKeys::calendarPeekDuration);
+    if (m_neighbours.showsOnAllDisplays()) {
+        for (const QString& uuid : m_neighbours.targetControllers())
+            m_neighbours.showQuickPeek(uuid, bouncy, animationDuration, bounce, duration);
+        return;
+    }
+    if (const auto uuid = m_neighbours.firstTargetController())
+        m_neighbours.showQuickPeek(*uuid, bouncy, animationDuration, bounce, duration);
+}
+
+void CalendarManager::withdrawCalendarLiveActivity()
+{
+    bool anyActivity = false;
+    for (const auto& controller : m_neighbours.existingControllers()) anyActivity |= controller.hasLiveActivity;
+    if (!anyActivity) return;
+    if (m_neighbours.liveActivity() != LiveActivity::isCalendar) return;
+    if (!m_neighbours.shouldShowNowPlaying() || m_neighbours.isNowPlayingDismissed()) {
+        m_neighbours.takeDownLiveActivity();
+        return;
+    }
+    if (m_neighbours.showsOnAllDisplays()) {
+        for (const QString& uuid : m_neighbours.targetControllers())
+            m_neighbours.setLiveActivity(uuid, true, LiveActivity::isPlaying, true, {});
+        return;
+    }
+    std::optional<QString> target;
+    for (const auto& controller : m_neighbours.existingControllers())
+        if (controller.hasLiveActivity && controller.liveActivity == LiveActivity::isPlaying) {
+            target = controller.displayUUID;
+            break;
+        }
+    if (!target) target = m_neighbours.firstTargetController();
+    if (target) m_neighbours.setLiveActivity(*target, true, LiveActivity::isPlaying, true, {});
+}
+
+void CalendarManager::reevaluateAfterEnd()
+{
+    m_scheduler.after(2.0, [self = QPointer(this)] {
+        if (self) self->updateNextEventActivity();
+    });
+}
+
+void CalendarManager::skipOngoingEvent()
+{
+    clearCountdown();
+    clearProgress();
+    post([](CalendarManager& self) { self.withdrawCalendarLiveActivity(); });
+    reevaluateAfterEnd();
+}
+
+void CalendarManager::finishEvent()
+{
+    clearCountdown();
+    clearProgress();
+    post([](CalendarManager& self) { self.withdrawCalendarLiveActivity(); });
+    reevaluateAfterEnd();
 }
 
 void CalendarManager::dismissEvent(const EventModel& event)
 {
-    m_dismissed.insert(event.signature());
-    m_dismissalHistory.append(event.signature());
-    NotchCoordinator::shared().setLiveActivity(false, NotchController::LiveActivity::isCalendar, false, std::nullopt,
-                                               std::nullopt, nullptr, 0.35);
+    const QString signature = dismissalSignature(event);
+    m_dismissedSignatures.insert(signature);
+    m_dismissedHistory.append(signature);
+    m_neighbours.pushDismissedCalendarActivity();
+    post([](CalendarManager& self) { self.withdrawCalendarLiveActivity(); });
     updateNextEventActivity();
+}
+
+bool CalendarManager::undoLastDismissal()
+{
+    while (!m_dismissedHistory.isEmpty()) {
+        const QString signature = m_dismissedHistory.takeLast();
+        if (m_dismissedSignatures.remove(signature)) {
+            updateNextEventActivity();
+            return true;
+        }
+    }
+    return false;
+}
+
+// Time to leave
+
+QString CalendarManager::timeToLeaveSignature(const EventModel& event) const
+{
+    return CalendarSteps::timeToLeaveSignature(event, m_settings.get(SettingsKeys::defaultTransportType),
+                                               m_settings.get(SettingsKeys::timeToLeaveBuffer),
+                                               m_settings.get(SettingsKeys::timeToLeaveDuration));
+}
+
+void CalendarManager::clearTimeToLeave()
+{
+    m_timeToLeaveTimer.cancel();
+    m_lastTimeToLeaveSignature.reset();
+    m_timeToTravel.set(std::nullopt);
+    ++m_timeToLeaveGeneration;
+}
+
+void CalendarManager::updateTimeToLeave(const EventModel& event)
+{
+    const auto coordinates = event.location ? event.location->coordinates : std::nullopt;
+    if (!coordinates || !m_settings.get(SettingsKeys::notifyWhenTimeToLeave)
+        || m_neighbours.locationAuthorizationStatus() != 3) {
+        clearTimeToLeave();
+        return;
+    }
+    const QString signature = timeToLeaveSignature(event);
+    if (m_lastTimeToLeaveSignature == signature) return;
+    const quint64 generation = m_timeToLeaveGeneration;
+    m_directions.estimateTravelTime(
+        coordinates->latitude, coordinates->longitude, transportFor(m_settings.get(SettingsKeys::defaultTransportType)),
+        [self = QPointer(this), event, signature, generation](std::optional<double> seconds) {
+            if (!self) return;
+            // A reset or clear since the request, or another next event, makes the answer stale.
+            const auto next = self->nextEventActivity();
+            if (generation != self->m_timeToLeaveGeneration || !next
+                || dismissalSignature(*next) != dismissalSignature(event))
+                return;
+            if (!seconds) {
+                self->clearTimeToLeave();
+                return;
+            }
+            self->m_lastTimeToLeaveSignature = signature;
+            self->m_timeToTravel.set(*seconds);
+            self->scheduleTimeToLeave(event, *seconds);
+        });
+}
+
+void CalendarManager::scheduleTimeToLeave(const EventModel& event, double travelTime)
+{
+    m_timeToLeaveTimer.cancel();
+    if (travelTime >= 10800) return;
+    const QDateTime now = m_clock.now();
+    const QDateTime leave = event.startDate.addMSecs(
+        qint64(std::llround(-(60.0 * m_settings.get(SettingsKeys::timeToLeaveBuffer) + travelTime) * 1000.0)));
+    const double untilLeave = secondsBetween(now, leave);
+    const auto duration = timeToLeaveDisplayDuration(secondsBetween(now, event.startDate),
+                                                     m_settings.get(SettingsKeys::timeToLeaveDuration));
+    if (!duration) return;
+    if (untilLeave <= 0) {
+        post([duration = *duration](CalendarManager& self) { self.presentTimeToLeaveNotification(duration); });
+        return;
+    }
+    m_timeToLeaveTimer = m_scheduler.after(untilLeave, [self = QPointer(this), duration = *duration] {
+        if (self) self->post([duration](CalendarManager& manager) { manager.presentTimeToLeaveNotification(duration); });
+    });
+}
+
+void CalendarManager::presentTimeToLeaveNotification(double duration)
+{
+    const auto controllers = m_neighbours.existingControllers();
+    bool anyNotification = false;
+    std::optional<QString> showing;
+    for (const auto& controller : controllers) {
+        anyNotification |= controller.hasNotification;
+        if (!showing && controller.hasNotification && controller.notification == Notification::timeToLeave)
+            showing = controller.displayUUID;
+    }
+    QStringList targets;
+    if (m_neighbours.showsOnAllDisplays()) {
+        targets = m_neighbours.targetControllers();
+    } else if (showing) {
+        targets = {*showing};
+    } else if (const auto first = m_neighbours.firstTargetController()) {
+        targets = {*first};
+    }
+    const bool alreadyUp = anyNotification && m_neighbours.notification() == Notification::timeToLeave;
+    // The sound goes only with a notification the notch will show.
+    if (!alreadyUp && m_settings.get(SettingsKeys::playSoundOnTimeToLeave) && anyControllerEnabled()
+        && shouldShowTimeToLeave() && !targets.isEmpty())
+        m_sounds.playAlertSound(QStringLiteral("directions"));
+    for (const QString& uuid : targets) m_neighbours.showTimeToLeave(uuid, duration);
+}
+
+void CalendarManager::resetTimeToLeave()
+{
+    clearTimeToLeave();
+    post([](CalendarManager& self) {
+        bool anyNotification = false;
+        for (const auto& controller : self.m_neighbours.existingControllers()) anyNotification |= controller.hasNotification;
+        if (anyNotification && self.m_neighbours.notification() == Notification::timeToLeave)
+            self.m_neighbours.closeNotification();
+    });
+}
+
+// Meetings and calendar applications
+
+bool CalendarManager::focusBrowserTab(const QString&, const QString& key) const
+{
+    Q_UNUSED(key);
+    return false;
 }
 
 void CalendarManager::joinMeeting(const EventModel& event)
 {
     if (!event.meeting || !event.meeting->url) return;
-    m_urls.open(*event.meeting->url);
+    const QUrl url = *event.meeting->url;
+    if (event.meeting->type == EventMeetingType::googleMeet) {
+        const QString key = meetingTabKey(event);
+        if (const auto browser = m_applications.defaultHandler(QStringLiteral("http"));
+            browser && !key.isEmpty() && focusBrowserTab(*browser, key))
+            return;
+    }
+    // Only links of the web or of the meeting applications leave the process.
+    if (!isJoinable(url)) {
+        qCInfo(lcCalendar) << "Not opening a meeting link of scheme" << url.scheme();
+        return;
+    }
+    m_urls.open(url);
 }
 
-void CalendarManager::openApplication(const QString& bundleIdentifier)
-{
-    m_applications.launch(bundleIdentifier);
-}
+void CalendarManager::openApplication(const QString& bundleIdentifier) { m_applications.launch(bundleIdentifier); }
 
 void CalendarManager::openInCalendarApp(const EventModel& event)
 {
-    QString link = QStringLiteral("ical://ekevent/") + QString::fromLatin1(QUrl::toPercentEncoding(event.identifier));
-    if (event.isRecurring)
-        link += QLatin1Char('/') + event.start.toUTC().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
+    QString link = QStringLiteral("ical://ekevent/") + QString::fromLatin1(QUrl::toPercentEncoding(event.id));
+    if (event.hasRecurrenceRules)
+        link += QLatin1Char('/') + event.startDate.toUTC().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
     m_urls.open(QUrl(link + QStringLiteral("?method=show")));
 }
 
 void CalendarManager::openInFantastical(const EventModel& event)
 {
-    m_urls.open(QUrl(QStringLiteral("x-fantastical3://show?date=") + event.start.date().toString(Qt::ISODate)));
+    m_urls.open(QUrl(QStringLiteral("x-fantastical3://show?date=") + event.startDate.date().toString(Qt::ISODate)));
 }
 
 void CalendarManager::openInNotionCalendar(const EventModel& event, const QString&)
 {
     QUrl url(QStringLiteral("cron://showEvent"));
     QUrlQuery query;
-    query.addQueryItem(QStringLiteral("id"), event.identifier);
-    query.addQueryItem(QStringLiteral("startDate"), event.start.toUTC().toString(Qt::ISODate));
-    query.addQueryItem(QStringLiteral("endDate"), event.end.toUTC().toString(Qt::ISODate));
+    query.addQueryItem(QStringLiteral("id"), event.id);
+    query.addQueryItem(QStringLiteral("startDate"), event.startDate.toUTC().toString(Qt::ISODate));
+    query.addQueryItem(QStringLiteral("endDate"), event.endDate.toUTC().toString(Qt::ISODate));
     query.addQueryItem(QStringLiteral("title"), event.title);
     url.setQuery(query);
     m_urls.open(url);
@@ -175,49 +962,4 @@ std::optional<QString> CalendarManager::openInCalendarMenuIcon() const
     case CalendarApp::Kind::other: return std::nullopt;
     }
     return std::nullopt;
-}
-
-void CalendarManager::rebuildSections() {}
-
-void CalendarManager::resetTimeToLeave()
-{
-    m_scheduler.post([self = QPointer(this)] {
-        if (self) self->updateNextEventActivity();
-    });
-}
-
-void CalendarManager::scheduleFetchEvents(double delay)
-{
-    m_fetch.cancel();
-    double wait = delay;
-    if (m_lastFetchCompleted) wait = std::max(wait, 1.25 - (m_scheduler.now() - *m_lastFetchCompleted));
-    m_fetch = m_scheduler.after(std::max(0.0, wait), [self = QPointer(this)] {
-        if (self) self->fetchEvents();
-    });
-}
-
-void CalendarManager::fetchEvents()
-{
-    // Reading the user's calendars arrives with the calendar subsystem; the
-    // events held are evaluated again.
-    ++m_fetchCount;
-    m_lastFetchCompleted = m_scheduler.now();
-    updateNextEventActivity();
-}
-
-void CalendarManager::scheduleHourlyChime()
-{
-    if (hourlyChimeTimer) hourlyChimeTimer->cancel();
-    const QDateTime now = m_clock.now();
-    const QDateTime nextHour(now.date(), QTime(now.time().hour(), 0), now.timeZone());
-    const double seconds = now.msecsTo(nextHour.addSecs(3600)) / 1000.0;
-    // The chime's sound arrives with the calendar subsystem; the timer re-arms itself.
-    hourlyChimeTimer = m_scheduler.after(seconds, [self = QPointer(this)] {
-        if (self) self->scheduleHourlyChime();
-    });
-}
-
-void CalendarManager::updateTimeToLeave(const EventModel&)
-{
-    // Travel times arrive with the calendar subsystem.
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "Orvane/Calendar/CalendarRecords.h"
 #include "Runtime/Observable.h"
+#include "Runtime/SerialQueue.h"
 #include "Runtime/TaskHandle.h"
 
 #include <QDateTime>
@@ -10,63 +12,125 @@
 #include <QString>
 #include <QUrl>
 
+#include <functional>
 #include <optional>
 
 class Applications;
+class CalendarNeighbours;
+class CalendarStore;
 class Clock;
+class Directions;
 class Scheduler;
+class SessionEvents;
 class SettingsStore;
+class SoundManager;
+class SystemEvents;
 class UrlOpener;
 
-// The calendar model. Reading the user's calendars arrives with the calendar
-// subsystem; this holds the events it is given, picks the next one and opens
-// events and meetings in the user's applications.
+// The calendar model: reads the user's calendars off the main thread, keeps the
+// events of a window around today, chooses the next event for the notch's live
+// activity with its countdown and progress, warns when it is time to leave, and
+// rings the hourly chime.
 class CalendarManager : public QObject {
     Q_OBJECT
 public:
-    enum class EventMeetingType { facetime, zoom, googleMeet, teams, webex };
-    struct EventMeeting {
-        std::optional<EventMeetingType> type;
-        std::optional<QUrl> url;
-        bool operator==(const EventMeeting&) const = default;
-    };
-    struct EventModel {
-        QString identifier;
-        QString title;
-        QDateTime start;
-        QDateTime end;
-        bool isRecurring = false;
-        std::optional<EventMeeting> meeting;
-        bool operator==(const EventModel&) const = default;
-        QString signature() const;
-    };
+    using EventModel = CalendarRecords::EventModel;
+    using EventCalendar = CalendarRecords::EventCalendar;
+    using EventLocation = CalendarRecords::EventLocation;
+    using EventMeeting = CalendarRecords::EventMeeting;
+    using EventMeetingType = CalendarRecords::EventMeetingType;
+    using EventSection = CalendarRecords::EventSection;
+    using CalendarWeekday = CalendarRecords::CalendarWeekday;
+    using CalendarDayCell = CalendarRecords::CalendarDayCell;
+    using CalendarDayIndicator = CalendarRecords::CalendarDayIndicator;
+
     struct CalendarApp {
         enum class Kind { calendar, fantastical, notionCalendar, other } kind = Kind::calendar;
         QString bundleIdentifier;
         bool operator==(const CalendarApp&) const = default;
     };
 
-    CalendarManager(SettingsStore& settings, Applications& applications, UrlOpener& urls, Scheduler& scheduler,
-                    Clock& clock, QObject* parent = nullptr);
+    struct Collaborators {
+        SettingsStore& settings;
+        Applications& applications;
+        UrlOpener& urls;
+        Scheduler& scheduler;
+        Clock& clock;
+        CalendarStore& store;
+        Directions& directions;
+        SystemEvents& systemEvents;
+        SessionEvents& sessionEvents;
+        SoundManager& sounds;
+        CalendarNeighbours& neighbours;
+    };
+
+    static constexpr double minimumFetchInterval = 1.25;
+    static constexpr double calendarStartupLiveActivityDelay = 4.0;
+
+    explicit CalendarManager(const Collaborators& collaborators, QObject* parent = nullptr);
+    ~CalendarManager() override;
     static CalendarManager& shared();
 
+    // Published state.
+    int authorizationStatus() const { return m_authorizationStatus.value(); }
+    QList<EventModel> events() const { return m_events.value(); }
     std::optional<EventModel> nextEventActivity() const { return m_nextEventActivity.value(); }
-    void setEvents(const QList<EventModel>& events);
-    QList<EventModel> events() const { return m_events; }
+    std::optional<double> timeUntilStart() const { return m_timeUntilStart.value(); }
+    std::optional<double> timeUntilEnd() const { return m_timeUntilEnd.value(); }
+    std::optional<double> progressUntilEnd() const { return m_progressUntilEnd.value(); }
+    std::optional<double> timeToTravel() const { return m_timeToTravel.value(); }
+    QDate selectedDate() const { return m_selectedDate.value(); }
+    void selectDate(const QDate& date) { m_selectedDate.set(date); }
+    bool isShowingToday() const;
 
+    // Lifecycle and access.
+    void requestCalendarAccess(std::function<void(bool granted)> done = {});
+    void refreshAuthorizationStatus();
+    void scheduleMidnightTimer();
+    void scheduleHourlyChime();
+    void refreshDay();
+
+    // Fetching and filters.
+    void scheduleFetchEvents(double delay);
+    bool isCalendarNeeded() const;
+    void invalidateEventTimers();
+    void rebuildCalendarIDCaches();
+    void rebuildFilteredEventCaches();
+    QList<EventCalendar> availableCalendars() const;
+    QList<EventModel> filteredEventsCache() const { return m_filteredEvents; }
+    QList<EventModel> liveActivityFilteredEventsCache() const { return m_liveActivityEvents; }
+    QList<EventModel> expandedViewFilteredEventsCache() const { return m_expandedViewEvents; }
+    QList<EventModel> expandedViewOccurrences() const;
+    int fetchCount() const { return m_fetchCount; }
+    bool isFetchingEvents() const { return m_isFetchingEvents; }
+    void rebuildSections();
+
+    // The next-event activity.
+    void updateNextEventActivity();
+    std::optional<EventModel> nextEventActivityCandidate(const QDateTime& now) const;
+    std::optional<EventModel> relevantLiveActivityEvent() const;
+    bool isNextEventWithinLeadTime() const;
     bool shouldShowUpcomingEventActivity() const;
     bool hasRelevantEventActivity() const;
     bool shouldShowTimeToLeave() const;
-    // Whether the user gave access to the calendars (known once they are read).
-    bool hasFullAccess = false;
-    bool undoLastDismissal();
-    bool isShowingToday() const;
-    QDate selectedDate() const { return m_selectedDate.value(); }
-    void selectDate(const QDate& date) { m_selectedDate.set(date); }
-    QSet<QString> dismissedEventSignatures() const { return m_dismissed; }
+    std::optional<EventModel> nextUpcomingEvent() const;
+    QSet<QString> dismissedEventSignatures() const { return m_dismissedSignatures; }
+    QStringList dismissedEventHistory() const { return m_dismissedHistory; }
 
+    // Presentation, dismissal and undo.
+    void withdrawCalendarLiveActivity();
     void dismissEvent(const EventModel& event);
+    bool undoLastDismissal();
+
+    // Time to leave.
+    void updateTimeToLeave(const EventModel& event);
+    void resetTimeToLeave();
+    QString timeToLeaveSignature(const EventModel& event) const;
+
+    // Meetings and calendar applications.
     void joinMeeting(const EventModel& event);
+    // Bringing a browser's tab forward has no counterpart here: no tab is found.
+    bool focusBrowserTab(const QString& bundleIdentifier, const QString& key) const;
     void openApplication(const QString& bundleIdentifier);
     void openInCalendarApp(const EventModel& event);
     void openInFantastical(const EventModel& event);
@@ -75,34 +139,96 @@ public:
     std::optional<QString> openInCalendarMenuTitle() const;
     std::optional<QString> openInCalendarMenuIcon() const;   // the image's name
 
-    void rebuildSections();
-    void resetTimeToLeave();
-    void scheduleFetchEvents(double delay);
-    void scheduleHourlyChime();
-    void updateNextEventActivity();
-    void updateTimeToLeave(const EventModel& event);
-
     std::optional<TaskHandle> hourlyChimeTimer;
-    int fetchCount() const { return m_fetchCount; }
 
 signals:
+    void authorizationStatusChanged();
+    void eventsChanged();
     void nextEventActivityChanged();
+    void timeUntilStartChanged();
+    void timeUntilEndChanged();
+    void progressUntilEndChanged();
+    void timeToTravelChanged();
     void selectedDateChanged();
 
 private:
-    void fetchEvents();
+    void setupObservers();
+    void post(std::function<void(CalendarManager&)> step);
+    void chime();
+    void fetchEventsIfIdle();
+    void fetchEvents(std::function<void()> done);
+    void clearCalendarState(bool stopTimers);
+    bool deferLiveActivityForStartup();
+    void scheduleUpcomingEvent(const EventModel& event);
+    void updateCountdown(const EventModel& event);
+    void startOngoingEvent(const EventModel& event, bool isStarting);
+    void updateProgress(const EventModel& event);
+    void clearCountdown();
+    void clearProgress();
+    void playEventSound(const EventModel& event);
+    void presentCalendarLiveActivity(std::function<void()> completion);
+    void showUpcomingEventActivity(const EventModel& event);
+    void showOngoingEventActivity(const EventModel& event, bool isStarting);
+    void showBeforeEventQuickPeek(const EventModel& event);
+    void showCalendarQuickPeek(bool bouncy, double animationDuration, double bounce);
+    void skipOngoingEvent();
+    void finishEvent();
+    void reevaluateAfterEnd();
+    void clearTimeToLeave();
+    void scheduleTimeToLeave(const EventModel& event, double travelTime);
+    void presentTimeToLeaveNotification(double duration);
+    bool isRunning(const EventModel& event, const QDateTime& now) const;
+    bool anyControllerEnabled() const;
+    double leadTime() const;
 
     SettingsStore& m_settings;
     Applications& m_applications;
     UrlOpener& m_urls;
     Scheduler& m_scheduler;
     Clock& m_clock;
-    QList<EventModel> m_events;
-    QSet<QString> m_dismissed;
-    QStringList m_dismissalHistory;
-    Observable<QDate> m_selectedDate{this, &CalendarManager::selectedDateChanged};
-    Observable<std::optional<EventModel>> m_nextEventActivity{this, &CalendarManager::nextEventActivityChanged};
-    TaskHandle m_fetch;
-    std::optional<double> m_lastFetchCompleted;
+    CalendarStore& m_store;
+    Directions& m_directions;
+    SystemEvents& m_systemEvents;
+    SessionEvents& m_sessionEvents;
+    SoundManager& m_sounds;
+    CalendarNeighbours& m_neighbours;
+
+    TaskHandle m_midnightTimer;
+    TaskHandle m_nextRelevantEventTimer;
+    TaskHandle m_countdownTimer;
+    TaskHandle m_durationTimer;
+    TaskHandle m_timeToLeaveTimer;
+    TaskHandle m_sectionRefreshTimer;
+    TaskHandle m_fetchDebounceTask;
+    TaskHandle m_startupCalendarDelayTask;
+
+    std::optional<QString> m_lastTimeToLeaveSignature;
+    quint64 m_timeToLeaveGeneration = 0;
+    QSet<QString> m_dismissedSignatures;
+    QStringList m_dismissedHistory;
+
+    bool m_isFetchingEvents = false;
+    bool m_pendingFetchEvents = false;
+    // On the scheduler's monotonic clock, so a wall clock set back cannot stall fetches.
+    std::optional<double> m_lastFetchCompletionTime;
+    double m_managerInitializationTime = 0;
     int m_fetchCount = 0;
+
+    QSet<QString> m_includedCalendarIDs;
+    QSet<QString> m_liveActivityCalendarIDs;
+    QSet<QString> m_expandedViewCalendarIDs;
+    QList<EventModel> m_filteredEvents;
+    QList<EventModel> m_liveActivityEvents;
+    QList<EventModel> m_expandedViewEvents;
+
+    Observable<int> m_authorizationStatus{this, &CalendarManager::authorizationStatusChanged, 0};
+    Observable<QList<EventModel>> m_events{this, &CalendarManager::eventsChanged};
+    Observable<std::optional<EventModel>> m_nextEventActivity{this, &CalendarManager::nextEventActivityChanged};
+    Observable<std::optional<double>> m_timeUntilStart{this, &CalendarManager::timeUntilStartChanged};
+    Observable<std::optional<double>> m_timeUntilEnd{this, &CalendarManager::timeUntilEndChanged};
+    Observable<std::optional<double>> m_progressUntilEnd{this, &CalendarManager::progressUntilEndChanged};
+    Observable<std::optional<double>> m_timeToTravel{this, &CalendarManager::timeToTravelChanged};
+    Observable<QDate> m_selectedDate{this, &CalendarManager::selectedDateChanged};
+
+    SerialQueue m_queryQueue;
 };

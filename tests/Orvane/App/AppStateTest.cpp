@@ -3,6 +3,7 @@
 
 #include "Orvane/App/AppState.h"
 #include "Orvane/Calendar/CalendarManager.h"
+#include "Orvane/Calendar/CalendarScene.h"
 #include "Orvane/NowPlaying/MediaManager.h"
 #include "Orvane/NowPlaying/SimulatedHelperProxy.h"
 #include "Orvane/NowPlaying/RecordingNowPlayingNeighbours.h"
@@ -76,7 +77,14 @@ class AppStateTest : public QObject {
         SimulatedSessionEvents sessionEvents;
         SimulatedHttpClient http;
         MediaManager media{{*settings, get<Workspace>(), xpc, scheduler, clock, neighbours, sessionEvents, http}};
-        CalendarManager calendar{*settings, get<Applications>(), get<UrlOpener>(), scheduler, clock};
+        SimulatedCalendarStore calendarStore;
+        SimulatedDirections directions;
+        SimulatedSystemEvents systemEvents;
+        RecordingSoundOutput soundOutput;
+        SoundManager sounds{soundOutput, scheduler};
+        RecordingCalendarNeighbours calendarNeighbours;
+        CalendarManager calendar{{*settings, get<Applications>(), get<UrlOpener>(), scheduler, clock, calendarStore,
+                                  directions, systemEvents, sessionEvents, sounds, calendarNeighbours}};
         UpdateManager updates{*settings, scheduler};
         std::unique_ptr<AppState> state;
 
@@ -417,21 +425,26 @@ private slots:
         h.launch();
         h.services.anyLiveActivity = true;
         h.services.activity = NotchController::LiveActivity::isCalendar;
-        CalendarManager::EventModel event;
-        event.identifier = "e1";
-        event.title = "Standup";
-        event.start = h.clock.now().addSecs(300);
-        event.end = event.start.addSecs(900);
-        event.meeting = CalendarManager::EventMeeting{CalendarManager::EventMeetingType::zoom,
-                                                      QUrl("https://zoom.us/j/1")};
-        h.calendar.setEvents({event});
+        SimulatedCalendarStore::Description description;
+        description.status = CalendarStore::fullAccess;
+        description.calendars = {{"work", "Work", QColor(Qt::red), StoredCalendar::Kind::local, false, {}}};
+        h.calendarStore.setDescription(description);
+        StoredEvent event = CalendarScene::event("e1", h.clock.now().addSecs(300), 15, "Standup");
+        event.url = QUrl("https://zoom.us/j/1");
+        h.calendarStore.setEvents({event});
+        h.settings->set(SettingsKeys::enableCalendar, true);
+        h.calendar.refreshAuthorizationStatus();
+        h.calendar.scheduleFetchEvents(0);
+        // Fetches are spaced after the one that cleared the state at start.
+        QTRY_VERIFY((h.scheduler.advance(0.5), h.calendar.nextEventActivity().has_value()));
         const auto menu = h.menu();
         QCOMPARE(titles(menu).mid(0, 3), QStringList({"menu.calendar.join", "menu.calendar.dismissEvent", "---"}));
         auto& urls = dynamic_cast<RecordingUrlOpener&>(h.get<UrlOpener>());
         h.state->statusMenu().actions().first()->trigger();
         QCOMPARE(urls.opened, QList<QUrl>{QUrl("https://zoom.us/j/1")});
 
-        h.calendar.setEvents({});
+        h.calendarStore.setEvents({});
+        QTRY_VERIFY((h.scheduler.advance(0.5), !h.calendar.nextEventActivity().has_value()));
         QCOMPARE(titles(h.menu()).first(), QStringLiteral("---"));
     }
 

@@ -1,0 +1,154 @@
+#pragma once
+
+#include "Orvane/Settings/EventType.h"
+
+#include <QColor>
+#include <QDateTime>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QUrl>
+
+#include <optional>
+
+// The calendar model's value records. CalendarManager names each of them as its
+// own nested type (CalendarManager::EventModel, ...); they live here so that the
+// pure steps and the store conversion can use them without the model.
+namespace CalendarRecords {
+
+// A colour as the views draw it: a named palette asset, the system accent, or
+// explicit sRGB components.
+struct CalendarColor {
+    enum class Kind { asset, accent, rgb };
+    Kind kind = Kind::accent;
+    QString assetName;   // for an asset
+    QColor rgb;          // for explicit components
+
+    static CalendarColor asset(const QString& name) { return {Kind::asset, name, {}}; }
+    static CalendarColor accent() { return {Kind::accent, {}, {}}; }
+    static CalendarColor components(const QColor& color) { return {Kind::rgb, {}, color.toRgb()}; }
+    bool operator==(const CalendarColor& other) const;
+};
+
+struct Coordinates {
+    double latitude = 0;
+    double longitude = 0;
+    bool operator==(const Coordinates&) const = default;
+};
+
+enum class EventMeetingType { facetime, zoom, googleMeet, teams, webex };
+QString rawValue(EventMeetingType type);
+std::optional<EventMeetingType> meetingTypeFromRawValue(const QString& text);
+// The case name, as the simulator reports it.
+QString caseName(EventMeetingType type);
+
+struct EventCalendar {
+    QString id;
+    QString title;
+    CalendarColor color;
+    bool isHoliday = false;
+    bool isBirthday = false;
+    bool isSubscription = false;
+    bool operator==(const EventCalendar&) const = default;
+};
+
+struct EventLocation {
+    std::optional<QString> title;
+    std::optional<Coordinates> coordinates;
+    bool operator==(const EventLocation&) const = default;
+};
+
+struct EventMeeting {
+    std::optional<QUrl> url;
+    std::optional<EventMeetingType> type;
+    bool operator==(const EventMeeting&) const = default;
+};
+
+struct EventModel {
+    enum class TimeLabelStyle { range, startOnly, endsOnly };
+
+    QString id;
+    EventType type = EventType::regular;
+    EventCalendar calendar;
+    QString title;
+    QDateTime startDate;
+    QDateTime endDate;
+    std::optional<EventLocation> location;
+    std::optional<EventMeeting> meeting;
+    bool isDeclined = false;
+    bool isCancelled = false;
+    bool isAllDay = false;
+    bool isHoliday = false;
+    bool isBirthday = false;
+    bool hasRecurrenceRules = false;
+    std::optional<QString> iCalUID;
+    std::optional<QString> accountEmail;
+    TimeLabelStyle timeLabelStyle = TimeLabelStyle::range;
+    std::optional<QDateTime> recurrenceStartDate;
+
+    // Texts compare by canonical equivalence; dates exactly (the same instant in the same zone).
+    bool operator==(const EventModel& other) const;
+
+    // The title with emoji removed (numbers kept), and its trimmed form cut to 18 characters.
+    QString titleWithoutEmoji() const;
+    QString shortTitle() const;
+};
+
+struct EventSection {
+    QDateTime date;
+    std::optional<QString> title;
+    QList<EventModel> visibleAllDay;
+    QList<EventModel> visibleRegular;
+    QList<EventModel> hiddenAllDay;
+    QList<EventModel> hiddenRegular;
+    QSet<QString> detailEventIDs;
+    bool isFirst = false;
+    double consumedBudget = 0;
+    double totalBudget = 0;
+    bool operator==(const EventSection&) const = default;
+};
+
+struct CalendarWeekday {
+    qint64 id = 0;
+    QString symbol;
+    bool isWeekend = false;
+    bool operator==(const CalendarWeekday&) const = default;
+};
+
+// One dot of a day cell: equal (and hashed) by calendar and colour signature only.
+struct CalendarDayIndicator {
+    QString id;
+    CalendarColor color;
+    QString colorSignature;
+    bool operator==(const CalendarDayIndicator& other) const
+    {
+        return id == other.id && colorSignature == other.colorSignature;
+    }
+};
+size_t qHash(const CalendarDayIndicator& indicator, size_t seed = 0);
+
+struct CalendarDayCell {
+    qint64 id = 0;
+    std::optional<QDateTime> date;
+    std::optional<qint64> dayNumber;
+    bool isWeekend = false;
+    bool isToday = false;
+    bool isSelected = false;
+    QList<CalendarDayIndicator> eventIndicators;
+    bool operator==(const CalendarDayCell&) const = default;
+};
+
+// Colours.
+double relativeLuminance(double red, double green, double blue);
+// The colour drawn for a calendar: snapped to the palette, dark saturated ones
+// lifted; an absent or unreadable colour draws as the accent.
+CalendarColor calendarColor(const std::optional<QColor>& color);
+// "r:g:b:a" in thousandths of the colour's sRGB components.
+QString colorSignature(const CalendarColor& color);
+// The components a colour draws with (assets in their light appearance).
+QColor resolvedColor(const CalendarColor& color);
+
+// Whether one user-perceived character holds an emoji scalar.
+bool containsEmoji(const QString& character);
+
+}

@@ -1,0 +1,103 @@
+#include "Orvane/Calendar/CalendarSimulator.h"
+
+#include "Orvane/Calendar/CalendarManager.h"
+#include "Platform/CalendarStore/CalendarStore.h"
+#include "Platform/Directions/Directions.h"
+#include "Platform/Simulator/SimulatorControl.h"
+#include "Platform/Urls/UrlOpener.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+
+namespace {
+template <class Service, class Simulated>
+Simulated* simulated(const QString& method)
+{
+    auto* service = dynamic_cast<Simulated*>(&Platform::current().get<Service>());
+    if (!service) SimulatorControl::fail(method + QStringLiteral(" needs ORVANE_PLATFORM=simulated"));
+    return service;
+}
+
+QJsonValue optionalNumber(const std::optional<double>& value)
+{
+    return value ? QJsonValue(*value) : QJsonValue(QJsonValue::Null);
+}
+
+QJsonValue eventJson(const std::optional<CalendarManager::EventModel>& event)
+{
+    if (!event) return QJsonValue(QJsonValue::Null);
+    QJsonValue meeting(QJsonValue::Null);
+    if (event->meeting && event->meeting->type) meeting = CalendarRecords::caseName(*event->meeting->type);
+    return QJsonObject{{"id", event->id},
+                       {"title", event->title},
+                       {"startDate", event->startDate.toString(Qt::ISODate)},
+                       {"endDate", event->endDate.toString(Qt::ISODate)},
+                       {"meeting", meeting}};
+}
+}   // namespace
+
+void installCalendarSimulator()
+{
+    auto& control = SimulatorControl::shared();
+    control.addMethod("SetCalendarStore", "s", "", {"store"}, [](const QVariantList& args) -> QVariantList {
+        auto* store = simulated<CalendarStore, SimulatedCalendarStore>(QStringLiteral("SetCalendarStore"));
+        if (!store) return {};
+        QString error;
+        const auto description = SimulatedCalendarStore::parseDescription(args.value(0).toString().toUtf8(), &error);
+        if (!description) {
+            SimulatorControl::fail(QStringLiteral("SetCalendarStore: ") + error);
+            return {};
+        }
+        store->setDescription(*description);
+        return {};
+    });
+    control.addMethod("SetCalendarEvents", "s", "", {"events"}, [](const QVariantList& args) -> QVariantList {
+        auto* store = simulated<CalendarStore, SimulatedCalendarStore>(QStringLiteral("SetCalendarEvents"));
+        if (!store) return {};
+        QString error;
+        const auto events = SimulatedCalendarStore::parseEvents(args.value(0).toString().toUtf8(), &error);
+        if (!events) {
+            SimulatorControl::fail(QStringLiteral("SetCalendarEvents: ") + error);
+            return {};
+        }
+        store->setEvents(*events);
+        return {};
+    });
+    control.addMethod("RequestCalendarAccess", "", "b", {}, [](const QVariantList&) -> QVariantList {
+        auto* store = simulated<CalendarStore, SimulatedCalendarStore>(QStringLiteral("RequestCalendarAccess"));
+        if (!store) return {false};
+        CalendarManager::shared().requestCalendarAccess();
+        // The simulated store decides at once; the model learns it on the next turn.
+        return {store->authorizationStatus() == CalendarStore::fullAccess};
+    });
+    control.addMethod("SetTravelTime", "s", "", {"travelTime"}, [](const QVariantList& args) -> QVariantList {
+        auto* directions = simulated<Directions, SimulatedDirections>(QStringLiteral("SetTravelTime"));
+        if (!directions) return {};
+        QString error;
+        if (!directions->setAnswerFromJson(args.value(0).toString().toUtf8(), &error))
+            SimulatorControl::fail(QStringLiteral("SetTravelTime: ") + error);
+        return {};
+    });
+    control.addStateProvider("calendar", [] {
+        const CalendarManager& calendar = CalendarManager::shared();
+        QJsonArray events;
+        for (const auto& event : calendar.events()) events.append(eventJson(event));
+        return QJsonValue(QJsonObject{
+            {"authorizationStatus", CalendarStore::statusName(calendar.authorizationStatus())},
+            {"events", events},
+            {"nextEventActivity", eventJson(calendar.nextEventActivity())},
+            {"timeUntilStart", optionalNumber(calendar.timeUntilStart())},
+            {"timeUntilEnd", optionalNumber(calendar.timeUntilEnd())},
+            {"progressUntilEnd", optionalNumber(calendar.progressUntilEnd())},
+            {"timeToTravel", optionalNumber(calendar.timeToTravel())},
+            {"selectedDate", calendar.selectedDate().toString(Qt::ISODate)},
+            {"upcomingSections", QJsonArray()},
+        });
+    });
+    control.addStateProvider("openedUrls", [] {
+        QJsonArray urls;
+        if (auto* opener = dynamic_cast<RecordingUrlOpener*>(&Platform::current().get<UrlOpener>()))
+            for (const QUrl& url : opener->opened) urls.append(url.toString());
+        return QJsonValue(urls);
+    });
+}

@@ -1,0 +1,5 @@
+#pragma once
+
+// Registers the simulator's SetCalendarStore, SetCalendarEvents,
+// RequestCalendarAccess and SetTravelTime, and the State keys "calendar" and "openedUrls".
+void installCalendarSimulator();

@@ -1,0 +1,75 @@
+#include "Orvane/Calendar/EventConversion.h"
+
+#include "Orvane/Calendar/CalendarSteps.h"
+
+namespace EventConversion {
+
+using namespace CalendarRecords;
+
+namespace {
+constexpr int subscriptionType = 3;
+
+bool isHoliday(const StoredEvent& event, const StoredCalendar& calendar)
+{
+    EventTypeFacts facts;
+    if (calendar.kind == StoredCalendar::Kind::subscription) facts.calendarType = subscriptionType;
+    else facts.calendarType = 0;
+    facts.allowsContentModifications = !calendar.readOnly;
+    facts.lastModified = event.lastModified;
+    return EventTypes::isHoliday(facts);
+}
+}   // namespace
+
+EventCalendar eventCalendar(const StoredCalendar& calendar)
+{
+    return EventCalendar{calendar.id, calendar.title, calendarColor(calendar.color), false,
+                         calendar.kind == StoredCalendar::Kind::birthday,
+                         calendar.kind == StoredCalendar::Kind::subscription};
+}
+
+EventModel eventModel(const StoredEvent& event, const StoredCalendar& calendar)
+{
+    const bool holiday = isHoliday(event, calendar);
+    const bool birthday = calendar.kind == StoredCalendar::Kind::birthday;
+    EventModel model;
+    model.id = event.id;
+    model.type = holiday ? EventType::holiday : birthday ? EventType::birthday : EventType::regular;
+    model.calendar = eventCalendar(calendar);
+    model.calendar.isHoliday = holiday;
+    model.title = event.title;
+    model.startDate = event.start;
+    model.endDate = event.end;
+    EventLocation location;
+    location.title = event.placeTitle;
+    if (event.geo) location.coordinates = Coordinates{event.geo->first, event.geo->second};
+    model.location = location;
+    model.meeting = CalendarSteps::meeting(event.locationText, event.url, event.notes);
+    for (const auto& attendee : event.attendees)
+        if (attendee.isCurrentUser && attendee.status == StoredEvent::Attendee::Status::declined) {
+            model.isDeclined = true;
+            break;
+        }
+    model.isCancelled = event.cancelled;
+    model.isAllDay = event.allDay;
+    model.isHoliday = holiday;
+    model.isBirthday = birthday;
+    model.hasRecurrenceRules = event.recurring;
+    if (event.externalId) {
+        const QString trimmed = event.externalId->trimmed();
+        if (!trimmed.isEmpty()) model.iCalUID = trimmed;
+    }
+    model.accountEmail = CalendarSteps::accountEmail(calendar.accountTitle, event.organizerUrl, event.organizerName);
+    return model;
+}
+
+QList<EventCalendar> availableCalendars(const QList<StoredCalendar>& calendars)
+{
+    QList<EventCalendar> first, others;
+    for (const auto& calendar : calendars) {
+        const bool ownAccount = calendar.kind == StoredCalendar::Kind::local || calendar.kind == StoredCalendar::Kind::calDAV;
+        (ownAccount ? first : others).append(eventCalendar(calendar));
+    }
+    return first + others;
+}
+
+}

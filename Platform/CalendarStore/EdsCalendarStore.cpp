@@ -1,0 +1,411 @@
+// GLib's headers use the word Qt defines as a keyword, so they come first.
+#pragma push_macro("signals")
+#undef signals
+#include <libecal/libecal.h>
+#pragma pop_macro("signals")
+
+#include "Platform/CalendarStore/EdsCalendarStore.h"
+
+#include "Runtime/Scheduler.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QLoggingCategory>
+#include <QPointer>
+
+Q_DECLARE_LOGGING_CATEGORY(lcCalendarStore)
+
+namespace {
+struct GObjectDeleter {
+    void operator()(gpointer object) const
+    {
+        if (object) g_object_unref(object);
+    }
+};
+template <class T>
+using GObjectPtr = std::unique_ptr<T, GObjectDeleter>;
+
+QString fromUtf8(const gchar* text) { return text ? QString::fromUtf8(text) : QString(); }
+
+std::optional<QString> nonEmpty(const gchar* text)
+{
+    if (!text || !*text) return std::nullopt;
+    return QString::fromUtf8(text);
+}
+
+QString logText(GError* error) { return error ? QString::fromUtf8(error->message) : QStringLiteral("unknown error"); }
+
+StoredCalendar::Kind kindOf(ESource* source)
+{
+    if (!e_source_has_extension(source, E_SOURCE_EXTENSION_CALENDAR)) return StoredCalendar::Kind::local;
+    auto* backend = static_cast<ESourceBackend*>(e_source_get_extension(source, E_SOURCE_EXTENSION_CALENDAR));
+    const QString name = fromUtf8(e_source_backend_get_backend_name(backend));
+    if (name == QLatin1String("webcal")) return StoredCalendar::Kind::subscription;
+    if (name == QLatin1String("contacts")) return StoredCalendar::Kind::birthday;
+    if (name == QLatin1String("caldav") || name == QLatin1String("google")) return StoredCalendar::Kind::calDAV;
+    if (name.startsWith(QLatin1String("ews")) || name.startsWith(QLatin1String("exchange"))) return StoredCalendar::Kind::exchange;
+    return StoredCalendar::Kind::local;
+}
+
+StoredCalendar calendarOf(ESourceRegistry* registry, ESource* source)
+{
+    StoredCalendar calendar;
+    calendar.id = fromUtf8(e_source_get_uid(source));
+    calendar.title = fromUtf8(e_source_get_display_name(source));
+    auto* selectable = static_cast<ESourceSelectable*>(e_source_get_extension(source, E_SOURCE_EXTENSION_CALENDAR));
+    const QColor color = QColor::fromString(fromUtf8(e_source_selectable_get_color(selectable)));
+    if (color.isValid()) calendar.color = color;
+    calendar.kind = kindOf(source);
+    // Subscribed and birthday calendars cannot be written; the query asks each client for the truth.
+    calendar.readOnly = calendar.kind == StoredCalendar::Kind::subscription || calendar.kind == StoredCalendar::Kind::birthday;
+    if (const gchar* parentUid = e_source_get_parent(source)) {
+        GObjectPtr<ESource> parent(e_source_registry_ref_source(registry, parentUid));
+        if (parent) calendar.accountTitle = fromUtf8(e_source_get_display_name(parent.get()));
+    }
+    return calendar;
+}
+
+QList<StoredCalendar> listCalendars(ESourceRegistry* registry)
+{
+    QList<StoredCalendar> calendars;
+    GList* sources = e_source_registry_list_enabled(registry, E_SOURCE_EXTENSION_CALENDAR);
+    for (GList* it = sources; it; it = it->next) calendars.append(calendarOf(registry, E_SOURCE(it->data)));
+    g_list_free_full(sources, g_object_unref);
+    return calendars;
+}
+
+QDateTime dateTimeOf(ICalTime* time, const QTimeZone& zone, bool* isDate)
+{
+    if (!time || i_cal_time_is_null_time(time)) return {};
+    gint year = 0, month = 0, day = 0;
+    i_cal_time_get_date(time, &year, &month, &day);
+    if (i_cal_time_is_date(time)) {
+        if (isDate) *isDate = true;
+        return QDate(year, month, day).startOfDay(zone);
+    }
+    if (isDate) *isDate = false;
+    ICalTimezone* tz = i_cal_time_get_timezone(time);
+    if (!tz && !i_cal_time_is_utc(time)) {
+        // A floating time is read in the user's zone.
+        gint hour = 0, minute = 0, second = 0;
+        i_cal_time_get_time(time, &hour, &minute, &second);
+        return QDateTime(QDate(year, month, day), QTime(hour, minute, second), zone);
+    }
+    return QDateTime::fromSecsSinceEpoch(qint64(i_cal_time_as_timet_with_zone(time, tz)), zone);
+}
+
+QString addressOf(const QString& calAddress)
+{
+    QString address = calAddress.trimmed();
+    if (address.startsWith(QLatin1String("mailto:"), Qt::CaseInsensitive)) address = address.mid(7);
+    return address.toLower();
+}
+
+StoredEvent::Attendee::Status statusOf(const QString& partstat)
+{
+    using Status = StoredEvent::Attendee::Status;
+    const QString value = partstat.toUpper();
+    if (value == QLatin1String("DECLINED")) return Status::declined;
+    if (value == QLatin1String("ACCEPTED")) return Status::accepted;
+    if (value == QLatin1String("TENTATIVE")) return Status::tentative;
+    if (value == QLatin1String("NEEDS-ACTION")) return Status::pending;
+    return Status::unknown;
+}
+
+StoredEvent mapComponent(ICalComponent* comp, ICalTime* start, ICalTime* end, const QString& sourceUid,
+                         const QString& ownAddress, const QTimeZone& zone)
+{
+    StoredEvent event;
+    const QString uid = fromUtf8(i_cal_component_get_uid(comp));
+    event.id = sourceUid + QLatin1Char('/') + uid;
+    event.calendarId = sourceUid;
+    event.externalId = uid;
+    event.title = fromUtf8(i_cal_component_get_summary(comp));
+    bool allDay = false;
+    event.start = dateTimeOf(start, zone, &allDay);
+    event.allDay = allDay;
+    event.end = dateTimeOf(end, zone, nullptr);
+    if (!event.end.isValid()) event.end = allDay ? event.start.date().addDays(1).startOfDay(zone) : event.start;
+    event.cancelled = i_cal_component_get_status(comp) == I_CAL_STATUS_CANCELLED;
+    event.locationText = nonEmpty(i_cal_component_get_location(comp));
+    event.placeTitle = event.locationText;
+    event.notes = nonEmpty(i_cal_component_get_description(comp));
+
+    for (ICalProperty* property = i_cal_component_get_first_property(comp, I_CAL_ANY_PROPERTY); property;
+         property = i_cal_component_get_next_property(comp, I_CAL_ANY_PROPERTY)) {
+        GObjectPtr<ICalProperty> owned(property);
+        switch (i_cal_property_isa(property)) {
+        case I_CAL_RRULE_PROPERTY:
+        case I_CAL_RECURRENCEID_PROPERTY: event.recurring = true; break;
+        case I_CAL_GEO_PROPERTY: {
+            GObjectPtr<ICalGeo> geo(i_cal_property_get_geo(property));
+            if (geo) event.geo = std::make_pair(i_cal_geo_get_lat(geo.get()), i_cal_geo_get_lon(geo.get()));
+            break;
+        }
+        case I_CAL_URL_PROPERTY: {
+            const QUrl url(fromUtf8(i_cal_property_get_url(property)));
+            if (url.isValid() && !url.isEmpty()) event.url = url;
+            break;
+        }
+        case I_CAL_LASTMODIFIED_PROPERTY: {
+            GObjectPtr<ICalTime> modified(i_cal_property_get_lastmodified(property));
+            const QDateTime when = dateTimeOf(modified.get(), QTimeZone::utc(), nullptr);
+            if (when.isValid()) event.lastModified = when;
+            break;
+        }
+        case I_CAL_ATTENDEE_PROPERTY: {
+            gchar* partstat = i_cal_property_get_parameter_as_string(property, "PARTSTAT");
+            const QString address = addressOf(fromUtf8(i_cal_property_get_attendee(property)));
+            event.attendees.append({!ownAddress.isEmpty() && address == addressOf(ownAddress), statusOf(fromUtf8(partstat))});
+            g_free(partstat);
+            break;
+        }
+        case I_CAL_ORGANIZER_PROPERTY: {
+            event.organizerUrl = nonEmpty(i_cal_property_get_organizer(property));
+            gchar* name = i_cal_property_get_parameter_as_string(property, "CN");
+            event.organizerName = nonEmpty(name);
+            g_free(name);
+            break;
+        }
+        default: break;
+        }
+    }
+    return event;
+}
+
+// One query on the fetch's thread: its own registry and one client per chosen calendar.
+class EdsQuery final : public CalendarQuery {
+public:
+    explicit EdsQuery(bool allowed) : m_allowed(allowed) {}
+    ~EdsQuery() override
+    {
+        for (ECalClient* client : std::as_const(m_clients)) g_object_unref(client);
+        if (m_registry) g_object_unref(m_registry);
+    }
+
+    QList<StoredCalendar> calendars() override
+    {
+        if (!connectRegistry()) return {};
+        QList<StoredCalendar> calendars = listCalendars(m_registry);
+        for (auto& calendar : calendars)
+            if (ECalClient* client = clientFor(calendar.id)) calendar.readOnly = e_client_is_readonly(E_CLIENT(client));
+        return calendars;
+    }
+
+    QList<StoredEvent> events(const QDateTime& start, const QDateTime& end, const QSet<QString>& calendarIDs) override
+    {
+        QList<StoredEvent> found;
+        if (!connectRegistry()) return found;
+        for (const auto& calendar : listCalendars(m_registry)) {
+            if (!calendarIDs.contains(calendar.id)) continue;
+            ECalClient* client = clientFor(calendar.id);
+            if (!client) continue;
+            gchar* address = nullptr;
+            e_client_get_backend_property_sync(E_CLIENT(client), E_CAL_BACKEND_PROPERTY_CAL_EMAIL_ADDRESS, &address,
+                                               nullptr, nullptr);
+            Collector collector{calendar.id, fromUtf8(address), QTimeZone::systemTimeZone(), &found};
+            g_free(address);
+            e_cal_client_generate_instances_sync(client, time_t(start.toSecsSinceEpoch()), time_t(end.toSecsSinceEpoch()),
+                                                 nullptr, &EdsQuery::collect, &collector);
+        }
+        return found;
+    }
+
+private:
+    struct Collector {
+        QString sourceUid;
+        QString ownAddress;
+        QTimeZone zone;
+        QList<StoredEvent>* found;
+    };
+
+    static gboolean collect(ICalComponent* comp, ICalTime* start, ICalTime* end, gpointer data, GCancellable*, GError**)
+    {
+        auto* collector = static_cast<Collector*>(data);
+        collector->found->append(mapComponent(comp, start, end, collector->sourceUid, collector->ownAddress, collector->zone));
+        return TRUE;
+    }
+
+    bool connectRegistry()
+    {
+        if (!m_allowed) return false;
+        if (m_registry) return true;
+        GError* error = nullptr;
+        m_registry = e_source_registry_new_sync(nullptr, &error);
+        if (!m_registry) {
+            qCWarning(lcCalendarStore) << "Calendar service unreachable:" << logText(error);
+            g_clear_error(&error);
+            m_allowed = false;
+        }
+        return m_registry != nullptr;
+    }
+
+    ECalClient* clientFor(const QString& uid)
+    {
+        if (m_clients.contains(uid)) return m_clients.value(uid);
+        GObjectPtr<ESource> source(e_source_registry_ref_source(m_registry, uid.toUtf8().constData()));
+        ECalClient* client = nullptr;
+        if (source) {
+            GError* error = nullptr;
+            client = E_CAL_CLIENT(e_cal_client_connect_sync(source.get(), E_CAL_CLIENT_SOURCE_TYPE_EVENTS, 10, nullptr, &error));
+            if (!client) {
+                qCWarning(lcCalendarStore) << "Cannot open calendar" << uid << ":" << logText(error);
+                g_clear_error(&error);
+            }
+        }
+        m_clients.insert(uid, client);
+        return client;
+    }
+
+    bool m_allowed;
+    ESourceRegistry* m_registry = nullptr;
+    QHash<QString, ECalClient*> m_clients;
+};
+}   // namespace
+
+struct EdsCalendarStore::Private {
+    QString consentPath;
+    ESourceRegistry* registry = nullptr;
+    bool consented = false;
+    QList<gulong> registrySignals;
+    QHash<QString, ECalClientView*> views;
+    GCancellable* cancellable = g_cancellable_new();
+};
+
+EdsCalendarStore::EdsCalendarStore(const QString& consentPath) : d(std::make_unique<Private>())
+{
+    d->consentPath = consentPath;
+    d->consented = QFileInfo::exists(consentPath);
+    GError* error = nullptr;
+    d->registry = e_source_registry_new_sync(nullptr, &error);
+    if (!d->registry) {
+        qCInfo(lcCalendarStore) << "No calendar service (Evolution Data Server):" << logText(error)
+                                << "- calendars stay empty";
+        g_clear_error(&error);
+        return;
+    }
+    if (d->consented) watch();
+}
+
+EdsCalendarStore::~EdsCalendarStore()
+{
+    g_cancellable_cancel(d->cancellable);
+    for (ECalClientView* view : std::as_const(d->views)) {
+        g_signal_handlers_disconnect_matched(view, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr, this);
+        e_cal_client_view_stop(view, nullptr);
+        g_object_unref(view);
+    }
+    if (d->registry) {
+        for (gulong id : std::as_const(d->registrySignals)) g_signal_handler_disconnect(d->registry, id);
+        g_object_unref(d->registry);
+    }
+    g_object_unref(d->cancellable);
+}
+
+int EdsCalendarStore::authorizationStatus() const
+{
+    if (!d->registry) return restricted;
+    return d->consented ? fullAccess : notDetermined;
+}
+
+void EdsCalendarStore::requestFullAccess(std::function<void(bool, bool)> done)
+{
+    if (d->registry && !d->consented) {
+        QDir().mkpath(QFileInfo(d->consentPath).absolutePath());
+        QFile record(d->consentPath);
+        if (record.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            record.write("granted\n");
+            record.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+            d->consented = true;
+            watch();
+        } else {
+            qCWarning(lcCalendarStore) << "Cannot record calendar consent at" << d->consentPath;
+        }
+    }
+    const bool granted = d->registry && d->consented;
+    Scheduler::main().post([done = std::move(done), granted] { done(granted, false); });
+}
+
+QList<StoredCalendar> EdsCalendarStore::calendars() const
+{
+    // Nothing is read before the user's consent.
+    if (!d->registry || !d->consented) return {};
+    return listCalendars(d->registry);
+}
+
+std::unique_ptr<CalendarQuery> EdsCalendarStore::makeQuery() const
+{
+    return std::make_unique<EdsQuery>(d->registry && d->consented);
+}
+
+namespace {
+void onRegistryChange(ESourceRegistry*, ESource*, gpointer store)
+{
+    emit static_cast<EdsCalendarStore*>(store)->storeChanged();
+}
+void onObjectsChange(ECalClientView*, gpointer, gpointer store)
+{
+    emit static_cast<EdsCalendarStore*>(store)->storeChanged();
+}
+struct ViewRequest {
+    QPointer<EdsCalendarStore> store;
+    QHash<QString, ECalClientView*>* views;
+    QString uid;
+};
+}   // namespace
+
+void EdsCalendarStore::watch()
+{
+    // Changes reach Qt's main loop through GLib's, which Qt's event dispatcher runs.
+    for (const char* signal : {"source-added", "source-removed", "source-changed", "source-enabled", "source-disabled"})
+        d->registrySignals.append(g_signal_connect(d->registry, signal, G_CALLBACK(onRegistryChange), this));
+    GList* sources = e_source_registry_list_enabled(d->registry, E_SOURCE_EXTENSION_CALENDAR);
+    for (GList* it = sources; it; it = it->next) {
+        auto* request = new ViewRequest{this, &d->views, fromUtf8(e_source_get_uid(E_SOURCE(it->data)))};
+        e_cal_client_connect(E_SOURCE(it->data), E_CAL_CLIENT_SOURCE_TYPE_EVENTS, 10, d->cancellable,
+            [](GObject*, GAsyncResult* result, gpointer data) {
+                std::unique_ptr<ViewRequest> request(static_cast<ViewRequest*>(data));
+                GError* error = nullptr;
+                EClient* client = e_cal_client_connect_finish(result, &error);
+                if (!client || !request->store) {
+                    if (error && !g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED))
+                        qCWarning(lcCalendarStore) << "Cannot watch calendar" << request->uid << ":" << logText(error);
+                    g_clear_error(&error);
+                    if (client) g_object_unref(client);
+                    return;
+                }
+                ECalClientView* view = nullptr;
+                if (e_cal_client_get_view_sync(E_CAL_CLIENT(client), "#t", &view, nullptr, &error)) {
+                    for (const char* signal : {"objects-added", "objects-modified", "objects-removed"})
+                        g_signal_connect(view, signal, G_CALLBACK(onObjectsChange), request->store.data());
+                    e_cal_client_view_start(view, nullptr);
+                    request->views->insert(request->uid, view);
+                } else {
+                    qCWarning(lcCalendarStore) << "Cannot watch calendar" << request->uid << ":" << logText(error);
+                    g_clear_error(&error);
+                }
+                g_object_unref(client);
+            },
+            request);
+    }
+    g_list_free_full(sources, g_object_unref);
+}
+
+std::optional<StoredEvent> EdsCalendarStore::eventFromICalendar(const QByteArray& text, const QString& sourceUid,
+                                                                const QString& ownAddress, const QTimeZone& zone)
+{
+    GObjectPtr<ICalComponent> root(i_cal_component_new_from_string(text.constData()));
+    if (!root) return std::nullopt;
+    ICalComponent* event = root.get();
+    GObjectPtr<ICalComponent> inner;
+    if (i_cal_component_isa(event) != I_CAL_VEVENT_COMPONENT) {
+        inner.reset(i_cal_component_get_first_component(event, I_CAL_VEVENT_COMPONENT));
+        event = inner.get();
+    }
+    if (!event) return std::nullopt;
+    GObjectPtr<ICalTime> start(i_cal_component_get_dtstart(event));
+    GObjectPtr<ICalTime> end(i_cal_component_get_dtend(event));
+    return mapComponent(event, start.get(), end.get(), sourceUid, ownAddress, zone);
+}
