@@ -9,6 +9,7 @@
 
 #include <QDateTime>
 #include <QObject>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QVariantMap>
@@ -312,8 +313,8 @@ public:
     void openSourceApp();
     bool playPause(MusicApp app, ScriptingApplication* music, ScriptingApplication* spotify);
     // The browser session playing the title is brought forward; on a worker thread.
-    void focusBrowserTab(const QString& bundleIdentifier, const QString& title,
-                         std::optional<qint32> sourcePid) const;
+    static void focusBrowserTab(Players& players, const QString& bundleIdentifier, const QString& title,
+                                std::optional<qint32> sourcePid);
 
     // MARK: favourite, shuffle and repeat (7.107)
     void toggleLoved();
@@ -369,8 +370,10 @@ private:
     bool isSpotifyPlaying() const;
     void installSpotifyExecutable();
     // Background work: the read tasks run on the players' own pool and come back here.
-    void background(std::function<void()> work) const;
-    void onMain(std::function<void()> task) const;
+    static void background(std::function<void()> work);
+    // From a worker: runs `task` on the main thread's scheduler while the model lives.
+    static void onMain(const QPointer<MediaManager>& self, std::function<void()> task);
+    Scripting::SpotifyQueries spotifyQueries() const { return {m_runSpotifyExecutable, m_bounds.executable}; }
     void applyMusicSnapshot(const Scripting::MusicTrackSnapshot& snapshot, const QVariantMap& info,
                             bool forceArtwork, bool suppressQuickPeek);
     void applySpotifySnapshot(const Scripting::SpotifyTrackSnapshot& snapshot, const std::optional<QString>& uri,

@@ -166,7 +166,7 @@ void MediaManager::refreshPlaybackPosition()
             return Scripting::playerPosition(players->readProperties(busName, int(bound * 1000)));
         });
         if (!position) return;
-        model->onMain([model, p = *position] { model->setSeekerPosition(model->clampedPosition(p)); });
+        onMain(self, [model, p = *position] { model->setSeekerPosition(model->clampedPosition(p)); });
     });
 }
 

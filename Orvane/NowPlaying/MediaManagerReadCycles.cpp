@@ -40,17 +40,18 @@ void MediaManager::fetchFromScriptingSource(bool forceArtwork, bool suppressQuic
         const Scripting::Bounds bounds = m_bounds;
         QPointer<MediaManager> self(this);
         MediaManager* model = this;
+        const Scripting::SpotifyQueries queries = spotifyQueries();
         background([=] {
-            if (!self || !ready) return;
+            if (!ready) return;
             const auto snapshot = Scripting::runScriptingCall<Scripting::SpotifyTrackSnapshot>(
                 Scripting::spotifyQueue(), bounds.snapshot,
                 [=] { return Scripting::spotifySnapshot(players->readProperties(busName, ms(bounds.snapshot))); });
             if (!snapshot) return;
             if (snapshot->playerState != Scripting::PlayerState::playing) {
-                model->onMain([model] { model->updatePlayingState(false, false); });
+                onMain(self, [model] { model->updatePlayingState(false, false); });
                 return;
             }
-            std::optional<QString> uri = model->spotifyCurrentTrackUri();
+            std::optional<QString> uri = queries.currentTrackUri();
             if (!uri)
                 if (const auto id = Scripting::spotifyTrackIdentifier(snapshot->spotifyUrl))
                     uri = Scripting::trackUriPrefix + *id;
@@ -59,10 +60,10 @@ void MediaManager::fetchFromScriptingSource(bool forceArtwork, bool suppressQuic
             bool isExplicit = false;
             if (uri) {
                 if (const auto id = Scripting::spotifyTrackIdentifier(*uri)) link = Scripting::webLink(*id);
-                loved = model->spotifyLovedState(*uri);
-                isExplicit = model->spotifyExplicitState(*uri).value_or(false);
+                loved = queries.lovedState(*uri);
+                isExplicit = queries.explicitState(*uri).value_or(false);
             }
-            model->onMain([=] {
+            onMain(self, [=] {
                 model->applySpotifySnapshot(*snapshot, uri, link, loved, isExplicit, forceArtwork, suppressQuickPeek);
             });
         });
@@ -83,17 +84,17 @@ void MediaManager::fetchMusicNowPlaying(bool forceArtwork, bool suppressQuickPee
     QPointer<MediaManager> self(this);
     MediaManager* model = this;
     background([=] {
-        if (!self || !running || !ready) return;
+        if (!running || !ready) return;
         const auto snapshot = Scripting::runScriptingCall<Scripting::MusicTrackSnapshot>(
             Scripting::musicQueue(), bounds.snapshot,
             [=] { return Scripting::musicSnapshot(players->readProperties(busName, ms(bounds.snapshot))); });
         if (!snapshot) return;
         if (snapshot->playerState != Scripting::PlayerState::playing
             && snapshot->playerState != Scripting::PlayerState::paused) {
-            model->onMain([model] { model->updatePlayingState(false, false); });
+            onMain(self, [model] { model->updatePlayingState(false, false); });
             return;
         }
-        model->onMain([=] {
+        onMain(self, [=] {
             model->nowPlayingInfo(musicId, [=](const QVariantMap& info) {
                 if (!self) return;
                 const bool matches = nowPlayingInfoMatches(info, snapshot->name, snapshot->artist, snapshot->album);

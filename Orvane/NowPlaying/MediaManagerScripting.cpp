@@ -407,48 +407,57 @@ std::optional<Scripting::ExecutableResult> MediaManager::runSpotifyExecutable(co
     return m_runSpotifyExecutable ? m_runSpotifyExecutable(arguments, timeout) : std::nullopt;
 }
 
-std::optional<QString> MediaManager::spotifyCurrentTrackUri() const
+namespace Scripting {
+std::optional<QString> SpotifyQueries::currentTrackUri() const
 {
-    return Scripting::currentTrackUri(runSpotifyExecutable(Scripting::currentTrackArguments(), m_bounds.executable));
+    return Scripting::currentTrackUri(run ? run(currentTrackArguments(), timeout) : std::nullopt);
 }
 
-std::optional<bool> MediaManager::spotifyLovedState(const QString& trackUri) const
+std::optional<bool> SpotifyQueries::lovedState(const QString& trackUri) const
 {
-    if (!trackUri.startsWith(Scripting::trackUriPrefix)) return std::nullopt;
-    return Scripting::lovedState(runSpotifyExecutable(Scripting::lovedStateArguments(trackUri), m_bounds.executable),
-                                 trackUri);
+    if (!trackUri.startsWith(trackUriPrefix) || !run) return std::nullopt;
+    return Scripting::lovedState(run(lovedStateArguments(trackUri), timeout), trackUri);
 }
 
-std::optional<bool> MediaManager::spotifyExplicitState(const QString& trackUri) const
+std::optional<bool> SpotifyQueries::explicitState(const QString& trackUri) const
 {
-    if (!trackUri.startsWith(Scripting::trackUriPrefix)) return std::nullopt;
-    return Scripting::explicitState(
-        runSpotifyExecutable(Scripting::explicitStateArguments(trackUri), m_bounds.executable), trackUri);
+    if (!trackUri.startsWith(trackUriPrefix) || !run) return std::nullopt;
+    return Scripting::explicitState(run(explicitStateArguments(trackUri), timeout), trackUri);
 }
 
-bool MediaManager::setSpotifyLoved(bool loved, const QString& trackUri) const
+bool SpotifyQueries::setLoved(bool loved, const QString& trackUri) const
 {
-    if (!trackUri.startsWith(Scripting::trackUriPrefix)) return false;
-    const auto result = runSpotifyExecutable(Scripting::setLovedArguments(loved, trackUri), m_bounds.executable);
+    if (!trackUri.startsWith(trackUriPrefix) || !run) return false;
+    const auto result = run(setLovedArguments(loved, trackUri), timeout);
     return result && result->status == 0;
 }
 
+bool SpotifyQueries::setRepeatMode(SpotifyRepeatMode mode) const
+{
+    if (!run) return false;
+    const auto result = run(setRepeatArguments(mode), timeout);
+    return result && result->status == 0;
+}
+}
+
+std::optional<QString> MediaManager::spotifyCurrentTrackUri() const { return spotifyQueries().currentTrackUri(); }
+std::optional<bool> MediaManager::spotifyLovedState(const QString& uri) const { return spotifyQueries().lovedState(uri); }
+std::optional<bool> MediaManager::spotifyExplicitState(const QString& uri) const { return spotifyQueries().explicitState(uri); }
+bool MediaManager::setSpotifyLoved(bool loved, const QString& uri) const { return spotifyQueries().setLoved(loved, uri); }
 bool MediaManager::setSpotifyRepeatMode(Scripting::SpotifyRepeatMode mode) const
 {
-    const auto result = runSpotifyExecutable(Scripting::setRepeatArguments(mode), m_bounds.executable);
-    return result && result->status == 0;
+    return spotifyQueries().setRepeatMode(mode);
 }
 
 // MARK: background work
 
-void MediaManager::background(std::function<void()> work) const
+void MediaManager::background(std::function<void()> work)
 {
     Scripting::waiters().start(std::move(work));
 }
 
-void MediaManager::onMain(std::function<void()> task) const
+void MediaManager::onMain(const QPointer<MediaManager>& self, std::function<void()> task)
 {
-    QPointer<const MediaManager> self(this);
     QMetaObject::invokeMethod(QCoreApplication::instance(), [self, task = std::move(task)]() mutable {
         if (!self) return;
         self->m_scheduler.post([self, task = std::move(task)] {

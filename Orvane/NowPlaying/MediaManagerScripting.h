@@ -114,6 +114,18 @@ std::optional<QString> spotifyTrackIdentifier(const QString& text);
 std::optional<QString> normalizedTrackUri(const QString& trackId, const QString& url);
 QString webLink(const QString& identifier);
 
+// The executable's queries and commands, with the runner they go through; a
+// copy of it serves a worker thread whatever happens to the model meanwhile.
+struct SpotifyQueries {
+    ExecutableRunner run;
+    double timeout = 2.0;
+    std::optional<QString> currentTrackUri() const;
+    std::optional<bool> lovedState(const QString& trackUri) const;
+    std::optional<bool> explicitState(const QString& trackUri) const;
+    bool setLoved(bool loved, const QString& trackUri) const;
+    bool setRepeatMode(SpotifyRepeatMode mode) const;
+};
+
 // The simulated executable: answers the protocol from a player's properties.
 std::optional<ExecutableResult> answerFromPlayer(const QStringList& arguments, const std::optional<QVariantMap>& properties,
                                                  const std::function<void(const QString& loopStatus)>& setLoop);

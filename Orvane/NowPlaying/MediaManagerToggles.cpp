@@ -46,11 +46,11 @@ void MediaManager::toggleLoved()
         withAnimation(toggleSpring(current ? 0.25 : 0.2), [&] { setIsLoved(next); });
         QPointer<MediaManager> self(this);
         MediaManager* model = this;
-        background([self, model, next, uri, current] {
-            if (!self) return;
-            const bool succeeded = model->setSpotifyLoved(next, *uri);
-            const auto reading = model->spotifyLovedState(*uri);
-            model->onMain([model, succeeded, reading, uri, current] {
+        const Scripting::SpotifyQueries queries = spotifyQueries();
+        background([self, model, queries, next, uri, current] {
+            const bool succeeded = queries.setLoved(next, *uri);
+            const auto reading = queries.lovedState(*uri);
+            onMain(self, [model, succeeded, reading, uri, current] {
                 if (model->trackUri() != uri) return;   // the track has changed
                 if (!reading) {
                     if (succeeded) return;
@@ -121,10 +121,10 @@ void MediaManager::toggleRepeat()
         });
         QPointer<MediaManager> self(this);
         MediaManager* model = this;
-        background([self, model, next, previous, current] {
-            if (!self) return;
-            const bool succeeded = model->setSpotifyRepeatMode(next);
-            model->onMain([model, succeeded, next, previous, current] {
+        const Scripting::SpotifyQueries queries = spotifyQueries();
+        background([self, model, queries, next, previous, current] {
+            const bool succeeded = queries.setRepeatMode(next);
+            onMain(self, [model, succeeded, next, previous, current] {
                 if (succeeded) return;
                 // Put it back only while nothing changed it since.
                 if (model->m_settings.get(SettingsKeys::musicApp) != MusicApp::spotify) return;
@@ -150,11 +150,11 @@ void MediaManager::syncLovedState()
     if (currentTrack().isEmpty() || !isSpotifyRunning() || !uri) return;
     QPointer<MediaManager> self(this);
     MediaManager* model = this;
-    background([self, model, uri] {
-        if (!self) return;
-        const auto reading = model->spotifyLovedState(*uri);
+    const Scripting::SpotifyQueries queries = spotifyQueries();
+    background([self, model, queries, uri] {
+        const auto reading = queries.lovedState(*uri);
         if (!reading) return;
-        model->onMain([model, uri, reading] {
+        onMain(self, [model, uri, reading] {
             if (model->trackUri() != uri) return;
             model->setIsLoved(pendingRule(model->pendingSpotifyLoved, *reading));
         });
@@ -178,14 +178,13 @@ void MediaManager::syncShuffleState()
     QPointer<MediaManager> self(this);
     MediaManager* model = this;
     background([=] {
-        if (!self) return;
         const auto reading = Scripting::runScriptingCall<bool>(*queue, bound, [=]() -> std::optional<bool> {
             const auto properties = players->readProperties(busName, int(bound * 1000));
             if (!properties) return std::nullopt;
             return properties->value(QStringLiteral("Shuffle")).toBool();
         });
         if (!reading) return;
-        model->onMain([model, music, r = *reading] {
+        onMain(self, [model, music, r = *reading] {
             const bool shown = music ? pendingRule(model->pendingMusicShuffleEnabled, r) : r;
             withAnimation(toggleSpring(shown ? 0.25 : 0.2), [&] { model->setIsShuffled(shown); });
         });
@@ -209,14 +208,13 @@ void MediaManager::syncRepeatState()
     QPointer<MediaManager> self(this);
     MediaManager* model = this;
     background([=] {
-        if (!self) return;
         const auto reading = Scripting::runScriptingCall<MusicERpt>(*queue, bound, [=]() -> std::optional<MusicERpt> {
             const auto properties = players->readProperties(busName, int(bound * 1000));
             if (!properties) return std::nullopt;
             return Scripting::repeatMode(properties->value(QStringLiteral("LoopStatus")).toString());
         });
         if (!reading) return;
-        model->onMain([model, music, r = *reading] {
+        onMain(self, [model, music, r = *reading] {
             if (music) {
                 const MusicERpt shown = pendingRule(model->pendingMusicRepeatMode, r);
                 withAnimation(toggleSpring(shown == MusicERpt::off ? 0.2 : 0.25), [&] {

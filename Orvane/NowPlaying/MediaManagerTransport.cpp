@@ -163,15 +163,15 @@ void MediaManager::openSourceApp()
         if (app == MusicApp::music) {
             if (canCommand(self->m_music)) self->m_music->raise();
         } else if (app == MusicApp::system) {
-            MediaManager* model = self.data();
-            model->background([model, identifier, title, pid] { model->focusBrowserTab(*identifier, title, pid); });
+            Players* players = &self->m_players;
+            background([players, identifier, title, pid] { focusBrowserTab(*players, *identifier, title, pid); });
         }
     });
     applications.launch(*desktopId);
 }
 
-void MediaManager::focusBrowserTab(const QString& bundleIdentifier, const QString& title,
-                                   std::optional<qint32> sourcePid) const
+void MediaManager::focusBrowserTab(Players& players, const QString& bundleIdentifier, const QString& title,
+                                   std::optional<qint32> sourcePid)
 {
     // Only the Chromium family exposes its tabs' media sessions as players on Linux.
     if (bundleIdentifier != QLatin1String("com.google.Chrome")) return;
@@ -183,20 +183,20 @@ void MediaManager::focusBrowserTab(const QString& bundleIdentifier, const QStrin
         bool isSource;
     };
     QList<Match> matches;
-    for (const QString& name : m_players.playerNames(budget)) {
+    for (const QString& name : players.playerNames(budget)) {
         if (!name.startsWith(Mpris::prefix + QStringLiteral("chromium."))
             && !name.startsWith(Mpris::prefix + QStringLiteral("google-chrome.")))
             continue;
         const int left = budget - int(clock.elapsed());
         if (left <= 0) break;
-        const auto properties = m_players.readProperties(name, left);
+        const auto properties = players.readProperties(name, left);
         if (!properties) continue;
         const QString playing = properties->value(QStringLiteral("Metadata")).toMap().value(QStringLiteral("xesam:title")).toString();
         if (!playing.contains(title)) continue;
-        const auto pid = sourcePid ? m_players.playerPid(name, std::max(1, budget - int(clock.elapsed()))) : std::nullopt;
+        const auto pid = sourcePid ? players.playerPid(name, std::max(1, budget - int(clock.elapsed()))) : std::nullopt;
         matches.append({name, sourcePid && pid == sourcePid});
     }
     std::stable_sort(matches.begin(), matches.end(), [](const Match& a, const Match& b) { return a.isSource && !b.isSource; });
     if (matches.isEmpty()) return;
-    m_players.send(matches.first().busName, Mpris::rootInterface, QStringLiteral("Raise"), {});
+    players.send(matches.first().busName, Mpris::rootInterface, QStringLiteral("Raise"), {});
 }

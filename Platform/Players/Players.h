@@ -162,6 +162,12 @@ public:
     std::optional<Player> player(const QString& busName) const;
     // The whole list in the helper's SetPlayers shape.
     QJsonArray playersJson() const;
+    // What was sent to the players, as "<busName> <method>", oldest first.
+    QStringList sent() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_sent;
+    }
 
     std::optional<QVariantMap> readProperties(const QString& busName, int timeoutMs) const override;
     QStringList playerNames(int timeoutMs) const override;
@@ -182,5 +188,6 @@ private:
     mutable std::mutex m_mutex;   // the reads come from worker threads
     QList<Player> m_players;
     QString m_nowPlayingBusName;
+    QStringList m_sent;
     int m_nextOwner = 1;
 };

@@ -220,6 +220,10 @@ std::optional<qint32> SimulatedPlayers::playerPid(const QString& busName, int) c
 
 void SimulatedPlayers::send(const QString& busName, const QString&, const QString& method, const QVariantList& arguments)
 {
+    {
+        std::lock_guard lock(m_mutex);
+        m_sent.append(busName + QLatin1Char(' ') + method);
+    }
     // Commands may come from worker threads; the player answers on the main thread, as over a bus.
     QMetaObject::invokeMethod(this, [this, busName, method, arguments] {
         const auto p = player(busName);
