@@ -24,6 +24,7 @@ packages=(
   gstreamer1.0-tools gstreamer1.0-plugins-good gstreamer1.0-libav
   python3-dbusmock
   libxext-dev
+  libkissfft-dev
 )
 
 missing=()
