@@ -1,5 +1,6 @@
 #include "Orvane/NowPlaying/PlayersSimulator.h"
 
+#include "Orvane/NowPlaying/AudioManager.h"
 #include "Orvane/NowPlaying/MediaManager.h"
 #include "Orvane/Settings/SettingsKeys.h"
 #include "Orvane/Settings/SettingsStore.h"
@@ -65,6 +66,63 @@ void installPlayersSimulator()
         else if (command == QLatin1String("toggleRepeat")) media.toggleRepeat();
         else SimulatorControl::fail(QStringLiteral("MediaCommand: unknown command: ") + command);
         return {};
+    });
+    control.addMethod("SetAudioCapture", "s", "", {"capture"}, [](const QVariantList& args) -> QVariantList {
+        auto* capture = dynamic_cast<SimulatedAudioCapture*>(&Platform::current().get<AudioCapture>());
+        if (!capture) {
+            SimulatorControl::fail(QStringLiteral("SetAudioCapture needs ORVANE_PLATFORM=simulated"));
+            return {};
+        }
+        QJsonParseError error{};
+        const QJsonDocument doc = QJsonDocument::fromJson(args.value(0).toString().toUtf8(), &error);
+        if (error.error != QJsonParseError::NoError || !doc.isObject()) {
+            SimulatorControl::fail(QStringLiteral("SetAudioCapture: expected a JSON object"));
+            return {};
+        }
+        const QJsonObject o = doc.object();
+        static const QHash<QString, AudioCapture::Permission> permissions{
+            {"notDetermined", AudioCapture::Permission::notDetermined},
+            {"denied", AudioCapture::Permission::denied},
+            {"authorized", AudioCapture::Permission::authorized}};
+        if (o.contains("permission") && !permissions.contains(o.value("permission").toString())) {
+            SimulatorControl::fail(QStringLiteral("SetAudioCapture: bad field: permission"));
+            return {};
+        }
+        if (o.contains("grants") && !o.value("grants").isBool()) {
+            SimulatorControl::fail(QStringLiteral("SetAudioCapture: bad field: grants"));
+            return {};
+        }
+        QList<float> levels;
+        if (o.contains("levels")) {
+            if (!o.value("levels").isArray()) {
+                SimulatorControl::fail(QStringLiteral("SetAudioCapture: bad field: levels"));
+                return {};
+            }
+            const QJsonArray list = o.value("levels").toArray();
+            for (int i = 0; i < list.size(); ++i) {
+                if (!list.at(i).isDouble() || list.at(i).toDouble() > 0) {
+                    SimulatorControl::fail(QStringLiteral("SetAudioCapture: bad field: levels[%1]").arg(i));
+                    return {};
+                }
+                levels.append(float(list.at(i).toDouble()));
+            }
+        }
+        if (o.contains("permission")) capture->setPermission(permissions.value(o.value("permission").toString()));
+        if (o.contains("grants")) capture->setGrants(o.value("grants").toBool());
+        if (o.contains("levels")) {
+            capture->setLevels(levels);
+            if (SpectrumAnalyzer* analyzer = AudioManager::shared().analyzer()) analyzer->setLevels(levels);
+        }
+        AudioManager::shared().refreshAuthorizationStatus();   // read again, as on activation
+        return {};
+    });
+    control.addStateProvider("audioCapture", [] {
+        const AudioManager& audio = AudioManager::shared();
+        static const char* names[] = {"notDetermined", "denied", "authorized"};
+        return QJsonValue(QJsonObject{
+            {"status", names[int(audio.authorizationStatus())]},
+            {"tapPid", audio.spectrumPID() ? QJsonValue(*audio.spectrumPID()) : QJsonValue()},
+            {"owners", audio.ownerCount()}});
     });
     control.addStateProvider("players", [] {
         QJsonObject players;
