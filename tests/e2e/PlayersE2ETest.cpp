@@ -73,6 +73,12 @@ private slots:
                  QString());
         QVERIFY(!app.screenshot(QStringLiteral("players-spotify-gone.png")).isNull());
 
+        // The capture permission as the simulated system reports it.
+        QCOMPARE(app.state().value("audioCapture").toObject().value("status").toString(), QStringLiteral("authorized"));
+        app.call("SetAudioCapture", {QStringLiteral(R"({"permission":"denied","levels":[-6,-12]})")});
+        QCOMPARE(app.state().value("audioCapture").toObject().value("status").toString(), QStringLiteral("denied"));
+        QVERIFY(app.callError("SetAudioCapture", {QStringLiteral(R"({"levels":[-6,3]})")}).contains("levels[1]"));
+
         // A malformed player is refused with its field's name.
         QVERIFY(app.callError("SetMprisPlayer", {QStringLiteral(R"({"busName":"org.mpris.MediaPlayer2.x","status":"Dancing"})")})
                     .contains("status"));
