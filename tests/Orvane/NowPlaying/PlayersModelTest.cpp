@@ -382,6 +382,24 @@ private slots:
         QVERIFY(!m.pendingSpotifyLoved);
     }
 
+    // Spotify's artwork comes only from its own image host over https.
+    void spotifyArtworkHost()
+    {
+        PlayersScene s;
+        s.settings->set(SettingsKeys::musicApp, MusicApp::spotify);
+        s.http.setResponder([](const QUrl&) { return std::optional(NowPlayingScene::png(Qt::red)); });
+        MediaManager& m = s.start();
+        s.setPlayer(spotifyBus, "Playing", "Elsewhere", 200, {}, {{"mpris:artUrl", "https://images.example.com/a.png"}});
+        QVERIFY(s.waitFor([&] { return m.currentTrack().title == QLatin1String("Elsewhere"); }));
+        s.idle();
+        QVERIFY(s.http.requested().isEmpty());
+        QVERIFY(m.currentTrack().albumArt.isNull());
+        s.setPlayer(spotifyBus, "Playing", "Home", 200, {}, {{"mpris:artUrl", "https://i.scdn.co/image/ab67616d"}});
+        QVERIFY(s.waitFor([&] { return !m.currentTrack().albumArt.isNull(); }));
+        QCOMPARE(s.http.requested(), QList<QUrl>({QUrl("https://i.scdn.co/image/ab67616d")}));
+        QVERIFY(!m.isArtworkFetchRunning());
+    }
+
     void systemSourceTogglesDoNothing()
     {
         PlayersScene s;
