@@ -30,6 +30,7 @@ packages=(
   libglib2.0-dev gsettings-desktop-schemas
   libicu-dev
   libecal2.0-dev evolution-data-server
+  libkissfft-dev
 )
 
 missing=()

@@ -9,6 +9,7 @@
 #include "Orvane/Notch/NotchSimulator.h"
 #include "Orvane/NowPlaying/NowPlayingSimulator.h"
 #include "Orvane/Calendar/CalendarSimulator.h"
+#include "Orvane/NowPlaying/PlayersSimulator.h"
 #include "Orvane/Settings/SettingsSimulator.h"
 #include "Orvane/Status/WallpaperSimulator.h"
 #include "Orvane/Status/WeatherSimulator.h"
@@ -237,6 +238,7 @@ void install(const VirtualTime& vt)
     installWallpaperSimulator();
     installFocusSimulator();
     installCalendarSimulator();
+    installPlayersSimulator();
     control.addStateProvider("windows", [] { return windowsState(); });
 }
 }

@@ -6,6 +6,7 @@
 #include "Orvane/Settings/SettingsKeys.h"
 #include "Orvane/Settings/SettingsStore.h"
 #include "Platform/Network/HttpClient.h"
+#include "Platform/Players/Players.h"
 #include "Platform/SessionEvents/SessionEvents.h"
 #include "Platform/Workspace/Workspace.h"
 #include "Runtime/Clock.h"
@@ -33,9 +34,15 @@ MediaManager::MediaManager(const Collaborators& c, QObject* parent)
     , m_neighbours(c.neighbours)
     , m_sessionEvents(c.sessionEvents)
     , m_http(c.http)
+    , m_players(Platform::current().get<Players>())
     , m_decodeArtwork(poolDecoder(this))
 {
     m_xpc.setModel(this);
+    m_music = &m_players.link(Mpris::prefix + QStringLiteral("GnomeMusic"));
+    m_spotify = &m_players.link(Mpris::prefix + QStringLiteral("spotify"));
+    watchPlayer(m_music, QStringLiteral("com.apple.Music"), QStringLiteral("com.apple.Music.playerInfo"));
+    watchPlayer(m_spotify, QStringLiteral("com.spotify.client"), QStringLiteral("com.spotify.client.PlaybackStateChanged"));
+    installSpotifyExecutable();
     connect(&m_workspace, &Workspace::didActivateApplication, this, [this] { updateSourceAppActive(); });
     connect(&m_workspace, &Workspace::didTerminateApplication, this,
             [this](const RunningApplication& app) { handleApplicationTermination(app); });
@@ -108,9 +115,18 @@ void MediaManager::refreshNowPlaying()
     if (!shouldObserveNowPlaying() || !isNowPlayingObservationEnabled) return;
     const bool firstRefresh = !hasCompletedInitialNowPlayingSetup;
 
-    // No player can be asked whether it plays through scripting here, so the
-    // automatic pick always falls to the system source.
-    if (m_settings.get(SettingsKeys::automaticMusicApp)) m_settings.set(SettingsKeys::musicApp, MusicApp::system);
+    // The automatic pick reads the links' mirrors, so the main thread never waits on a player.
+    if (m_settings.get(SettingsKeys::automaticMusicApp)) {
+        auto playing = [](const PlayerLink* link) {
+            return link && link->hasOwner() && link->isReady()
+                && Scripting::playerState(link->property(QStringLiteral("PlaybackStatus")).toString())
+                       == Scripting::PlayerState::playing;
+        };
+        MusicApp pick = MusicApp::system;
+        if (isMusicRunning() && playing(m_music)) pick = MusicApp::music;
+        else if (isSpotifyRunning() && playing(m_spotify)) pick = MusicApp::spotify;
+        m_settings.set(SettingsKeys::musicApp, pick);
+    }
 
     QPointer<MediaManager> self(this);
     m_xpc.getNowPlayingSource([self, firstRefresh] {

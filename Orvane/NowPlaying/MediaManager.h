@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Orvane/NowPlaying/MediaManagerScripting.h"
 #include "Orvane/NowPlaying/Track.h"
 #include "Orvane/Settings/SettingsEnums.h"
 #include "Platform/Network/HttpClient.h"
@@ -8,6 +9,7 @@
 
 #include <QDateTime>
 #include <QObject>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QVariantMap>
@@ -26,13 +28,10 @@ class Workspace;
 class XPCManager;
 struct RunningApplication;
 
-// A scripting link to a music application. Linux offers none, so the model
-// holds no such object; the type keeps the call shapes of the media commands.
-class ScriptingApplication {
-public:
-    virtual ~ScriptingApplication() = default;
-    virtual bool playpause() = 0;
-};
+class Players;
+class PlayerLink;
+// A player as the media commands address it: its MPRIS link.
+using ScriptingApplication = PlayerLink;
 
 // The artwork of one image, made off the main thread.
 struct ProcessedArtwork {
@@ -168,8 +167,9 @@ public:
         m_nowPlayingAudioParentBundleIdentifier.set(id);
     }
 
-    ScriptingApplication* music() const { return nullptr; }
-    ScriptingApplication* spotify() const { return nullptr; }
+    // The player links of Music and Spotify, made once and kept.
+    PlayerLink* music() const { return m_music; }
+    PlayerLink* spotify() const { return m_spotify; }
 
     // MARK: plain state
     bool appleEventsAllowed = true;
@@ -268,20 +268,63 @@ public:
     // The pool's decoder: makeArtwork on a worker thread, the result posted back.
     static ArtworkDecoder poolDecoder(QObject* context);
 
-    // MARK: second half: scripting, player notifications, position and transport
-    void fetchFromScriptingSource(bool forceArtwork, bool suppressQuickPeek);
-    void refreshPlaybackPosition();
+    // MARK: player links (7.104)
     bool isMusicRunning() const;
     bool isSpotifyRunning() const;
+    bool isApplicationReady(const QString& bundleIdentifier) const;
+    bool hasLiveInstance(const QString& bundleIdentifier) const;
     std::optional<QString> spotifyExecutableURL() const;
-    void handlePlayerInfoChanged(const QString& name, const QVariantMap& userInfo);
+    // Runs the Spotify executable once; on a worker thread only.
+    std::optional<Scripting::ExecutableResult> runSpotifyExecutable(const QStringList& arguments, double timeout) const;
+    std::optional<QString> spotifyCurrentTrackUri() const;
+    std::optional<bool> spotifyLovedState(const QString& trackUri) const;
+    std::optional<bool> spotifyExplicitState(const QString& trackUri) const;
+    bool setSpotifyLoved(bool loved, const QString& trackUri) const;
+    bool setSpotifyRepeatMode(Scripting::SpotifyRepeatMode mode) const;
+    // The time limits of the player reads (tests shorten them).
+    void setScriptingBounds(const Scripting::Bounds& bounds) { m_bounds = bounds; }
+    const Scripting::Bounds& scriptingBounds() const { return m_bounds; }
+    // Where the Spotify queries go: the executable natively, the simulated players' answers otherwise.
+    void setSpotifyExecutableRunner(Scripting::ExecutableRunner runner, std::function<std::optional<QString>()> locate)
+    {
+        m_runSpotifyExecutable = std::move(runner);
+        m_locateSpotifyExecutable = std::move(locate);
+    }
+
+    // MARK: read cycles (7.112)
+    void fetchFromScriptingSource(bool forceArtwork, bool suppressQuickPeek);
+    void fetchMusicNowPlaying(bool forceArtwork, bool suppressQuickPeek);
+    void setRepeatFlags(bool isRepeating, bool isRepeatingOne);
+    std::optional<bool> pendingMusicLoved;
+    std::optional<bool> pendingSpotifyLoved;
+    std::optional<bool> pendingMusicShuffleEnabled;
+    std::optional<Scripting::MusicERpt> pendingMusicRepeatMode;
+    std::optional<Scripting::SpotifyRepeatMode> spotifyRepeatMode;
+
+    // MARK: player notifications and position (7.113)
+    void handlePlayerInfoChanged(const QString& name, const QVariant& object, const QVariantMap& userInfo);
+    void refreshPlaybackPosition();
+
+    // MARK: transport (7.106)
     void nextTrack();
     void previousTrack();
+    void seek();
+    void beginSeeking();
     void openSourceApp();
     bool playPause(MusicApp app, ScriptingApplication* music, ScriptingApplication* spotify);
+    // The browser session playing the title is brought forward; on a worker thread.
+    static void focusBrowserTab(Players& players, const QString& bundleIdentifier, const QString& title,
+                                std::optional<qint32> sourcePid);
+
+    // MARK: favourite, shuffle and repeat (7.107)
     void toggleLoved();
     void toggleShuffle();
     void toggleRepeat();
+    void syncLovedState();
+    void syncShuffleState();
+    void syncRepeatState();
+    bool canLove() const;
+    bool isShuffleAvailable() const;
 
 signals:
     void currentTrackChanged();
@@ -320,6 +363,26 @@ signals:
 
 private:
     struct ArtworkFetch;
+    // Player links and their notifications.
+    void watchPlayer(PlayerLink* link, const QString& bundleIdentifier, const QString& notificationName);
+    void postPlayerNotification(PlayerLink* link, const QString& bundleIdentifier, const QString& name,
+                                bool terminated);
+    bool isSpotifyPlaying() const;
+    void installSpotifyExecutable();
+    // Background work: the read tasks run on the players' own pool and come back here.
+    static void background(std::function<void()> work);
+    // From a worker: runs `task` on the main thread's scheduler while the model lives.
+    static void onMain(const QPointer<MediaManager>& self, std::function<void()> task);
+    Scripting::SpotifyQueries spotifyQueries() const { return {m_runSpotifyExecutable, m_bounds.executable}; }
+    void applyMusicSnapshot(const Scripting::MusicTrackSnapshot& snapshot, const QVariantMap& info,
+                            bool forceArtwork, bool suppressQuickPeek);
+    void applySpotifySnapshot(const Scripting::SpotifyTrackSnapshot& snapshot, const std::optional<QString>& uri,
+                              const std::optional<QString>& webLink, std::optional<bool> loved, bool isExplicit,
+                              bool forceArtwork, bool suppressQuickPeek);
+    void downloadSpotifyArtwork(int generation, const QString& artworkUrl, const QString& identity);
+    void applySeekerReply(const QVariantMap& reply);
+    double clampedPosition(double position) const;
+    void sendTransport(const QString& command, MusicApp app, double oldPosition, bool skip);
     bool isRunning(const QString& bundleIdentifier) const;
     std::optional<QString> sourceIdentity() const;
     bool isMediaActivityShown();
@@ -344,6 +407,12 @@ private:
     NowPlayingNeighbours& m_neighbours;
     SessionEvents& m_sessionEvents;
     HttpClient& m_http;
+    Players& m_players;
+    PlayerLink* m_music = nullptr;
+    PlayerLink* m_spotify = nullptr;
+    Scripting::Bounds m_bounds;
+    Scripting::ExecutableRunner m_runSpotifyExecutable;
+    std::function<std::optional<QString>()> m_locateSpotifyExecutable;
     ArtworkDecoder m_decodeArtwork;
     HttpClient::Policy m_artworkPolicy = defaultArtworkPolicy();
     std::optional<QString> m_oEmbedEndpoint;

@@ -484,3 +484,45 @@ void MediaManager::artworkLastResort(const std::shared_ptr<ArtworkFetch>& fetch)
     }
     proceed(std::nullopt);
 }
+
+// MARK: Spotify's artwork
+
+void MediaManager::downloadSpotifyArtwork(int generation, const QString& artworkUrl, const QString& identity)
+{
+    auto fetch = std::make_shared<ArtworkFetch>();
+    fetch->generation = generation;
+    fetch->bundleIdentifier = QStringLiteral("com.spotify.client");
+    fetch->identity = identity;
+    m_artworkFetchTask = fetch;
+    QPointer<MediaManager> self(this);
+    const QUrl url(artworkUrl, QUrl::StrictMode);
+    if (artworkUrl.isEmpty() || !url.isValid()) {
+        if (!fetch->isCancelled()) clearArtwork(fetch->bundleIdentifier, artworkUrl, identity);
+        artworkFinish(fetch);
+        return;
+    }
+    // Only Spotify's own image host over https; the limits are the artwork fetch's.
+    HttpClient::Policy policy;
+    policy.hosts = {{QStringLiteral("i.scdn.co")}};
+    policy.maxBodyBytes = m_artworkPolicy.maxBodyBytes;
+    HttpClient::Request request;
+    request.url = url;
+    request.timeoutMs = 60000;
+    fetch->web = m_http.get(request, policy, [self, fetch, artworkUrl](std::optional<QByteArray> body) {
+        if (!self) return;
+        if (!body || fetch->isCancelled()) {
+            self->artworkFinish(fetch);
+            return;
+        }
+        self->m_decodeArtwork(*body, fetch->cancelled, [self, fetch, artworkUrl](std::optional<ProcessedArtwork> art) {
+            if (!self) return;
+            if (fetch->isCancelled()) {
+                self->artworkFinish(fetch);
+                return;
+            }
+            if (art) self->applyArtwork(*art, fetch->bundleIdentifier, artworkUrl, fetch->identity);
+            else self->clearArtwork(fetch->bundleIdentifier, artworkUrl, fetch->identity);
+            self->artworkFinish(fetch);
+        });
+    });
+}

@@ -105,6 +105,11 @@ void MediaManager::resetNowPlaying()
     setHasRewind(false);
     setHasFastForward(false);
     setHasShuffle(false);
+    // The repeat mode sent to Music stays: it is the player's setting, not the track's.
+    pendingMusicLoved.reset();
+    pendingSpotifyLoved.reset();
+    pendingMusicShuffleEnabled.reset();
+    spotifyRepeatMode.reset();
 }
 
 void MediaManager::updateSourceAppActive()

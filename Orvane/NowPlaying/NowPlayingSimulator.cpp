@@ -5,6 +5,7 @@
 #include "Orvane/NowPlaying/XPCManager.h"
 #include "Orvane/Settings/SettingsKeys.h"
 #include "Orvane/Settings/SettingsStore.h"
+#include "Platform/Players/Players.h"
 #include "Platform/SessionEvents/SessionEvents.h"
 #include "Platform/Simulator/SimulatorControl.h"
 #include "Platform/Workspace/Workspace.h"
@@ -69,10 +70,26 @@ std::optional<SimulatedHelperProxy::Player>& nowPlayingPlayer()
     return player;
 }
 
+SimulatedPlayers* simulatedPlayerLinks()
+{
+    return dynamic_cast<SimulatedPlayers*>(&Platform::current().get<Players>());
+}
+
+// The one simulated player list as the helper takes it: the SetNowPlaying player
+// with all it carries (artwork, format, media type), then the SetMprisPlayer ones.
 QJsonArray simulatedPlayers()
 {
     QJsonArray list;
-    if (nowPlayingPlayer()) list.append(NowPlayingSimulator::helperPlayer(*nowPlayingPlayer()));
+    QString nowPlayingBusName;
+    if (nowPlayingPlayer()) {
+        const QJsonObject player = NowPlayingSimulator::helperPlayer(*nowPlayingPlayer());
+        nowPlayingBusName = player.value("busName").toString();
+        list.append(player);
+    }
+    if (SimulatedPlayers* players = simulatedPlayerLinks()) {
+        for (const QJsonValue& player : players->playersJson())
+            if (player.toObject().value("busName").toString() != nowPlayingBusName) list.append(player);
+    }
     return list;
 }
 }
@@ -148,6 +165,12 @@ void installNowPlayingSimulator()
         }
         // The player goes to the helper; the application learns of it as the helper reports it.
         nowPlayingPlayer() = player;
+        if (SimulatedPlayers* players = simulatedPlayerLinks()) {
+            QString error;
+            const QJsonObject object = player ? QJsonDocument::fromJson(text.toUtf8()).object() : QJsonObject();
+            if (!players->setNowPlayingPlayer(object, &error))
+                qCWarning(lcNowPlayingSimulator).noquote() << "SetNowPlaying: the player links refused it:" << error;
+        }
         NowPlayingSimulator::pushPlayersToHelper(simulatedPlayers());
         return {};
     });
@@ -195,6 +218,11 @@ void installNowPlayingSimulator()
         SimulatorControl::fail(QStringLiteral("ActivateApplication: not running: ") + id);
         return {};
     });
+    // Every change of the list reaches the helper, so both programs see the same players.
+    if (SimulatedPlayers* players = simulatedPlayerLinks())
+        QObject::connect(players, &SimulatedPlayers::playersChanged, [] {
+            NowPlayingSimulator::pushPlayersToHelper(simulatedPlayers());
+        });
     // A helper that (re)starts knows no players: it gets the list again.
     QObject::connect(XPCManager::shared().connection(), &HelperLink::ownerChanged, [] {
         NowPlayingSimulator::pushPlayersToHelper(simulatedPlayers());

@@ -31,6 +31,8 @@ public:
     void addDeferredMethod(const QString& name, const QString& inSignature, const QString& outSignature,
                            const QStringList& argumentNames, DeferredHandler handler);
     void addStateProvider(const QString& key, std::function<QJsonValue()> provider);
+    // The provider registered for a key (empty when none), so a later subsystem can extend it.
+    std::function<QJsonValue()> stateProvider(const QString& key) const { return m_state.value(key); }
     QJsonObject state() const;
 
     // Registers on the session bus. Returns false (and logs) when it cannot.

@@ -1,0 +1,148 @@
+#include "Platform/Players/Players.h"
+
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QDBusVariant>
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcPlayers, "com.pruvelkaston.Orvane.Players")
+
+namespace {
+const QString dbusService = QStringLiteral("org.freedesktop.DBus");
+const QString dbusPath = QStringLiteral("/org/freedesktop/DBus");
+const QString propertiesInterface = QStringLiteral("org.freedesktop.DBus.Properties");
+constexpr int readTimeoutMs = 2000;
+
+QVariantMap plainMap(const QVariantMap& map)
+{
+    QVariantMap out;
+    for (auto it = map.begin(); it != map.end(); ++it) out.insert(it.key(), Mpris::plain(it.value()));
+    return out;
+}
+}
+
+MprisPlayers::MprisPlayers(QDBusConnection bus) : m_bus(std::move(bus))
+{
+    if (!m_bus.isConnected()) {
+        qCWarning(lcPlayers) << "no session bus; players are not followed";
+        return;
+    }
+    m_bus.connect(QString(), Mpris::path, propertiesInterface, QStringLiteral("PropertiesChanged"), this,
+                  SLOT(propertiesChanged(QString, QVariantMap, QStringList, QDBusMessage)));
+}
+
+void MprisPlayers::follow(PlayerLink& followed)
+{
+    if (!m_bus.isConnected()) return;
+    m_bus.connect(dbusService, dbusPath, dbusService, QStringLiteral("NameOwnerChanged"), {followed.busName()}, QString(),
+                  this, SLOT(nameOwnerChanged(QString, QString, QString)));
+    QDBusMessage ask = QDBusMessage::createMethodCall(dbusService, dbusPath, dbusService, QStringLiteral("GetNameOwner"));
+    ask << followed.busName();
+    auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(ask, readTimeoutMs), this);
+    const QString name = followed.busName();
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher, name] {
+        watcher->deleteLater();
+        QDBusPendingReply<QString> reply = *watcher;
+        if (!reply.isError() && !reply.value().isEmpty()) gainOwner(Players::link(name), reply.value());
+    });
+}
+
+void MprisPlayers::nameOwnerChanged(const QString& name, const QString&, const QString& newOwner)
+{
+    PlayerLink& target = link(name);
+    if (newOwner.isEmpty()) {
+        target.setOwner(QString(), std::nullopt);
+        return;
+    }
+    gainOwner(target, newOwner);
+}
+
+void MprisPlayers::gainOwner(PlayerLink& target, const QString& owner)
+{
+    if (target.owner() == owner) return;
+    QDBusMessage ask = QDBusMessage::createMethodCall(dbusService, dbusPath, dbusService,
+                                                      QStringLiteral("GetConnectionUnixProcessID"));
+    ask << owner;
+    auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(ask, readTimeoutMs), this);
+    const QString name = target.busName();
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher, name, owner] {
+        watcher->deleteLater();
+        QDBusPendingReply<uint> pid = *watcher;
+        PlayerLink& player = link(name);
+        player.setOwner(owner, pid.isError() ? std::nullopt : std::optional<qint32>(qint32(pid.value())));
+        QDBusMessage getAll = QDBusMessage::createMethodCall(owner, Mpris::path, propertiesInterface,
+                                                             QStringLiteral("GetAll"));
+        getAll << Mpris::playerInterface;
+        auto* read = new QDBusPendingCallWatcher(m_bus.asyncCall(getAll, readTimeoutMs), this);
+        connect(read, &QDBusPendingCallWatcher::finished, this, [this, read, name, owner] {
+            read->deleteLater();
+            QDBusPendingReply<QVariantMap> reply = *read;
+            if (reply.isError()) {
+                // No Player interface, or no answer in time: the player is not ready.
+                qCInfo(lcPlayers) << name << "did not answer its first read:" << reply.error().name();
+                return;
+            }
+            link(name).setReadProperties(owner, plainMap(reply.value()));
+        });
+    });
+}
+
+void MprisPlayers::propertiesChanged(const QString& interface, const QVariantMap& changed,
+                                     const QStringList& invalidated, const QDBusMessage& message)
+{
+    if (interface != Mpris::playerInterface) return;
+    for (PlayerLink* player : links())
+        if (player->owner() == message.service()) player->applyChanged(message.service(), plainMap(changed), invalidated);
+}
+
+std::optional<QVariantMap> MprisPlayers::readProperties(const QString& busName, int timeoutMs) const
+{
+    QDBusMessage getAll = QDBusMessage::createMethodCall(busName, Mpris::path, propertiesInterface,
+                                                         QStringLiteral("GetAll"));
+    getAll << Mpris::playerInterface;
+    const QDBusMessage reply = m_bus.call(getAll, QDBus::Block, timeoutMs);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return std::nullopt;
+    return plainMap(qdbus_cast<QVariantMap>(reply.arguments().constFirst()));
+}
+
+QStringList MprisPlayers::playerNames(int timeoutMs) const
+{
+    QDBusMessage ask = QDBusMessage::createMethodCall(dbusService, dbusPath, dbusService, QStringLiteral("ListNames"));
+    const QDBusMessage reply = m_bus.call(ask, QDBus::Block, timeoutMs);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return {};
+    QStringList names;
+    for (const QString& name : reply.arguments().constFirst().toStringList())
+        if (name.startsWith(Mpris::prefix)) names.append(name);
+    names.sort();
+    return names;
+}
+
+std::optional<qint32> MprisPlayers::playerPid(const QString& busName, int timeoutMs) const
+{
+    QDBusMessage ask = QDBusMessage::createMethodCall(dbusService, dbusPath, dbusService,
+                                                      QStringLiteral("GetConnectionUnixProcessID"));
+    ask << busName;
+    const QDBusMessage reply = m_bus.call(ask, QDBus::Block, timeoutMs);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return std::nullopt;
+    return qint32(reply.arguments().constFirst().toUInt());
+}
+
+void MprisPlayers::send(const QString& busName, const QString& interface, const QString& method,
+                        const QVariantList& arguments)
+{
+    QDBusMessage message = QDBusMessage::createMethodCall(busName, Mpris::path, interface, method);
+    message.setArguments(arguments);
+    message.setAutoStartService(false);
+    m_bus.asyncCall(message, readTimeoutMs);
+}
+
+void MprisPlayers::writeProperty(const QString& busName, const QString& property, const QVariant& value)
+{
+    QDBusMessage message = QDBusMessage::createMethodCall(busName, Mpris::path, propertiesInterface,
+                                                          QStringLiteral("Set"));
+    message << Mpris::playerInterface << property << QVariant::fromValue(QDBusVariant(value));
+    message.setAutoStartService(false);
+    m_bus.asyncCall(message, readTimeoutMs);
+}
