@@ -8,6 +8,7 @@
 #include "Platform/Workspace/WorkspaceSimulator.h"
 #include "Orvane/Notch/NotchSimulator.h"
 #include "Orvane/NowPlaying/NowPlayingSimulator.h"
+#include "Orvane/Status/ConnectivitySimulator.h"
 #include "Orvane/Settings/SettingsSimulator.h"
 #include "Orvane/UI/Containers/ModalWindow.h"
 #include "Platform/Input/InputSimulator.h"
@@ -229,6 +230,7 @@ void install(const VirtualTime& vt)
     installBrightnessSimulator();
     installMediaKeySimulator();
     installNowPlayingSimulator();
+    installConnectivitySimulator();
     control.addStateProvider("windows", [] { return windowsState(); });
 }
 }
