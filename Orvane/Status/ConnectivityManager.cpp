@@ -85,7 +85,7 @@ ConnectivityManager::ConnectivityManager(const Services& services, QObject* pare
     if (const auto device = m_services.output.defaultDevice()) updateOutputDevice(device, true);
     updateBatteryMonitoring(false);
     if (isMonitoringNeeded())
-        m_services.scheduler.post([self = QPointer(this)] { if (self) self->startRouteMonitoring(); });
+        scheduler().post([self = QPointer(this)] { if (self) self->startRouteMonitoring(); });
     applyBluetoothGrant();
 
     // The output device.
@@ -112,8 +112,19 @@ ConnectivityManager& ConnectivityManager::shared()
     static ConnectivityManager* instance = new ConnectivityManager(Services{
         SettingsStore::shared(), Scheduler::main(), platform.get<AudioOutput>(), platform.get<Bluetooth>(),
         platform.get<Screens>(), platform.get<Processes>(), platform.get<LogSource>(), neighbours,
-        &platform.get<SessionEvents>(), &platform.get<SystemEvents>(), DeviceInfo::current().kind.kind});
+        &platform.get<SessionEvents>(), &platform.get<SystemEvents>(), DeviceInfo::current().kind.kind, true});
     return *instance;
+}
+
+Scheduler& ConnectivityManager::scheduler() const
+{
+    if (m_schedulerOverride) return *m_schedulerOverride;
+    return m_services.followsShared ? Scheduler::main() : m_services.scheduler;
+}
+
+SettingsStore& ConnectivityManager::settings() const
+{
+    return m_services.followsShared ? SettingsStore::shared() : m_services.settings;
 }
 
 // Observable fields
@@ -160,7 +171,7 @@ QVariant ConnectivityManager::batteryLevelVariant() const { return m_batteryLeve
 bool ConnectivityManager::isMonitoringNeeded() const
 {
     using namespace SettingsKeys;
-    auto& s = m_services.settings;
+    auto& s = settings();
     if (s.get(enableConnectivity)) return true;
     return s.get(enableLockScreen) && (s.get(allowConnectivityWhenLocked) || s.get(allowConnectivityWidgetWhenLocked));
 }
@@ -168,7 +179,7 @@ bool ConnectivityManager::isMonitoringNeeded() const
 bool ConnectivityManager::shouldShowConnectivityActivity() const
 {
     using namespace SettingsKeys;
-    auto& s = m_services.settings;
+    auto& s = settings();
     if (!s.get(enableConnectivity)) return false;
     if (m_services.neighbours.isFocus() && !s.get(allowConnectivityWhenFocused)) return false;
     if (m_services.neighbours.isLocked()) return s.get(allowConnectivityWhenLocked);
@@ -177,7 +188,7 @@ bool ConnectivityManager::shouldShowConnectivityActivity() const
 
 void ConnectivityManager::updateMonitoring()
 {
-    m_services.scheduler.post([self = QPointer(this)] {
+    scheduler().post([self = QPointer(this)] {
         if (!self) return;
         if (self->isMonitoringNeeded()) self->startRouteMonitoring();
         else self->stopRouteMonitoring();
@@ -221,15 +232,15 @@ void ConnectivityManager::handleOutputDeviceChange(const AudioOutputDevice& devi
     const QString symbolBefore = symbolOf(m_virtualDevice);
 
     if (isAirPlay(device) && isMonitoringNeeded())
-        m_services.scheduler.post([self = QPointer(this)] { if (self) self->startRouteMonitoring(); });
-    pruneHomePodRoutes(m_services.scheduler.now());
+        scheduler().post([self = QPointer(this)] { if (self) self->startRouteMonitoring(); });
+    pruneHomePodRoutes(scheduler().now());
     updateOutputDevice(device, false);
 
     const bool changed = device.uid != uidBefore || std::optional<QString>(device.transport) != transportBefore
         || symbolOf(m_virtualDevice) != symbolBefore;
     if (!changed) return;
     markOutputDeviceChanged();
-    if (m_services.settings.get(SettingsKeys::enableConnectivity) && m_virtualDevice
+    if (settings().get(SettingsKeys::enableConnectivity) && m_virtualDevice
         && m_virtualDevice->isAirPodsFamily() && isBluetooth(device))
         refreshConnectedDevice(device);
 }
@@ -239,7 +250,7 @@ void ConnectivityManager::markOutputDeviceChanged()
     m_hasRecentlyChangedOutputDevice.set(true);
     m_outputDeviceChangeResetTask.cancel();
     const quint64 generation = ++m_outputChangeGeneration;
-    m_outputDeviceChangeResetTask = m_services.scheduler.after(0.5, [self = QPointer(this), generation] {
+    m_outputDeviceChangeResetTask = scheduler().after(0.5, [self = QPointer(this), generation] {
         if (!self || generation != self->m_outputChangeGeneration) return;   // a later change restarted the latch
         self->m_hasRecentlyChangedOutputDevice.set(false);
     });
@@ -266,9 +277,9 @@ void ConnectivityManager::showConnectedNotification(const VirtualDevice& kind)
     using namespace SettingsKeys;
     if (!kind.isAirPodsFamily()) return;
     if (m_services.neighbours.isShowing(Notification::isLowAirPodsBattery)) return;
-    m_services.neighbours.show(Notification::didConnectAirPods, m_services.settings.get(connectivityDuration));
+    m_services.neighbours.show(Notification::didConnectAirPods, settings().get(connectivityDuration));
     // A connection already at a low level stands for this spell's warning.
-    if (m_batteryLevel && *m_batteryLevel <= m_services.settings.get(lowConnectBatteryThreshold) / 100.0
+    if (m_batteryLevel && *m_batteryLevel <= settings().get(lowConnectBatteryThreshold) / 100.0
         && !m_hasPassedThreshold.value())
         m_hasPassedThreshold.set(true);
 }
@@ -356,7 +367,7 @@ void ConnectivityManager::updateAuthorizationStatus()
 void ConnectivityManager::applyBluetoothGrant()
 {
     using namespace SettingsKeys;
-    auto& s = m_services.settings;
+    auto& s = settings();
     if (authorizationStatus() != BluetoothAuthorization::allowedAlways || s.get(hasPromptedBluetoothPermission)) return;
     s.set(warnOnLowConnectBattery, true);
     s.set(playSoundOnLowConnectBattery, true);
@@ -368,7 +379,7 @@ void ConnectivityManager::applyBluetoothGrant()
 bool ConnectivityManager::shouldMonitorBattery() const
 {
     using namespace SettingsKeys;
-    auto& s = m_services.settings;
+    auto& s = settings();
     return s.get(warnOnLowConnectBattery) && m_virtualDevice && m_virtualDevice->isAirPodsFamily()
         && (s.get(enableConnectivity) || (s.get(enableLockScreen) && s.get(allowConnectivityWhenLocked)))
         && authorizationStatus() == BluetoothAuthorization::allowedAlways;
@@ -376,7 +387,7 @@ bool ConnectivityManager::shouldMonitorBattery() const
 
 double ConnectivityManager::batteryPollInterval() const
 {
-    return m_services.settings.get(SettingsKeys::lowConnectBatteryThreshold) == 10.0 ? 1.0 : 2.0;
+    return settings().get(SettingsKeys::lowConnectBatteryThreshold) == 10.0 ? 1.0 : 2.0;
 }
 
 void ConnectivityManager::cancelBatteryTimer()
@@ -402,14 +413,14 @@ void ConnectivityManager::startBatteryTimer()
     if (timer) return;   // a running poll keeps its interval
     timerInterval = batteryPollInterval();
     // The first tick is due at once, then one per interval.
-    m_services.scheduler.post([self = QPointer(this)] { if (self && self->timer) self->pollBattery(); });
-    timer = m_services.scheduler.every(timerInterval, [self = QPointer(this)] { if (self) self->pollBattery(); });
+    scheduler().post([self = QPointer(this)] { if (self && self->timer) self->pollBattery(); });
+    timer = scheduler().every(timerInterval, [self = QPointer(this)] { if (self) self->pollBattery(); });
 }
 
 void ConnectivityManager::pollBattery()
 {
     using namespace SettingsKeys;
-    auto& s = m_services.settings;
+    auto& s = settings();
     if (!(s.get(enableConnectivity) || (s.get(enableLockScreen) && s.get(allowConnectivityWhenLocked)))) return;
     if (authorizationStatus() != BluetoothAuthorization::allowedAlways) return;
     if (!m_audioDevice || !m_virtualDevice || !m_virtualDevice->isAirPodsFamily()) return;
@@ -429,7 +440,7 @@ void ConnectivityManager::applyBatteryReading(const BatteryReading& reading, con
                                               const std::optional<VirtualDevice>& noted)
 {
     using namespace SettingsKeys;
-    auto& s = m_services.settings;
+    auto& s = settings();
     setBatteryLevel(reading.level);
 
     const auto recognised = deviceForProductID(output.modelUID.section(QLatin1Char(' '), 0, 0),

@@ -166,6 +166,8 @@ public:
         SessionEvents* session = nullptr;
         SystemEvents* systemEvents = nullptr;
         DeviceKind::Case macKind = DeviceKind::Case::unknown;
+        // The shared instance uses whichever store and main scheduler are current at the moment of use.
+        bool followsShared = false;
     };
 
     explicit ConnectivityManager(const Services& services, QObject* parent = nullptr);
@@ -180,6 +182,9 @@ public:
     void startBatteryTimer();
     double batteryPollInterval() const;
     std::optional<ScreenInfo> screenForOutputDevice(const AudioOutputDevice& device) const;
+    // Times the shared instance's tasks on another scheduler (null: the main one),
+    // for the neighbours' tests that drive the shared instance on their own clock.
+    void setScheduler(Scheduler* scheduler) { m_schedulerOverride = scheduler; }
     // The user asked for Bluetooth access (the Bluetooth access page).
     Q_INVOKABLE void requestBluetoothAccess();
 
@@ -232,8 +237,11 @@ private:
     void setVirtualDevice(const std::optional<VirtualDevice>& device);
     void setBatteryLevel(const std::optional<double>& level);
     void cancelBatteryTimer();
+    SettingsStore& settings() const;
+    Scheduler& scheduler() const;
 
     Services m_services;
+    Scheduler* m_schedulerOverride = nullptr;
     std::optional<AudioOutputDevice> m_audioDevice;
     std::optional<VirtualDevice> m_virtualDevice;
     std::optional<double> m_batteryLevel;

@@ -52,7 +52,7 @@ std::optional<HomePodRoute> ConnectivityManager::parseRouteLine(const QString& t
         const int value = size->toInt(&ok);
         if (ok) route.configuredClusterSize = value;
     }
-    route.observedAt = m_services.scheduler.now();
+    route.observedAt = scheduler().now();
     return route;
 }
 
@@ -111,7 +111,7 @@ void ConnectivityManager::updateRouteTable(const HomePodRoute& route, bool added
 
 QList<HomePodRoute> ConnectivityManager::routesForDevice(const AudioOutputDevice& device)
 {
-    pruneHomePodRoutes(m_services.scheduler.now());
+    pruneHomePodRoutes(scheduler().now());
     const auto all = [](const std::map<QString, HomePodRoute>& group) {
         QList<HomePodRoute> routes;
         for (const auto& entry : group) routes.append(entry.second);
