@@ -14,6 +14,7 @@
 #include "Orvane/Hardware/BatteryManager.h"
 #include "Orvane/Status/FocusManager.h"
 #include "Orvane/Status/WeatherManager.h"
+#include "Orvane/Status/ConnectivityManager.h"
 #include "Platform/Simulator/SimulatorControl.h"
 #include "Runtime/Scheduler.h"
 
@@ -41,6 +42,8 @@ AppMain::AppMain()
     MediaManager::shared();
     // The battery model follows the power sources from the start, so plugging in shows on the notch.
     BatteryManager::shared();
+    // The output device is followed from the start, so a device that connects is announced.
+    ConnectivityManager::shared();
 
     if (SimulatorControl::isRequested()) AppSimulator::install(state);
 

@@ -10,6 +10,7 @@
 #include "Orvane/NowPlaying/NowPlayingSimulator.h"
 #include "Orvane/Calendar/CalendarSimulator.h"
 #include "Orvane/NowPlaying/PlayersSimulator.h"
+#include "Orvane/Status/ConnectivitySimulator.h"
 #include "Orvane/Settings/SettingsSimulator.h"
 #include "Orvane/Status/WallpaperSimulator.h"
 #include "Orvane/Status/WeatherSimulator.h"
@@ -239,6 +240,7 @@ void install(const VirtualTime& vt)
     installFocusSimulator();
     installCalendarSimulator();
     installPlayersSimulator();
+    installConnectivitySimulator();
     control.addStateProvider("windows", [] { return windowsState(); });
 }
 }

@@ -9,6 +9,7 @@
 #include "Orvane/Settings/SettingsStore.h"
 #include "Orvane/Status/ConnectivityManager.h"
 #include "Orvane/Status/FocusManager.h"
+#include "Orvane/Status/ConnectivitySimulator.h"
 #include "Platform/AudioOutput/AudioOutput.h"
 #include "Platform/Simulator/SimulatorControl.h"
 #include "Runtime/Scheduler.h"
@@ -330,7 +331,13 @@ void installVolumeSimulator()
         auto* output = simulatedOutput();
         if (!output) return {};
         const auto device = parseOutputDevice(args.value(0).toString());
-        if (device) output->setDevice(*device);
+        if (!device) return {};
+        // A Bluetooth output's batteries belong to its paired record, set before the switch is seen.
+        if (*device)
+            ConnectivitySimulator::applyOutputBatteries(
+                (*device)->uid, (*device)->transport,
+                QJsonDocument::fromJson(args.value(0).toString().toUtf8()).object().value("batteryLevels"));
+        output->setDevice(*device);
         return {};
     });
     control.addStateProvider("volume", [] {

@@ -41,7 +41,7 @@ public:
     bool isVolumeAllowed() override { return VolumeManager::shared().isAllowed(); }
     bool isBrightnessAllowed() override { return BrightnessManager::shared().isAllowed(); }
     bool shouldShowTimeToLeave() override { return CalendarManager::shared().shouldShowTimeToLeave(); }
-    QVariant connectivityVirtualDevice() override { return ConnectivityManager::shared().virtualDevice(); }
+    QVariant connectivityVirtualDevice() override { return ConnectivityManager::shared().virtualDeviceVariant(); }
     bool isMissionControlActive() override { return MissionControlManager::shared().isMissionControlActive(); }
     bool isLocked() override { return LockManager::shared().isLocked(); }
 

@@ -1,5 +1,7 @@
 #include "Orvane/NotchViews/HudMetrics.h"
 
+#include "Orvane/Status/ConnectivityManager.h"
+
 #include "Orvane/Settings/Palette.h"
 
 #include <QGuiApplication>
@@ -36,14 +38,9 @@ bool HudMetrics::showsDeviceImage(const QString& deviceCase, const QString& volu
 
 QString HudMetrics::deviceSymbolName(const QString& deviceCase)
 {
-    if (deviceCase.startsWith(QLatin1String("airPodsMax"))) return QStringLiteral("airpodsmax");
-    if (deviceCase.startsWith(QLatin1String("airPodsPro"))) return QStringLiteral("airpodspro");
-    if (deviceCase.startsWith(QLatin1String("airPods"))) return QStringLiteral("airpods");
-    if (deviceCase == QLatin1String("earPods")) return QStringLiteral("earpods");
-    if (deviceCase.startsWith(QLatin1String("homePod"))) return QStringLiteral("homepod.2.fill");
-    if (deviceCase.contains(QLatin1String("Display"))) return QStringLiteral("display");
-    if (deviceCase == QLatin1String("speakers")) return QStringLiteral("hifispeaker.fill");
-    return QStringLiteral("headphones");
+    // The connectivity model's own table names every device.
+    const auto kind = ConnectivityManager::VirtualDevice::caseFromName(deviceCase);
+    return kind ? ConnectivityManager::VirtualDevice::plain(*kind).symbolName() : QString();
 }
 
 QString HudMetrics::stylizedVolumeColorName(float volume)

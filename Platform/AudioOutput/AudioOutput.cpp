@@ -43,7 +43,10 @@ void SimulatedAudioOutput::setMuted(const QString& uid, bool muted)
 void SimulatedAudioOutput::setDevice(const std::optional<AudioOutputDevice>& device)
 {
     if (m_device == device) return;
-    const bool sameDevice = m_device && device && m_device->uid == device->uid;
+    // Another name, transport or model under the same uid is another device to its listeners.
+    const bool sameDevice = m_device && device && m_device->uid == device->uid && m_device->name == device->name
+        && m_device->transport == device->transport && m_device->modelUID == device->modelUID
+        && m_device->objectID == device->objectID;
     const auto before = m_device;
     m_device = device;
     if (!sameDevice) {

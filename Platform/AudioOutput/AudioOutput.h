@@ -12,11 +12,13 @@
 struct AudioOutputDevice {
     QString uid;
     QString name;
-    QString transport = QStringLiteral("builtIn");   // builtIn, bluetooth, usb, hdmi, displayPort, other, ...
+    QString transport = QStringLiteral("builtIn");   // builtIn, bluetooth, bluetoothLE, airPlay, usb, hdmi, displayPort, other
     bool volumeSettable = true;
     float volume = 0.5f;   // the loudest channel, 0...1
     bool muted = false;
     QString modelUID;
+    // The sound server's own identity of the device (natively the sink index); 0 when it has none.
+    quint32 objectID = 0;
 
     bool operator==(const AudioOutputDevice&) const = default;
 };

@@ -1,6 +1,9 @@
 #include "Platform/AudioOutput/PulseAudioOutput.h"
 
+#include "Platform/Bluetooth/Bluetooth.h"
+
 #include <QLoggingCategory>
+#include <QRegularExpression>
 #include <QMetaObject>
 #include <QPointer>
 #include <QTimer>
@@ -171,17 +174,77 @@ void PulseAudioOutput::onSinkInfo(pa_context*, const pa_sink_info* info, int eol
         self->m_volumeSinkName = QByteArray(info->name);
         self->m_channelVolumes = QByteArray(reinterpret_cast<const char*>(&info->volume), sizeof(pa_cvolume));
     }
-    AudioOutputDevice d;
-    d.uid = QString::fromUtf8(info->name);
-    d.name = info->description ? QString::fromUtf8(info->description) : d.uid;
-    d.transport = transportFor(prop(info->proplist, PA_PROP_DEVICE_BUS), prop(info->proplist, PA_PROP_DEVICE_FORM_FACTOR),
-                               info->active_port && info->active_port->name ? QString::fromUtf8(info->active_port->name)
-                                                                            : QString());
+    SinkFacts facts;
+    facts.index = info->index;
+    facts.name = QString::fromUtf8(info->name);
+    facts.description = info->description ? QString::fromUtf8(info->description) : QString();
+    facts.activePort = info->active_port && info->active_port->name ? QString::fromUtf8(info->active_port->name) : QString();
+    if (info->proplist) {
+        void* state = nullptr;
+        while (const char* key = pa_proplist_iterate(info->proplist, &state))
+            facts.properties.insert(QString::fromUtf8(key), prop(info->proplist, key));
+    }
+    AudioOutputDevice d = deviceFromSink(facts);
     // A sink's volume can always be written.
     d.volumeSettable = true;
     d.volume = std::min(1.0f, float(pa_cvolume_max(&info->volume)) / float(PA_VOLUME_NORM));
     d.muted = info->mute != 0;
+    {
+        std::lock_guard lock(self->m_volumeLock);
+        self->m_volumeUid = d.uid;
+    }
     self->publish(d);
+}
+
+QString PulseAudioOutput::bluetoothAddress(const QHash<QString, QString>& properties)
+{
+    for (const char* key : {"api.bluez5.address", "device.string"}) {
+        const QString address = Bluetooth::normalizedAddress(properties.value(QLatin1String(key)));
+        if (!address.isEmpty()) return address;
+    }
+    // "/org/bluez/hci0/dev_AA_BB_CC_DD_EE_FF"
+    const QString path = properties.value(QStringLiteral("bluez.path"));
+    const int at = path.lastIndexOf(QLatin1String("dev_"));
+    return at < 0 ? QString() : Bluetooth::normalizedAddress(path.mid(at + 4));
+}
+
+QString PulseAudioOutput::modelUIDFromModalias(const QString& modalias)
+{
+    static const QRegularExpression pattern(QStringLiteral("^bluetooth:v([0-9A-Fa-f]{4})p([0-9A-Fa-f]{4})"));
+    const auto match = pattern.match(modalias.trimmed());
+    if (!match.hasMatch()) return {};
+    return match.captured(2).toLower() + QLatin1Char(' ') + match.captured(1).toLower();
+}
+
+AudioOutputDevice PulseAudioOutput::deviceFromSink(const SinkFacts& sink, const QString& bluetoothModalias)
+{
+    AudioOutputDevice d;
+    d.objectID = sink.index;
+    d.name = sink.description.isEmpty() ? sink.name : sink.description;
+    const QString bus = sink.properties.value(QStringLiteral(PA_PROP_DEVICE_BUS));
+    const QString api = sink.properties.value(QStringLiteral(PA_PROP_DEVICE_API));
+    const bool raop = sink.name.startsWith(QLatin1String("raop")) || api == QLatin1String("raop")
+        || std::any_of(sink.properties.keyBegin(), sink.properties.keyEnd(),
+                       [](const QString& key) { return key.startsWith(QLatin1String("raop.")); });
+    if (raop) d.transport = QStringLiteral("airPlay");
+    else if (api.startsWith(QLatin1String("bluez"))) d.transport = QStringLiteral("bluetooth");
+    else if (api == QLatin1String("usb")) d.transport = QStringLiteral("usb");
+    else d.transport = transportFor(bus, sink.properties.value(QStringLiteral(PA_PROP_DEVICE_FORM_FACTOR)), sink.activePort);
+
+    d.uid = sink.name;
+    if (d.transport == QLatin1String("bluetooth")) {
+        const QString address = bluetoothAddress(sink.properties);
+        if (!address.isEmpty()) d.uid = address + QStringLiteral(":output");
+        d.modelUID = modelUIDFromModalias(bluetoothModalias);
+    } else if (d.transport == QLatin1String("usb")) {
+        const QString product = sink.properties.value(QStringLiteral(PA_PROP_DEVICE_PRODUCT_NAME));
+        if (!product.isEmpty()) d.modelUID = product + QLatin1Char(':');
+    } else if (d.transport == QLatin1String("builtIn")) {
+        const QString port = sink.activePort.toLower();
+        if (port.endsWith(QLatin1String("speaker"))) d.uid = QStringLiteral("BuiltInSpeakerDevice");
+        else if (port.endsWith(QLatin1String("headphones"))) d.uid = QStringLiteral("BuiltInHeadphoneOutputDevice");
+    }
+    return d;
 }
 
 QString PulseAudioOutput::transportFor(const QString& bus, const QString& formFactor, const QString& port)
@@ -204,12 +267,33 @@ void PulseAudioOutput::publish(std::optional<AudioOutputDevice> device)
         Qt::QueuedConnection);
 }
 
-void PulseAudioOutput::applyMirror(const std::optional<AudioOutputDevice>& device)
+std::optional<AudioOutputDevice> PulseAudioOutput::withBluetoothModel(std::optional<AudioOutputDevice> device)
 {
+    if (!device || device->transport != QLatin1String("bluetooth") || !device->uid.endsWith(QLatin1String(":output")))
+        return device;
+    auto& bluetooth = Platform::current().get<Bluetooth>();
+    if (!m_watchesBluetooth) {
+        // The modalias may arrive after the sink: describe the sink again then.
+        m_watchesBluetooth = true;
+        connect(&bluetooth, &Bluetooth::devicesChanged, this, [this] {
+            if (m_described) applyMirror(m_described);
+        });
+    }
+    const QString address = device->uid.chopped(int(qstrlen(":output")));
+    for (const auto& paired : bluetooth.pairedDevices())
+        if (paired.address == address) device->modelUID = modelUIDFromModalias(paired.modalias);
+    return device;
+}
+
+void PulseAudioOutput::applyMirror(const std::optional<AudioOutputDevice>& described)
+{
+    m_described = described;
+    const auto device = withBluetoothModel(described);
     if (m_mirror == device) return;
     const auto before = m_mirror;
     m_mirror = device;
-    if (!before || !device || before->uid != device->uid) {
+    if (!before || !device || before->uid != device->uid || before->objectID != device->objectID
+        || before->modelUID != device->modelUID || before->transport != device->transport) {
         emit defaultDeviceChanged();
         return;
     }
@@ -220,11 +304,12 @@ void PulseAudioOutput::applyMirror(const std::optional<AudioOutputDevice>& devic
 void PulseAudioOutput::setVolume(const QString& uid, float level)
 {
     if (!m_loop) return;
-    const QByteArray name = uid.toUtf8();
+    QByteArray name;
     pa_cvolume volume;
     {
         std::lock_guard lock(m_volumeLock);
-        if (m_volumeSinkName != name || m_channelVolumes.size() != int(sizeof(pa_cvolume))) return;
+        if (m_volumeUid != uid || m_channelVolumes.size() != int(sizeof(pa_cvolume))) return;
+        name = m_volumeSinkName;
         std::memcpy(&volume, m_channelVolumes.constData(), sizeof volume);
     }
     const double clamped = std::clamp(double(level), 0.0, 1.0);
@@ -243,7 +328,12 @@ void PulseAudioOutput::setVolume(const QString& uid, float level)
 void PulseAudioOutput::setMuted(const QString& uid, bool muted)
 {
     if (!m_loop) return;
-    const QByteArray name = uid.toUtf8();
+    QByteArray name;
+    {
+        std::lock_guard lock(m_volumeLock);
+        if (m_volumeUid != uid) return;
+        name = m_volumeSinkName;
+    }
     pa_threaded_mainloop_lock(m_loop);
     if (m_context && pa_context_get_state(m_context) == PA_CONTEXT_READY) {
         if (pa_operation* op = pa_context_set_sink_mute_by_name(m_context, name.constData(), muted ? 1 : 0, nullptr, nullptr))

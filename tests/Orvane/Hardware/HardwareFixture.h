@@ -8,6 +8,7 @@
 #include "Orvane/Notch/NotchNeighbours.h"
 #include "Orvane/Settings/SettingsKeys.h"
 #include "Orvane/Settings/SettingsStore.h"
+#include "Orvane/Status/ConnectivityManager.h"
 #include "Platform/Accessibility/AccessibilityTrust.h"
 #include "Platform/AudioOutput/AudioOutput.h"
 #include "Platform/DisplayBrightness/DisplayBrightness.h"
@@ -92,6 +93,8 @@ struct HardwareFixture {
                                                               HardwareScreens::screen(HardwareScreens::external, "Studio", false, false, 1512)})
     {
         SettingsStore::setShared(&settings);
+        // The volume HUD asks the shared connectivity model for its output-change latch: time it here.
+        ConnectivityManager::shared().setScheduler(&scheduler);
         settings.set(SettingsKeys::enableVolume, true);
         settings.set(SettingsKeys::enableBrightness, true);
         settings.set(SettingsKeys::showOnDisplay, DisplayType::allDisplays);
@@ -118,15 +121,20 @@ struct HardwareFixture {
         coordinator->reloadDisplays(false);
         scheduler.runUntilIdle();
         keys->startMonitoring();
+        // Past the latch of the output change the setup may have made.
+        scheduler.advance(0.5);
     }
     ~HardwareFixture()
     {
+        // No latch is left running on a scheduler that is about to go.
+        scheduler.advance(0.5);
         coordinator->disableAll(true);
         keys.reset();
         brightness.reset();
         volume.reset();
         coordinator.reset();
         sounds.reset();
+        ConnectivityManager::shared().setScheduler(nullptr);
         SettingsStore::setShared(nullptr);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }

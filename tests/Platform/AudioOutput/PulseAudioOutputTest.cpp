@@ -114,6 +114,25 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(output.defaultDevice() && output.defaultDevice()->uid == "alpha", 5000);
     }
 
+    void describesASinkByItsBusAndPort()
+    {
+        // A sink that says it is a USB device: its uid stays the sink's name, its
+        // model uid is the product name, and writes still reach it.
+        pactl({"load-module", "module-null-sink", "sink_name=gamma",
+               "sink_properties='device.description=Desk device.bus=usb device.product.name=EarPods'"});
+        pactl({"set-default-sink", "gamma"});
+        PulseAudioOutput output;
+        QTRY_VERIFY_WITH_TIMEOUT(output.defaultDevice() && output.defaultDevice()->uid == "gamma", 5000);
+        QCOMPARE(output.defaultDevice()->transport, QStringLiteral("usb"));
+        QCOMPARE(output.defaultDevice()->modelUID, QStringLiteral("EarPods:"));
+        QCOMPARE(output.defaultDevice()->name, QStringLiteral("Desk"));
+        QVERIFY(output.defaultDevice()->objectID > 0);
+        output.setVolume("gamma", 0.3f);
+        QTRY_VERIFY_WITH_TIMEOUT(std::abs(output.defaultDevice()->volume - 0.3f) < 0.01f, 5000);
+        pactl({"set-default-sink", "alpha"});
+        QTRY_VERIFY_WITH_TIMEOUT(output.defaultDevice() && output.defaultDevice()->uid == "alpha", 5000);
+    }
+
     void losesTheDeviceWithTheServerAndRejoinsIt()
     {
         PulseAudioOutput output;
