@@ -126,6 +126,10 @@ private slots:
     // programs and textures: after the first cycle the process does not grow.
     void memoryStaysFlatAcrossExpandAndCollapse()
     {
+        // The address sanitizer keeps freed memory in quarantine and maps shadow
+        // memory as the heap grows, so the resident size says nothing there.
+        if (qEnvironmentVariableIsSet("ORVANE_SANITIZED"))
+            QSKIP("the resident size is not the application's under the sanitizers");
         AppProcess app({QStringLiteral("ORVANE_SIM_SCREENS=") + kScreens});
         QVERIFY2(app.startPastOnboarding(), qPrintable(app.output()));
         const qint64 pid = app.process().processId();
