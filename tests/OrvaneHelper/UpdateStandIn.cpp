@@ -1,7 +1,16 @@
 // Stands in for the application in the update installer's tests. It reads its
 // build from the folder it runs from, notes that it started in the folder named
 // by ORVANE_STANDIN_MARKERS, and then behaves as the file `mode` beside it says:
-// "exit" (or none) ends at once, "term" waits for SIGTERM, "ignore" ignores it.
+// "exit" (or none) ends at once, "term" waits for SIGTERM, "ignore" ignores it,
+// "update" asks the helper on the session bus to install the archive named by
+// ORVANE_STANDIN_ZIP, notes the answer and then waits for SIGTERM.
+#include "Shared/HelperProtocol.h"
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDir>
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -39,7 +48,33 @@ void note(const std::string& what, const std::string& build)
 }
 }
 
-int main()
+// Calls the installer as the application does, then waits to be ended by it.
+static int askForUpdate(int argc, char* argv[], const std::string& bin, const std::string& build)
+{
+    sigset_t term, previous;
+    sigemptyset(&term);
+    sigaddset(&term, SIGTERM);
+    // Held until the wait, so a SIGTERM sent right after the answer is not missed.
+    sigprocmask(SIG_BLOCK, &term, &previous);
+    QCoreApplication app(argc, argv);
+    QDBusMessage call = QDBusMessage::createMethodCall(HelperProtocol::serviceName, HelperProtocol::objectPath,
+                                                       HelperProtocol::interfaceName,
+                                                       QStringLiteral("installUpdateWithZipPath"));
+    call << qEnvironmentVariable("ORVANE_STANDIN_ZIP")
+         << QDir(QString::fromStdString(bin + "/..")).canonicalPath();
+    const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 120 * 1000);
+    const QList<QVariant> out = reply.arguments();
+    std::string answer = reply.type() == QDBusMessage::ReplyMessage && out.size() == 2
+        ? (out[0].toBool() ? "failed:" : "ok:") + out[1].toString().toStdString()
+        : "error:" + reply.errorMessage().toStdString();
+    const char* markers = std::getenv("ORVANE_STANDIN_MARKERS");
+    if (markers) std::ofstream(std::string(markers) + "/replied-" + build + "-" + std::to_string(::getpid())) << answer;
+    while (!terminated) sigsuspend(&previous);
+    note("term", build);
+    return 0;
+}
+
+int main(int argc, char* argv[])
 {
     const std::string bin = folderOfSelf();
     const std::string bundle = readAll(bin + "/../bundle.json");
@@ -50,6 +85,7 @@ int main()
 
     std::signal(SIGTERM, onTerm);
     note("started", build);
+    if (mode == "update") return askForUpdate(argc, argv, bin, build);
     if (mode == "term") {
         while (!terminated) ::pause();
         note("term", build);
