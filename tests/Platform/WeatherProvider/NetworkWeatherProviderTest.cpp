@@ -50,8 +50,8 @@ public:
 
     LoopbackServer()
     {
-        QFile certFile(QFINDTESTDATA("test-server.crt"));
-        QFile keyFile(QFINDTESTDATA("test-server.key"));
+        QFile certFile(QFINDTESTDATA("Platform/WeatherProvider/test-server.crt"));
+        QFile keyFile(QFINDTESTDATA("Platform/WeatherProvider/test-server.key"));
         if (!certFile.open(QIODevice::ReadOnly) || !keyFile.open(QIODevice::ReadOnly)) qFatal("test certificate missing");
         QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
         tls.setLocalCertificate(QSslCertificate(certFile.readAll()));
@@ -78,7 +78,7 @@ public:
     }
     static QSslConfiguration trusting()
     {
-        QFile certFile(QFINDTESTDATA("test-server.crt"));
+        QFile certFile(QFINDTESTDATA("Platform/WeatherProvider/test-server.crt"));
         certFile.open(QIODevice::ReadOnly);
         QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
         tls.setCaCertificates({QSslCertificate(certFile.readAll())});
