@@ -152,7 +152,7 @@ bool HelperService::handleMessage(const QDBusMessage& message, const QDBusConnec
     }
     switch (*trust) {
     case Trust::checking: m_waiting[caller].append(message); break;
-    case Trust::trusted: dispatch(message); break;
+    case Trust::trusted: deliver(message); break;
     case Trust::refused:
         ++m_refusedCalls;
         m_bus.send(message.createErrorReply(accessDenied, QStringLiteral("only the application may call the helper")));
@@ -174,7 +174,7 @@ void HelperService::checked(const QString& caller, bool trusted)
     }
     for (const QDBusMessage& message : waiting) {
         if (trusted) {
-            dispatch(message);
+            deliver(message);
         } else {
             ++m_refusedCalls;
             m_bus.send(message.createErrorReply(accessDenied, QStringLiteral("only the application may call the helper")));
@@ -207,10 +207,31 @@ Helper& HelperService::helperFor(const QString& caller)
     return helper;
 }
 
+void HelperService::deliver(const QDBusMessage& message)
+{
+    const auto held = m_held.find(message.service());
+    if (held != m_held.end()) held->append(message);
+    else dispatch(message);
+}
+
+void HelperService::installFinished(const QString& caller)
+{
+    // Handed on one by one: a later install holds the rest again.
+    QList<QDBusMessage> held = m_held.take(caller);
+    while (!held.isEmpty()) {
+        if (m_held.contains(caller)) {
+            m_held[caller] += held;
+            return;
+        }
+        dispatch(held.takeFirst());
+    }
+}
+
 void HelperService::callerLeft(const QString& caller)
 {
     m_trust.remove(caller);
     m_waiting.remove(caller);
+    m_held.remove(caller);
     m_watcher->removeWatchedService(caller);
     auto it = m_helpers.find(caller);
     if (it == m_helpers.end()) return;
@@ -286,12 +307,18 @@ void HelperService::dispatch(const QDBusMessage& message)
     case 17: helper.stopNowPlayingObservation(); break;
     case 18: helper.postLockScreenWidgetIsShown(); break;
     case 19: helper.postLockScreenWidgetIsHidden(); break;
-    case 20:
-        UpdateHelper::shared().installUpdateWithZipPath(args[0].toString(), args[1].toString(),
-                                                        [answer](bool failed, const QString& text) {
-                                                            answer({failed, text});
-                                                        });
+    case 20: {
+        // That caller's later messages wait for the answer; other callers do not.
+        const QString caller = message.service();
+        m_held.insert(caller, {});
+        UpdateHelper::shared().installUpdateWithZipPath(
+            args[0].toString(), args[1].toString(),
+            [answer, caller, self = QPointer(this)](bool failed, const QString& text) {
+                answer({failed, text});
+                if (self) self->installFinished(caller);
+            });
         return;
+    }
     default: answer.error(unknownMethod, message.member()); return;
     }
     answer();

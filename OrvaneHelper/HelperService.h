@@ -60,6 +60,9 @@ private:
     enum class Trust { checking, trusted, refused };
     void checked(const QString& caller, bool trusted);
     void dispatch(const QDBusMessage& message);
+    // Dispatches a trusted caller's message, or holds it while that caller's install runs.
+    void deliver(const QDBusMessage& message);
+    void installFinished(const QString& caller);
     Helper& helperFor(const QString& caller);
     void callerLeft(const QString& caller);
     void armIdleTimer();
@@ -74,6 +77,8 @@ private:
     HelperEnvironment m_environment;
     QHash<QString, Trust> m_trust;
     QHash<QString, QList<QDBusMessage>> m_waiting;
+    // Callers with an update install running, and what they sent meanwhile.
+    QHash<QString, QList<QDBusMessage>> m_held;
     std::map<QString, std::unique_ptr<Helper>> m_helpers;
     QDBusServiceWatcher* m_watcher = nullptr;
     QJsonArray m_callbacks;

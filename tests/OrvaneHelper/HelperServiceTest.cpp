@@ -6,6 +6,7 @@
 #include "Runtime/Scheduler.h"
 
 #include <QDBusArgument>
+#include <QDBusPendingCallWatcher>
 #include <QDBusVirtualObject>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -92,6 +93,29 @@ class HelperServiceTest : public QObject {
     };
 
 private slots:
+    // The install answers from its worker; what the same caller sends meanwhile
+    // is answered after it.
+    void aCallersMessagesWaitForItsInstall()
+    {
+        Scene scene;
+        auto app = scene.caller("app");
+        QCOMPARE(app->call("ping").arguments(), QVariantList({"1.0.0"}));   // checked and trusted
+        QStringList order;
+        auto send = [&order](Caller& caller, const QString& method, const QVariantList& args, const QString& label) {
+            QDBusMessage m = QDBusMessage::createMethodCall("com.apple.controlcenter.OrvaneHelper", "/OrvaneHelper",
+                                                            "com.pruvelkaston.Orvane.HelperProtocol", method);
+            m.setArguments(args);
+            auto* watcher = new QDBusPendingCallWatcher(caller.bus.asyncCall(m, 5000));
+            QObject::connect(watcher, &QDBusPendingCallWatcher::finished, [watcher, &order, label] {
+                order << label;
+                watcher->deleteLater();
+            });
+        };
+        send(*app, "installUpdateWithZipPath", {"/tmp/a.zip", "/opt/Orvane"}, "install");
+        send(*app, "ping", {}, "ping after install");
+        QTRY_COMPARE(order, QStringList({"install", "ping after install"}));
+    }
+
     void everyMethodAnswersOnceWithExplicitAbsence()
     {
         Scene scene;
