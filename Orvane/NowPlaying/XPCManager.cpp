@@ -266,7 +266,7 @@ void XPCManager::playbackQueueDidChange()
             model->refreshShareLink();
             const MusicApp app = settings.get(SettingsKeys::musicApp);
             if (app == MusicApp::music && model->isMusicRunning())
-                model->fetchFromScriptingSource(false, false);
+                model->fetchMusicNowPlaying(false, false);
             else if (app == MusicApp::system && model->appBundleId() == QStringLiteral("com.apple.Music"))
                 model->applyNowPlayingInfo(false);
         });
