@@ -327,6 +327,17 @@ private slots:
         int dotted = 0;
         for (const auto& cell : days) dotted += cell.eventIndicators.size();
         QCOMPARE(dotted, 4);
+        // What the views read: the records' fields by name, null for what is absent.
+        const QVariantMap shown = s.calendar->property("selectedSection").toMap();
+        QVERIFY(shown.value("title").isNull());
+        QCOMPARE(shown.value("detailEventIDs").toStringList(), QStringList{"placed"});
+        const QVariantMap row = shown.value("visibleRegular").toList().first().toMap();
+        QCOMPARE(row.value("location").toMap().value("title").toString(), QStringLiteral("Office"));
+        QCOMPARE(row.value("calendar").toMap().value("colorAsset").toString(), QStringLiteral("OrvaneRoseColor"));
+        const QVariantList cells = s.calendar->property("compactCalendarDays").toList();
+        QCOMPARE(cells.size(), 35);
+        QVERIFY(cells.first().toMap().value("date").isNull());
+        QCOMPARE(s.calendar->property("upcomingSections").toList().first().toMap().value("totalBudget").toDouble(), 5.0);
 
         // A burst of selections: the grid follows each at once, the agenda once after the last.
         QSignalSpy grid(s.calendar.get(), &CalendarManager::compactCalendarDaysChanged);
