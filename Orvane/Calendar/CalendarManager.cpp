@@ -17,7 +17,9 @@
 #include "Runtime/Scheduler.h"
 
 #include <QHash>
+#include <QLocale>
 #include <QLoggingCategory>
+#include <QQmlEngine>
 #include <QPointer>
 #include <QUrlQuery>
 
@@ -60,7 +62,12 @@ CalendarManager::CalendarManager(const Collaborators& c, QObject* parent)
     , m_queryQueue(QStringLiteral("com.pruvelkaston.Orvane.CalendarManager.query"), &c.scheduler)
 {
     m_managerInitializationTime = m_scheduler.now();
-    m_selectedDate.set(m_clock.now().date());
+    m_lastKnownToday = today();
+    m_dayLabels.set(dayLabels(m_lastKnownToday, QLocale()));
+    m_selectedDate.set(m_lastKnownToday);
+    m_selectedLabels.set(dayLabels(m_lastKnownToday, QLocale()));
+    connect(this, &CalendarManager::selectedDateChanged, this, &CalendarManager::isShowingTodayChanged);
+    connect(this, &CalendarManager::selectedSectionChanged, this, &CalendarManager::isShowingTodayChanged);
     m_authorizationStatus.set(m_store.authorizationStatus());
 
     m_sounds.loadAlertSound(QStringLiteral("chime"), QStringLiteral("caf"));
@@ -82,7 +89,7 @@ CalendarManager::~CalendarManager()
 {
     for (TaskHandle* timer : {&m_midnightTimer, &m_nextRelevantEventTimer, &m_countdownTimer, &m_durationTimer,
                               &m_timeToLeaveTimer, &m_sectionRefreshTimer, &m_fetchDebounceTask,
-                              &m_startupCalendarDelayTask})
+                              &m_startupCalendarDelayTask, &m_selectionRecomputeTask})
         timer->cancel();
     if (hourlyChimeTimer) hourlyChimeTimer->cancel();
 }
@@ -100,6 +107,12 @@ CalendarManager& CalendarManager::shared()
     }();
     Q_UNUSED(installed);
     return *instance;
+}
+
+CalendarManager* CalendarManager::create(QQmlEngine*, QJSEngine*)
+{
+    QQmlEngine::setObjectOwnership(&shared(), QQmlEngine::CppOwnership);
+    return &shared();
 }
 
 void CalendarManager::post(std::function<void(CalendarManager&)> step)
@@ -135,6 +148,10 @@ void CalendarManager::setupObservers()
     };
     connect(&m_systemEvents, &SystemEvents::clockDidChange, this, clockChanged);
     connect(&m_systemEvents, &SystemEvents::timeZoneDidChange, this, clockChanged);
+    // A store that finds its service absent after start-up says so once.
+    connect(&m_store, &CalendarStore::authorizationStatusChanged, this, [this] {
+        post([](CalendarManager& self) { self.refreshAuthorizationStatus(); });
+    });
     connect(&m_store, &CalendarStore::storeChanged, this, [this] {
         post([](CalendarManager& self) {
             self.resetTimeToLeave();
@@ -152,17 +169,141 @@ void CalendarManager::setupObservers()
     });
 }
 
+// Day labels, month grid and selection
+
+QDate CalendarManager::today() const { return m_clock.now().toTimeZone(m_clock.timeZone()).date(); }
+
+CalendarSteps::DayCalendar CalendarManager::dayCalendar() const { return DayCalendar::current(m_clock.timeZone()); }
+
 void CalendarManager::refreshDay()
 {
-    // A new day moves a selection that stood on the old today along with it.
-    const QDate today = m_clock.now().toTimeZone(m_clock.timeZone()).date();
-    if (!m_selectedDate.value().isValid() || m_selectedDate.value() < today) m_selectedDate.set(today);
+    const QDate now = today();
+    m_dayLabels.set(dayLabels(now, QLocale()));
+    // A selection of today follows the calendar across midnight; another day stays
+    // unless a refresh finds it outside today's month.
+    const QDate selection = refreshedSelection(m_selectedDate.value(), m_lastKnownToday, now);
+    m_lastKnownToday = now;
+    setSelection(selection);
+    rebuildSections();
 }
 
-bool CalendarManager::isShowingToday() const
+void CalendarManager::setSelection(const QDate& day)
 {
-    return !selectedDate().isValid() || selectedDate() == m_clock.now().toTimeZone(m_clock.timeZone()).date();
+    m_selectedDate.set(day);
+    m_selectedLabels.set(dayLabels(day, QLocale()));
 }
+
+QDateTime CalendarManager::selectedDayStart() const { return selectedDate().startOfDay(m_clock.timeZone()); }
+
+bool CalendarManager::isShowingToday() const { return !m_selectedSection.value() && selectedDate() == today(); }
+
+void CalendarManager::selectDate(const QDateTime& date)
+{
+    if (date.isValid()) selectDate(date.toTimeZone(m_clock.timeZone()).date());
+}
+
+void CalendarManager::selectDate(const QDate& date)
+{
+    if (!date.isValid() || date == selectedDate()) return;
+    setSelection(date);
+    rebuildCompactCalendar();
+    scheduleSelectionRecompute();
+}
+
+void CalendarManager::scheduleSelectionRecompute()
+{
+    // A burst of selections rebuilds the agenda once, after the last of them.
+    m_selectionRecomputeTask.cancel();
+    m_selectionRecomputeTask = m_scheduler.after(0, [self = QPointer(this)] {
+        if (!self) return;
+        self->rebuildSections();
+        self->m_selectionRecomputeTask = {};
+    });
+}
+
+QList<CalendarManager::CalendarDayIndicator> CalendarManager::dayIndicators(const QDate& day) const
+{
+    return CalendarSteps::dayIndicators(day, expandedViewOccurrences(), m_clock.now(), m_clock.timeZone());
+}
+
+void CalendarManager::rebuildCompactCalendar()
+{
+    const DayCalendar calendar = dayCalendar();
+    const QList<EventModel> occurrences = expandedViewOccurrences();
+    const QDateTime now = m_clock.now();
+    const QList<CalendarDayCell> cells = monthCells(selectedDate(), today(), calendar, [&](const QDate& day) {
+        return CalendarSteps::dayIndicators(day, occurrences, now, calendar.zone);
+    });
+    m_compactCalendarWeekdays.set(cells.isEmpty() ? QList<CalendarWeekday>{} : weekdayHeaders(calendar));
+    m_compactCalendarDays.set(cells);
+}
+
+bool CalendarManager::hasChineseAlternateCalendar() const
+{
+    const auto name = m_store.alternateCalendar();
+    return name && name->toLower() == QLatin1String("chinese");
+}
+
+QVariant CalendarManager::alternateCalendarDayLabel(const QDateTime& date) const
+{
+    if (!hasChineseAlternateCalendar()) return {};
+    const auto label = chineseDayLabel(date, m_clock.timeZone());
+    return label ? QVariant(*label) : QVariant();
+}
+
+QString CalendarManager::alternateCalendarMonthStart(const QDateTime& date) const
+{
+    if (!hasChineseAlternateCalendar()) return QStringLiteral("none");
+    switch (chineseMonthStart(date, m_clock.timeZone())) {
+    case AlternateMonthStart::none: return QStringLiteral("none");
+    case AlternateMonthStart::monthStart: return QStringLiteral("monthStart");
+    case AlternateMonthStart::newYear: return QStringLiteral("newYear");
+    }
+    return QStringLiteral("none");
+}
+
+QVariant CalendarManager::firstNonEmptyLine(const QVariant& text) const
+{
+    const auto line = CalendarSteps::firstNonEmptyLine(text.isNull() ? std::nullopt : std::optional(text.toString()));
+    return line ? QVariant(*line) : QVariant();
+}
+
+// What the views read
+
+QVariantList CalendarManager::eventsValue() const { return CalendarRecords::toVariantList(events()); }
+
+QVariant CalendarManager::nextEventActivityValue() const
+{
+    const auto event = nextEventActivity();
+    return event ? QVariant(CalendarRecords::toVariant(*event)) : QVariant();
+}
+
+namespace {
+QVariant optionalDouble(const std::optional<double>& value) { return value ? QVariant(*value) : QVariant(); }
+}   // namespace
+
+QVariant CalendarManager::timeUntilStartValue() const { return optionalDouble(timeUntilStart()); }
+QVariant CalendarManager::timeUntilEndValue() const { return optionalDouble(timeUntilEnd()); }
+QVariant CalendarManager::progressUntilEndValue() const { return optionalDouble(progressUntilEnd()); }
+QVariant CalendarManager::timeToTravelValue() const { return optionalDouble(timeToTravel()); }
+
+QVariantList CalendarManager::compactCalendarWeekdaysValue() const
+{
+    return CalendarRecords::toVariantList(compactCalendarWeekdays());
+}
+
+QVariantList CalendarManager::compactCalendarDaysValue() const
+{
+    return CalendarRecords::toVariantList(compactCalendarDays());
+}
+
+QVariant CalendarManager::selectedSectionValue() const
+{
+    const auto section = selectedSection();
+    return section ? QVariant(CalendarRecords::toVariant(*section)) : QVariant();
+}
+
+QVariantList CalendarManager::upcomingSectionsValue() const { return CalendarRecords::toVariantList(upcomingSections()); }
 
 void CalendarManager::scheduleMidnightTimer()
 {
@@ -398,9 +539,39 @@ QList<CalendarManager::EventModel> CalendarManager::expandedViewOccurrences() co
     return occurrences;
 }
 
+CalendarSteps::AgendaInput CalendarManager::agendaInput() const
+{
+    AgendaInput input;
+    input.selectedDate = selectedDate();
+    input.alwaysShowMonthView = m_settings.get(SettingsKeys::alwaysShowMonthView);
+    input.occurrences = expandedViewOccurrences();
+    if (const auto next = nextEventActivity()) input.nextEventID = next->id;
+    input.now = m_clock.now();
+    input.calendar = dayCalendar();
+    input.tomorrowTitle = qtTrId("calendar.section.tomorrow");
+    return input;
+}
+
 void CalendarManager::rebuildSections()
 {
-    // The agenda's day sections are built with the calendar widget.
+    const AgendaInput input = agendaInput();
+    const Agenda result = agenda(input);
+    m_hasEarlierEventsToday.set(result.hasEarlierEventsToday);
+    m_selectedSection.set(result.selectedSection);
+    m_upcomingSections.set(result.upcomingSections);
+    rebuildCompactCalendar();
+    scheduleSectionRefresh(input);
+}
+
+void CalendarManager::scheduleSectionRefresh(const AgendaInput& input)
+{
+    // Rebuilt just after each timed event of today ends, which drops it from the agenda.
+    m_sectionRefreshTimer.cancel();
+    const auto interval = sectionRefreshInterval(input);
+    if (!interval) return;
+    m_sectionRefreshTimer = m_scheduler.after(*interval, [self = QPointer(this)] {
+        if (self) self->post([](CalendarManager& manager) { manager.rebuildSections(); });
+    });
 }
 
 // The next-event activity

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Orvane/Calendar/CalendarRecords.h"
+#include "Orvane/Calendar/CalendarSteps.h"
 #include "Runtime/Observable.h"
 #include "Runtime/SerialQueue.h"
 #include "Runtime/TaskHandle.h"
@@ -11,6 +12,8 @@
 #include <QSet>
 #include <QString>
 #include <QUrl>
+#include <QVariant>
+#include <QtQml/qqmlregistration.h>
 
 #include <functional>
 #include <optional>
@@ -20,6 +23,8 @@ class CalendarNeighbours;
 class CalendarStore;
 class Clock;
 class Directions;
+class QJSEngine;
+class QQmlEngine;
 class Scheduler;
 class SessionEvents;
 class SettingsStore;
@@ -31,8 +36,37 @@ class UrlOpener;
 // events of a window around today, chooses the next event for the notch's live
 // activity with its countdown and progress, warns when it is time to leave, and
 // rings the hourly chime.
+//
+// Views read records as maps whose keys are the records' field names (see
+// CalendarRecords::toVariant); an absent value reads as null.
 class CalendarManager : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(int authorizationStatus READ authorizationStatus NOTIFY authorizationStatusChanged)
+    Q_PROPERTY(QVariantList events READ eventsValue NOTIFY eventsChanged)
+    Q_PROPERTY(QVariant nextEventActivity READ nextEventActivityValue NOTIFY nextEventActivityChanged)
+    Q_PROPERTY(QVariant timeUntilStart READ timeUntilStartValue NOTIFY timeUntilStartChanged)
+    Q_PROPERTY(QVariant timeUntilEnd READ timeUntilEndValue NOTIFY timeUntilEndChanged)
+    Q_PROPERTY(QVariant progressUntilEnd READ progressUntilEndValue NOTIFY progressUntilEndChanged)
+    Q_PROPERTY(QVariant timeToTravel READ timeToTravelValue NOTIFY timeToTravelChanged)
+    Q_PROPERTY(QString dayName READ dayName NOTIFY dayLabelsChanged)
+    Q_PROPERTY(QString shortDayName READ shortDayName NOTIFY dayLabelsChanged)
+    Q_PROPERTY(QString dayNumber READ dayNumber NOTIFY dayLabelsChanged)
+    Q_PROPERTY(QString monthName READ monthName NOTIFY dayLabelsChanged)
+    Q_PROPERTY(QString shortMonthName READ shortMonthName NOTIFY dayLabelsChanged)
+    // The start of the selected day.
+    Q_PROPERTY(QDateTime selectedDate READ selectedDayStart NOTIFY selectedDateChanged)
+    Q_PROPERTY(QString selectedShortDayName READ selectedShortDayName NOTIFY selectedLabelsChanged)
+    Q_PROPERTY(QString selectedDayNumber READ selectedDayNumber NOTIFY selectedLabelsChanged)
+    Q_PROPERTY(QString selectedMonthName READ selectedMonthName NOTIFY selectedLabelsChanged)
+    Q_PROPERTY(QString selectedShortMonthName READ selectedShortMonthName NOTIFY selectedLabelsChanged)
+    Q_PROPERTY(QVariantList compactCalendarWeekdays READ compactCalendarWeekdaysValue NOTIFY compactCalendarWeekdaysChanged)
+    Q_PROPERTY(QVariantList compactCalendarDays READ compactCalendarDaysValue NOTIFY compactCalendarDaysChanged)
+    Q_PROPERTY(QVariant selectedSection READ selectedSectionValue NOTIFY selectedSectionChanged)
+    Q_PROPERTY(QVariantList upcomingSections READ upcomingSectionsValue NOTIFY upcomingSectionsChanged)
+    Q_PROPERTY(bool hasEarlierEventsToday READ hasEarlierEventsToday NOTIFY hasEarlierEventsTodayChanged)
+    Q_PROPERTY(bool isShowingToday READ isShowingToday NOTIFY isShowingTodayChanged)
 public:
     using EventModel = CalendarRecords::EventModel;
     using EventCalendar = CalendarRecords::EventCalendar;
@@ -70,6 +104,7 @@ public:
     explicit CalendarManager(const Collaborators& collaborators, QObject* parent = nullptr);
     ~CalendarManager() override;
     static CalendarManager& shared();
+    static CalendarManager* create(QQmlEngine*, QJSEngine*);
 
     // Published state.
     int authorizationStatus() const { return m_authorizationStatus.value(); }
@@ -80,8 +115,37 @@ public:
     std::optional<double> progressUntilEnd() const { return m_progressUntilEnd.value(); }
     std::optional<double> timeToTravel() const { return m_timeToTravel.value(); }
     QDate selectedDate() const { return m_selectedDate.value(); }
-    void selectDate(const QDate& date) { m_selectedDate.set(date); }
+    QDateTime selectedDayStart() const;
     bool isShowingToday() const;
+
+    // Day labels, the month grid and the selection.
+    QString dayName() const { return m_dayLabels.value().dayName; }
+    QString shortDayName() const { return m_dayLabels.value().shortDayName; }
+    QString dayNumber() const { return m_dayLabels.value().dayNumber; }
+    QString monthName() const { return m_dayLabels.value().monthName; }
+    QString shortMonthName() const { return m_dayLabels.value().shortMonthName; }
+    QString selectedShortDayName() const { return m_selectedLabels.value().shortDayName; }
+    QString selectedDayNumber() const { return m_selectedLabels.value().dayNumber; }
+    QString selectedMonthName() const { return m_selectedLabels.value().monthName; }
+    QString selectedShortMonthName() const { return m_selectedLabels.value().shortMonthName; }
+    QList<CalendarWeekday> compactCalendarWeekdays() const { return m_compactCalendarWeekdays.value(); }
+    QList<CalendarDayCell> compactCalendarDays() const { return m_compactCalendarDays.value(); }
+    void selectDate(const QDate& date);
+    // Any moment of the wanted day, in the user's zone.
+    Q_INVOKABLE void selectDate(const QDateTime& date);
+    void rebuildCompactCalendar();
+    QList<CalendarDayIndicator> dayIndicators(const QDate& day) const;
+    // The day's label in the user's alternate calendar, or null (a text otherwise).
+    Q_INVOKABLE QVariant alternateCalendarDayLabel(const QDateTime& date) const;
+    // "none", "monthStart" or "newYear".
+    Q_INVOKABLE QString alternateCalendarMonthStart(const QDateTime& date) const;
+
+    // Agenda sections.
+    std::optional<EventSection> selectedSection() const { return m_selectedSection.value(); }
+    QList<EventSection> upcomingSections() const { return m_upcomingSections.value(); }
+    bool hasEarlierEventsToday() const { return m_hasEarlierEventsToday.value(); }
+    // The first line of a text that is not blank, or null.
+    Q_INVOKABLE QVariant firstNonEmptyLine(const QVariant& text) const;
 
     // Lifecycle and access.
     void requestCalendarAccess(std::function<void(bool granted)> done = {});
@@ -150,8 +214,34 @@ signals:
     void progressUntilEndChanged();
     void timeToTravelChanged();
     void selectedDateChanged();
+    void dayLabelsChanged();
+    void selectedLabelsChanged();
+    void compactCalendarWeekdaysChanged();
+    void compactCalendarDaysChanged();
+    void selectedSectionChanged();
+    void upcomingSectionsChanged();
+    void hasEarlierEventsTodayChanged();
+    void isShowingTodayChanged();
 
 private:
+    QVariantList eventsValue() const;
+    QVariant nextEventActivityValue() const;
+    QVariant timeUntilStartValue() const;
+    QVariant timeUntilEndValue() const;
+    QVariant progressUntilEndValue() const;
+    QVariant timeToTravelValue() const;
+    QVariantList compactCalendarWeekdaysValue() const;
+    QVariantList compactCalendarDaysValue() const;
+    QVariant selectedSectionValue() const;
+    QVariantList upcomingSectionsValue() const;
+    CalendarSteps::DayCalendar dayCalendar() const;
+    CalendarSteps::AgendaInput agendaInput() const;
+    QDate today() const;
+    void setSelection(const QDate& day);
+    void scheduleSelectionRecompute();
+    void scheduleSectionRefresh(const CalendarSteps::AgendaInput& input);
+    bool hasChineseAlternateCalendar() const;
+
     void setupObservers();
     void post(std::function<void(CalendarManager&)> step);
     void chime();
@@ -201,6 +291,8 @@ private:
     TaskHandle m_sectionRefreshTimer;
     TaskHandle m_fetchDebounceTask;
     TaskHandle m_startupCalendarDelayTask;
+    TaskHandle m_selectionRecomputeTask;
+    QDate m_lastKnownToday;
 
     std::optional<QString> m_lastTimeToLeaveSignature;
     quint64 m_timeToLeaveGeneration = 0;
@@ -229,6 +321,13 @@ private:
     Observable<std::optional<double>> m_progressUntilEnd{this, &CalendarManager::progressUntilEndChanged};
     Observable<std::optional<double>> m_timeToTravel{this, &CalendarManager::timeToTravelChanged};
     Observable<QDate> m_selectedDate{this, &CalendarManager::selectedDateChanged};
+    Observable<CalendarSteps::DayLabels> m_dayLabels{this, &CalendarManager::dayLabelsChanged};
+    Observable<CalendarSteps::DayLabels> m_selectedLabels{this, &CalendarManager::selectedLabelsChanged};
+    Observable<QList<CalendarWeekday>> m_compactCalendarWeekdays{this, &CalendarManager::compactCalendarWeekdaysChanged};
+    Observable<QList<CalendarDayCell>> m_compactCalendarDays{this, &CalendarManager::compactCalendarDaysChanged};
+    Observable<std::optional<EventSection>> m_selectedSection{this, &CalendarManager::selectedSectionChanged};
+    Observable<QList<EventSection>> m_upcomingSections{this, &CalendarManager::upcomingSectionsChanged};
+    Observable<bool> m_hasEarlierEventsToday{this, &CalendarManager::hasEarlierEventsTodayChanged, false};
 
     SerialQueue m_queryQueue;
 };

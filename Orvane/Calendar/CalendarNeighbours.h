@@ -55,7 +55,7 @@ public:
     virtual bool isFullscreen() = 0;
     virtual bool isGaming() = 0;
     virtual bool shouldShowNowPlaying() = 0;
-    // The location authorisation the weather service follows (3 = authorised).
+    // The weather model's location authorisation (3 = authorised).
     virtual int locationAuthorizationStatus() = 0;
 
     static CalendarNeighbours& shared();

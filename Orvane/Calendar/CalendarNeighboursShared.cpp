@@ -5,7 +5,7 @@
 #include "Orvane/LockScreen/LockManager.h"
 #include "Orvane/Notch/NotchCoordinator.h"
 #include "Orvane/NowPlaying/MediaManager.h"
-#include "Platform/Location/LocationService.h"
+#include "Orvane/Status/WeatherManager.h"
 
 namespace {
 class SharedCalendarNeighbours final : public CalendarNeighbours {
@@ -80,7 +80,8 @@ public:
     bool shouldShowNowPlaying() override { return MediaManager::shared().shouldShowNowPlaying(); }
     int locationAuthorizationStatus() override
     {
-        return int(Platform::current().get<LocationService>().authorizationStatus());
+        // The weather model's published status, so both follow one authorisation.
+        return int(WeatherManager::shared().authorizationStatus());
     }
 };
 }   // namespace

@@ -217,4 +217,127 @@ QString colorSignature(const CalendarColor& color)
         .join(QLatin1Char(':'));
 }
 
+// What the views read
+
+namespace {
+template <class T>
+QVariant optionalValue(const std::optional<T>& value)
+{
+    return value ? QVariant::fromValue(*value) : QVariant();
+}
+
+QString typeName(EventType type)
+{
+    switch (type) {
+    case EventType::regular: return QStringLiteral("regular");
+    case EventType::holiday: return QStringLiteral("holiday");
+    case EventType::birthday: return QStringLiteral("birthday");
+    }
+    return {};
+}
+
+QString styleName(EventModel::TimeLabelStyle style)
+{
+    switch (style) {
+    case EventModel::TimeLabelStyle::range: return QStringLiteral("range");
+    case EventModel::TimeLabelStyle::startOnly: return QStringLiteral("startOnly");
+    case EventModel::TimeLabelStyle::endsOnly: return QStringLiteral("endsOnly");
+    }
+    return {};
+}
+
+void putColor(QVariantMap& map, const CalendarColor& color)
+{
+    map.insert(QStringLiteral("color"), resolvedColor(color));
+    map.insert(QStringLiteral("colorAsset"), color.kind == CalendarColor::Kind::asset ? color.assetName : QString());
+}
+}   // namespace
+
+QVariantMap toVariant(const EventCalendar& calendar)
+{
+    QVariantMap map{{"id", calendar.id},
+                    {"title", calendar.title},
+                    {"isHoliday", calendar.isHoliday},
+                    {"isBirthday", calendar.isBirthday},
+                    {"isSubscription", calendar.isSubscription}};
+    putColor(map, calendar.color);
+    return map;
+}
+
+QVariantMap toVariant(const EventModel& event)
+{
+    QVariant location, meeting;
+    if (event.location) {
+        QVariant coordinates;
+        if (event.location->coordinates)
+            coordinates = QVariantMap{{"latitude", event.location->coordinates->latitude},
+                                      {"longitude", event.location->coordinates->longitude}};
+        location = QVariantMap{{"title", optionalValue(event.location->title)}, {"coordinates", coordinates}};
+    }
+    if (event.meeting) {
+        meeting = QVariantMap{{"url", optionalValue(event.meeting->url)},
+                              {"type", event.meeting->type ? QVariant(caseName(*event.meeting->type)) : QVariant()},
+                              {"typeName", event.meeting->type ? QVariant(rawValue(*event.meeting->type)) : QVariant()}};
+    }
+    return QVariantMap{{"id", event.id},
+                       {"type", typeName(event.type)},
+                       {"calendar", toVariant(event.calendar)},
+                       {"title", event.title},
+                       {"titleWithoutEmoji", event.titleWithoutEmoji()},
+                       {"shortTitle", event.shortTitle()},
+                       {"startDate", event.startDate},
+                       {"endDate", event.endDate},
+                       {"location", location},
+                       {"meeting", meeting},
+                       {"isDeclined", event.isDeclined},
+                       {"isCancelled", event.isCancelled},
+                       {"isAllDay", event.isAllDay},
+                       {"isHoliday", event.isHoliday},
+                       {"isBirthday", event.isBirthday},
+                       {"hasRecurrenceRules", event.hasRecurrenceRules},
+                       {"iCalUID", optionalValue(event.iCalUID)},
+                       {"accountEmail", optionalValue(event.accountEmail)},
+                       {"timeLabelStyle", styleName(event.timeLabelStyle)},
+                       {"recurrenceStartDate", optionalValue(event.recurrenceStartDate)}};
+}
+
+QVariantMap toVariant(const EventSection& section)
+{
+    QStringList ids(section.detailEventIDs.begin(), section.detailEventIDs.end());
+    ids.sort();
+    return QVariantMap{{"date", section.date},
+                       {"title", optionalValue(section.title)},
+                       {"visibleAllDay", toVariantList(section.visibleAllDay)},
+                       {"visibleRegular", toVariantList(section.visibleRegular)},
+                       {"hiddenAllDay", toVariantList(section.hiddenAllDay)},
+                       {"hiddenRegular", toVariantList(section.hiddenRegular)},
+                       {"detailEventIDs", ids},
+                       {"isFirst", section.isFirst},
+                       {"consumedBudget", section.consumedBudget},
+                       {"totalBudget", section.totalBudget}};
+}
+
+QVariantMap toVariant(const CalendarWeekday& weekday)
+{
+    return QVariantMap{{"id", weekday.id}, {"symbol", weekday.symbol}, {"isWeekend", weekday.isWeekend}};
+}
+
+QVariantMap toVariant(const CalendarDayIndicator& indicator)
+{
+    QVariantMap map{{"id", indicator.id}, {"colorSignature", indicator.colorSignature}};
+    putColor(map, indicator.color);
+    return map;
+}
+
+QVariantMap toVariant(const CalendarDayCell& cell)
+{
+    return QVariantMap{{"id", cell.id},
+                       {"date", optionalValue(cell.date)},
+                       {"dayNumber", optionalValue(cell.dayNumber)},
+                       {"isWeekend", cell.isWeekend},
+                       {"isToday", cell.isToday},
+                       {"isSelected", cell.isSelected},
+                       {"eventIndicators", toVariantList(cell.eventIndicators)}};
+}
+
 }

@@ -8,6 +8,7 @@
 #include <QSet>
 #include <QString>
 #include <QUrl>
+#include <QVariant>
 
 #include <optional>
 
@@ -150,5 +151,23 @@ QColor resolvedColor(const CalendarColor& color);
 
 // Whether one user-perceived character holds an emoji scalar.
 bool containsEmoji(const QString& character);
+
+// The records as the views read them: maps keyed by field name, null for an
+// absent value. A colour reads as its components ("color") with its palette
+// name ("colorAsset", empty when it has none); enumerations as case names.
+QVariantMap toVariant(const EventCalendar& calendar);
+QVariantMap toVariant(const EventModel& event);
+QVariantMap toVariant(const EventSection& section);
+QVariantMap toVariant(const CalendarWeekday& weekday);
+QVariantMap toVariant(const CalendarDayIndicator& indicator);
+QVariantMap toVariant(const CalendarDayCell& cell);
+template <class Record>
+QVariantList toVariantList(const QList<Record>& records)
+{
+    QVariantList list;
+    list.reserve(records.size());
+    for (const auto& record : records) list.append(toVariant(record));
+    return list;
+}
 
 }

@@ -34,6 +34,19 @@ QJsonValue eventJson(const std::optional<CalendarManager::EventModel>& event)
                        {"endDate", event->endDate.toString(Qt::ISODate)},
                        {"meeting", meeting}};
 }
+QJsonArray sectionsJson(const QList<CalendarManager::EventSection>& sections)
+{
+    QJsonArray list;
+    for (const auto& section : sections) {
+        QJsonArray visible;
+        for (const auto& event : section.visibleAllDay + section.visibleRegular) visible.append(event.id);
+        list.append(QJsonObject{{"date", section.date.date().toString(Qt::ISODate)},
+                                {"title", section.title ? QJsonValue(*section.title) : QJsonValue(QJsonValue::Null)},
+                                {"visible", visible},
+                                {"hidden", int(section.hiddenAllDay.size() + section.hiddenRegular.size())}});
+    }
+    return list;
+}
 }   // namespace
 
 void installCalendarSimulator()
@@ -91,7 +104,7 @@ void installCalendarSimulator()
             {"progressUntilEnd", optionalNumber(calendar.progressUntilEnd())},
             {"timeToTravel", optionalNumber(calendar.timeToTravel())},
             {"selectedDate", calendar.selectedDate().toString(Qt::ISODate)},
-            {"upcomingSections", QJsonArray()},
+            {"upcomingSections", sectionsJson(calendar.upcomingSections())},
         });
     });
     control.addStateProvider("openedUrls", [] {

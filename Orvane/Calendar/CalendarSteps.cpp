@@ -3,7 +3,14 @@
 #include <QLocale>
 #include <QRegularExpression>
 
+#include <unicode/calendar.h>
+#include <unicode/dtfmtsym.h>
+#include <unicode/locid.h>
+#include <unicode/timezone.h>
+
+#include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace CalendarSteps {
 
@@ -265,6 +272,451 @@ QList<EventModel> occurrencesOnDay(const QDateTime& day, const QTimeZone& zone, 
         result.append(entry);
     }
     return result;
+}
+
+
+// Day labels and the month grid
+
+int weekdayNumber(const QDate& date) { return date.dayOfWeek() % 7 + 1; }
+
+namespace {
+int qtDay(int weekday) { return weekday == 1 ? 7 : weekday - 1; }
+}   // namespace
+
+DayCalendar DayCalendar::current(const QTimeZone& zone)
+{
+    DayCalendar calendar;
+    calendar.zone = zone;
+    calendar.locale = QLocale();
+    calendar.firstWeekday = int(calendar.locale.firstDayOfWeek()) % 7 + 1;
+    // The locale lists its working days; the others are its weekend.
+    const QList<Qt::DayOfWeek> working = calendar.locale.weekdays();
+    calendar.weekend.clear();
+    for (int w = 1; w <= 7; ++w)
+        if (!working.contains(Qt::DayOfWeek(qtDay(w)))) calendar.weekend.append(w);
+    return calendar;
+}
+
+DayLabels dayLabels(const QDate& date, const QLocale& locale)
+{
+    return {locale.dayName(date.dayOfWeek(), QLocale::LongFormat), locale.dayName(date.dayOfWeek(), QLocale::ShortFormat),
+            QString::number(date.day()), locale.monthName(date.month(), QLocale::LongFormat),
+            locale.monthName(date.month(), QLocale::ShortFormat)};
+}
+
+QDate refreshedSelection(const QDate& selected, const QDate& lastKnownToday, const QDate& today)
+{
+    if (!selected.isValid()) return today;
+    if (lastKnownToday != today) return selected == lastKnownToday ? today : selected;
+    if (selected.year() == today.year() && selected.month() == today.month()) return selected;
+    return today;
+}
+
+QList<int> orderedWeekdays(const DayCalendar& calendar)
+{
+    QList<int> days;
+    for (int i = 0; i < 7; ++i) days.append((calendar.firstWeekday - 1 + i) % 7 + 1);
+    return days;
+}
+
+bool isWeekendWeekday(int weekday, const DayCalendar& calendar) { return calendar.weekend.contains(weekday); }
+
+QList<CalendarRecords::CalendarWeekday> weekdayHeaders(const DayCalendar& calendar)
+{
+    QStringList symbols;
+    for (int w = 1; w <= 7; ++w) symbols.append(calendar.locale.standaloneDayName(qtDay(w), QLocale::NarrowFormat));
+    // A locale without seven very short names uses its short ones.
+    if (symbols.contains(QString()) || symbols.size() != 7) {
+        symbols.clear();
+        for (int w = 1; w <= 7; ++w) symbols.append(calendar.locale.standaloneDayName(qtDay(w), QLocale::ShortFormat));
+    }
+    QList<CalendarRecords::CalendarWeekday> headers;
+    for (int w : orderedWeekdays(calendar)) headers.append({w, symbols.value(w - 1), isWeekendWeekday(w, calendar)});
+    return headers;
+}
+
+QList<CalendarRecords::CalendarDayIndicator> dayIndicators(const QDate& day, const QList<EventModel>& occurrences,
+                                                           const QDateTime& now, const QTimeZone& zone)
+{
+    const QDateTime dayStart = day.startOfDay(zone);
+    const bool isToday = day == now.toTimeZone(zone).date();
+    QList<CalendarRecords::CalendarDayIndicator> result;
+    QSet<QString> seen;
+    for (const auto& entry : occurrencesOnDay(dayStart, zone, occurrences, now)) {
+        if (isToday && !entry.isAllDay && entry.endDate <= now) continue;
+        if (seen.contains(entry.calendar.id)) continue;
+        seen.insert(entry.calendar.id);
+        result.append({entry.calendar.id, entry.calendar.color, CalendarRecords::colorSignature(entry.calendar.color)});
+        if (result.size() == 3) break;
+    }
+    return result;
+}
+
+QList<CalendarRecords::CalendarDayCell> monthCells(
+    const QDate& selected, const QDate& today, const DayCalendar& calendar,
+    const std::function<QList<CalendarRecords::CalendarDayIndicator>(const QDate&)>& indicators)
+{
+    QList<CalendarRecords::CalendarDayCell> cells;
+    const QDate firstDay(selected.year(), selected.month(), 1);
+    if (!firstDay.isValid()) return cells;
+    cells.reserve(42);
+    const qint64 leading = ((weekdayNumber(firstDay) - calendar.firstWeekday) + 7) % 7;
+    for (qint64 i = 0; i < leading; ++i) cells.append({cells.size(), {}, {}, false, false, false, {}});
+    for (int d = 1; d <= firstDay.daysInMonth(); ++d) {
+        const QDate date = firstDay.addDays(d - 1);
+        const QDateTime start = date.startOfDay(calendar.zone);
+        if (!date.isValid() || !start.isValid()) continue;
+        cells.append({cells.size(), start, qint64(d), isWeekendWeekday(weekdayNumber(date), calendar), date == today,
+                      date == selected, indicators ? indicators(date) : QList<CalendarRecords::CalendarDayIndicator>{}});
+    }
+    while (cells.size() % 7 != 0) cells.append({cells.size(), {}, {}, false, false, false, {}});
+    return cells;
+}
+
+// The Chinese lunar calendar
+
+std::optional<QString> chineseDayName(int day)
+{
+    static const QString numerals = QStringLiteral("一二三四五六七八九十");
+    if (day < 1 || day > 30) return std::nullopt;
+    if (day == 10) return QStringLiteral("初十");
+    if (day == 20) return QStringLiteral("二十");
+    if (day == 30) return QStringLiteral("三十");
+    if (day < 10) return QStringLiteral("初") + numerals.at(day - 1);
+    if (day < 20) return QStringLiteral("十") + numerals.at(day - 11);
+    return QStringLiteral("廿") + numerals.at(day - 21);
+}
+
+namespace {
+struct LunarDay {
+    int month = 0;   // 1-based
+    int day = 0;
+    bool isLeapMonth = false;
+};
+
+std::optional<LunarDay> lunarDay(const QDateTime& date, const QTimeZone& zone)
+{
+    if (!date.isValid()) return std::nullopt;
+    UErrorCode status = U_ZERO_ERROR;
+    const QByteArray zoneId = zone.isValid() ? zone.id() : QByteArray("UTC");
+    std::unique_ptr<icu::Calendar> calendar(icu::Calendar::createInstance(
+        icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(zoneId.constData())),
+        icu::Locale("zh_CN@calendar=chinese"), status));
+    if (U_FAILURE(status) || !calendar) return std::nullopt;
+    calendar->setTime(UDate(date.toMSecsSinceEpoch()), status);
+    LunarDay result{calendar->get(UCAL_MONTH, status) + 1, calendar->get(UCAL_DATE, status),
+                    calendar->get(UCAL_IS_LEAP_MONTH, status) != 0};
+    if (U_FAILURE(status)) return std::nullopt;
+    return result;
+}
+
+QStringList chineseMonthNames()
+{
+    UErrorCode status = U_ZERO_ERROR;
+    icu::DateFormatSymbols symbols(icu::Locale("zh_CN@calendar=chinese"), status);
+    QStringList names;
+    if (U_FAILURE(status)) return names;
+    int32_t count = 0;
+    const icu::UnicodeString* months = symbols.getMonths(count, icu::DateFormatSymbols::FORMAT, icu::DateFormatSymbols::WIDE);
+    for (int32_t i = 0; i < count; ++i) {
+        std::string utf8;
+        months[i].toUTF8String(utf8);
+        names.append(QString::fromStdString(utf8));
+    }
+    return names;
+}
+}   // namespace
+
+std::optional<QString> chineseDayLabel(const QDateTime& date, const QTimeZone& zone)
+{
+    static const QStringList monthNames = chineseMonthNames();
+    const auto lunar = lunarDay(date, zone);
+    if (!lunar || lunar->month < 1 || lunar->day < 1 || lunar->month > monthNames.size()) return std::nullopt;
+    const auto dayName = chineseDayName(lunar->day);
+    if (!dayName) return std::nullopt;
+    return (lunar->isLeapMonth ? QStringLiteral("闰") : QString()) + monthNames.at(lunar->month - 1) + *dayName;
+}
+
+AlternateMonthStart chineseMonthStart(const QDateTime& date, const QTimeZone& zone)
+{
+    const auto lunar = lunarDay(date, zone);
+    if (!lunar || lunar->day != 1) return AlternateMonthStart::none;
+    return lunar->month == 1 && !lunar->isLeapMonth ? AlternateMonthStart::newYear : AlternateMonthStart::monthStart;
+}
+
+// The agenda
+
+namespace {
+constexpr double allDayRowCost = 1.0;
+constexpr double timedRowCost = 1.5;
+constexpr double summaryRowCost = 1.0;
+constexpr double detailLineCost = 1.0;
+constexpr double headingCost = 1.0;
+constexpr double primaryBudget = 4.0;
+constexpr double upcomingBudget = 6.0;
+constexpr double continuationBudget = upcomingBudget - headingCost;
+constexpr int daysAhead = 7;
+
+void splitKinds(const QList<EventModel>& events, QList<EventModel>& allDay, QList<EventModel>& timed)
+{
+    for (const auto& event : agendaOrder(events)) (event.isAllDay ? allDay : timed).append(event);
+}
+
+QList<EventModel> dayEvents(const AgendaInput& input, const QDate& day)
+{
+    return occurrencesOnDay(day.startOfDay(input.calendar.zone), input.calendar.zone, input.occurrences, input.now);
+}
+}   // namespace
+
+QList<EventModel> agendaOrder(QList<EventModel> events)
+{
+    std::stable_sort(events.begin(), events.end(), [](const EventModel& a, const EventModel& b) {
+        if (a.startDate != b.startDate) return a.startDate < b.startDate;
+        return a.id < b.id;
+    });
+    return events;
+}
+
+std::optional<QString> firstNonEmptyLine(const std::optional<QString>& text)
+{
+    if (!text) return std::nullopt;
+    static const QRegularExpression lineBreak(QStringLiteral("[\\x{000A}-\\x{000D}\\x{0085}\\x{2028}\\x{2029}]"));
+    static const QRegularExpression horizontalSpace(QStringLiteral("^[\\t\\p{Zs}]*$"));
+    for (const QString& line : text->split(lineBreak))
+        if (!horizontalSpace.match(line).hasMatch()) return line;
+    return std::nullopt;
+}
+
+bool hasDetailLine(const EventModel& event)
+{
+    if (event.location && event.location->title && firstNonEmptyLine(event.location->title)) return true;
+    return event.meeting && event.meeting->type.has_value();
+}
+
+DaySplit splitDay(const QList<EventModel>& events, double budget)
+{
+    QList<EventModel> allDay, timed;
+    splitKinds(events, allDay, timed);
+    const int A = int(allDay.size()), R = int(timed.size());
+    std::optional<std::pair<int, int>> best;
+    double bestCost = 0;
+    int bestPreference = 0;
+    for (int a = 0; a <= A; ++a) {
+        for (int r = 0; r <= R; ++r) {
+            const double cost = a * allDayRowCost + r * timedRowCost + (a < A ? summaryRowCost : 0)
+                + (r < R ? summaryRowCost : 0);
+            if (cost > budget) continue;
+            // Timed rows first; when timed events stay hidden and two all-day events would too
+            // (or no timed row shows), fewer all-day rows leave room; otherwise more is better.
+            const int preference = (r < R && (A - a >= 2 || r == 0)) ? -a : a;
+            if (!best || r > best->second || (r == best->second && preference > bestPreference)) {
+                best = {a, r};
+                bestCost = cost;
+                bestPreference = preference;
+            }
+        }
+    }
+    DaySplit split;
+    split.remainingBudget = budget;
+    if (!best) return split;
+    const auto [a, r] = *best;
+    split.visibleAllDay = allDay.mid(0, a);
+    split.hiddenAllDay = allDay.mid(a);
+    split.visibleRegular = timed.mid(0, r);
+    split.hiddenRegular = timed.mid(r);
+    split.remainingBudget = budget - bestCost;
+    return split;
+}
+
+int assignDetailLines(const QList<EventModel>& shownRegular, const QList<EventModel>& hiddenAllDay,
+                      const QList<EventModel>& hiddenRegular, QSet<QString>& ids,
+                      const std::optional<QString>& nextEventID, double& budget)
+{
+    int granted = 0;
+    const auto grant = [&](const QString& id) {
+        ids.insert(id);
+        budget -= detailLineCost;
+        ++granted;
+    };
+    if (nextEventID) {
+        for (const auto& event : shownRegular) {
+            if (event.id != *nextEventID) continue;
+            if (hasDetailLine(event) && !ids.contains(event.id) && budget >= detailLineCost) grant(event.id);
+            break;
+        }
+    }
+    if (!hiddenAllDay.isEmpty() || !hiddenRegular.isEmpty() || budget < detailLineCost) return granted;
+    QList<EventModel> order = shownRegular;
+    if (nextEventID)
+        std::stable_partition(order.begin(), order.end(), [&](const EventModel& e) { return e.id == *nextEventID; });
+    for (const auto& event : order) {
+        if (!hasDetailLine(event) || ids.contains(event.id)) continue;
+        if (budget < detailLineCost) break;
+        grant(event.id);
+    }
+    return granted;
+}
+
+QList<EventSection> makeLaterDaySections(const AgendaInput& input, const QDate& base, double budget)
+{
+    QList<EventSection> sections;
+    if (budget < headingCost) return sections;
+    const QDate today = input.now.toTimeZone(input.calendar.zone).date();
+    const QDate tomorrow = base.addDays(1);
+    for (int offset = 1; offset <= daysAhead; ++offset) {
+        const QDate day = base.addDays(offset);
+        const QList<EventModel> events = day.isValid() ? dayEvents(input, day) : QList<EventModel>{};
+        if (!events.isEmpty()) {
+            const double rows = budget - headingCost;
+            if (rows <= 0) break;
+            DaySplit split = splitDay(events, rows);
+            if (!(split.visibleAllDay.isEmpty() && split.visibleRegular.isEmpty() && split.hiddenAllDay.isEmpty()
+                  && split.hiddenRegular.isEmpty())) {
+                double left = split.remainingBudget;
+                QSet<QString> ids;
+                assignDetailLines(split.visibleRegular, split.hiddenAllDay, split.hiddenRegular, ids, input.nextEventID, left);
+                const double used = rows - left;
+                const QString title = base == today && day == tomorrow
+                    ? input.tomorrowTitle
+                    : input.calendar.locale.toString(day, QStringLiteral("ddd, d"));
+                sections.append({day.startOfDay(input.calendar.zone), title, split.visibleAllDay, split.visibleRegular,
+                                 split.hiddenAllDay, split.hiddenRegular, ids, sections.isEmpty(), used, rows});
+                budget -= used + headingCost;
+            }
+        }
+        if (budget < headingCost) break;
+    }
+    // What is left buys detail lines for the sections already placed, in day order.
+    for (auto& section : sections) {
+        if (budget < detailLineCost) break;
+        const int added = assignDetailLines(section.visibleRegular, section.hiddenAllDay, section.hiddenRegular,
+                                            section.detailEventIDs, input.nextEventID, budget);
+        section.consumedBudget += added * detailLineCost;
+    }
+    return sections;
+}
+
+std::pair<std::optional<EventSection>, QList<EventSection>> makeTodayAgenda(const AgendaInput& input, const QDate& day)
+{
+    const QList<EventModel> events = dayEvents(input, day);
+    if (events.isEmpty()) return {std::nullopt, makeLaterDaySections(input, day, upcomingBudget)};
+    QList<EventModel> allDay, timed;
+    splitKinds(events, allDay, timed);
+    const int A = int(allDay.size()), R = int(timed.size());
+    std::optional<int> k;
+    if (input.nextEventID)
+        for (int i = 0; i < R; ++i)
+            if (timed[i].id == *input.nextEventID) {
+                k = i;
+                break;
+            }
+
+    struct Candidate {
+        int a, r, j;
+        double primaryCost, continuationCost;
+    };
+    QList<Candidate> candidates;
+    for (int a = 0; a <= A; ++a) {
+        for (int r = 0; r <= R; ++r) {
+            // The primary section is filled first: the largest admissible division wins.
+            for (int j = r; j >= 0; --j) {
+                const double primary = a * allDayRowCost + j * timedRowCost + (a < A ? summaryRowCost : 0);
+                const double continuation = (r - j) * timedRowCost + (r < R ? summaryRowCost : 0);
+                if (primary <= primaryBudget && continuation <= continuationBudget) {
+                    candidates.append({a, r, j, primary, continuation});
+                    break;
+                }
+            }
+        }
+    }
+    const auto rank = [A](const Candidate& c) { return std::make_tuple(A > 0 && c.a >= 1, c.r, c.a); };
+    const auto choose = [&](bool needNext) -> std::optional<Candidate> {
+        std::optional<Candidate> best;
+        for (const auto& c : candidates) {
+            if (needNext && !(c.r > *k)) continue;
+            if (!best || rank(c) > rank(*best)) best = c;
+        }
+        return best;
+    };
+    std::optional<Candidate> chosen = k ? choose(true) : std::nullopt;
+    if (!chosen) chosen = choose(false);
+    const Candidate c = chosen.value_or(Candidate{0, 0, 0, A > 0 ? summaryRowCost : 0, R > 0 ? summaryRowCost : 0});
+
+    const QDateTime date = day.startOfDay(input.calendar.zone);
+    EventSection primary{date, std::nullopt, allDay.mid(0, c.a), timed.mid(0, c.j), allDay.mid(c.a), {}, {}, true, 0,
+                         primaryBudget};
+    double budget1 = std::max(primaryBudget - c.primaryCost, 0.0);
+    assignDetailLines(primary.visibleRegular, primary.hiddenAllDay, {}, primary.detailEventIDs, input.nextEventID, budget1);
+    primary.consumedBudget = primaryBudget - budget1;
+
+    QList<EventSection> upcoming;
+    if (c.r > c.j || c.r < R) {
+        EventSection continuation{date, QStringLiteral(" "), {}, timed.mid(c.j, c.r - c.j), {}, timed.mid(c.r), {},
+                                  true, 0, continuationBudget};
+        double budget2 = std::max(continuationBudget - c.continuationCost, 0.0);
+        assignDetailLines(continuation.visibleRegular, {}, continuation.hiddenRegular, continuation.detailEventIDs,
+                          input.nextEventID, budget2);
+        continuation.consumedBudget = continuationBudget - budget2;
+        upcoming.append(continuation);
+        if (budget2 > 0) {
+            for (auto section : makeLaterDaySections(input, day, budget2)) {
+                section.isFirst = false;
+                upcoming.append(section);
+            }
+        }
+    } else {
+        upcoming = makeLaterDaySections(input, day, upcomingBudget);
+    }
+    return {primary, upcoming};
+}
+
+Agenda agenda(const AgendaInput& input)
+{
+    const QTimeZone& zone = input.calendar.zone;
+    const QDate today = input.now.toTimeZone(zone).date();
+    const bool showsToday = input.selectedDate == today;
+    Agenda result;
+    if (showsToday) {
+        for (const auto& piece : input.occurrences)
+            if (!piece.isAllDay && piece.startDate.toTimeZone(zone).date() == today && piece.endDate <= input.now) {
+                result.hasEarlierEventsToday = true;
+                break;
+            }
+    }
+    if (showsToday && !input.alwaysShowMonthView) {
+        auto [primary, upcoming] = makeTodayAgenda(input, input.selectedDate);
+        result.selectedSection = primary;
+        result.upcomingSections = upcoming;
+        return result;
+    }
+    const QList<EventModel> events = dayEvents(input, input.selectedDate);
+    if (!events.isEmpty()) {
+        DaySplit split = splitDay(events, primaryBudget);
+        if (!(split.visibleAllDay.isEmpty() && split.visibleRegular.isEmpty() && split.hiddenAllDay.isEmpty()
+              && split.hiddenRegular.isEmpty())) {
+            double left = split.remainingBudget;
+            QSet<QString> ids;
+            assignDetailLines(split.visibleRegular, split.hiddenAllDay, split.hiddenRegular, ids, input.nextEventID, left);
+            result.selectedSection = EventSection{input.selectedDate.startOfDay(zone), std::nullopt, split.visibleAllDay,
+                                                  split.visibleRegular, split.hiddenAllDay, split.hiddenRegular, ids,
+                                                  true, primaryBudget - left, primaryBudget};
+        }
+    }
+    return result;
+}
+
+std::optional<double> sectionRefreshInterval(const AgendaInput& input)
+{
+    const QTimeZone& zone = input.calendar.zone;
+    if (input.selectedDate != input.now.toTimeZone(zone).date()) return std::nullopt;
+    std::optional<QDateTime> earliest;
+    for (const auto& piece : input.occurrences) {
+        if (piece.isAllDay || piece.startDate.toTimeZone(zone).date() != input.selectedDate || piece.endDate <= input.now)
+            continue;
+        if (!earliest || piece.endDate < *earliest) earliest = piece.endDate;
+    }
+    if (!earliest) return std::nullopt;
+    return std::max(input.now.msecsTo(*earliest) / 1000.0 + 0.1, 0.5);
 }
 
 }

@@ -4,7 +4,10 @@
 #include "Orvane/Settings/SettingsEnums.h"
 
 #include <QHash>
+#include <QLocale>
 #include <QTimeZone>
+
+#include <functional>
 
 #include <optional>
 #include <utility>
@@ -14,6 +17,7 @@
 namespace CalendarSteps {
 using CalendarRecords::EventMeeting;
 using CalendarRecords::EventModel;
+using CalendarRecords::EventSection;
 
 // Meeting links.
 // Links found in a text, in order of appearance (bare domains read as https).
@@ -68,4 +72,94 @@ QDateTime startOfDay(const QDateTime& moment, const QTimeZone& zone);
 QList<EventModel> dayOccurrences(const EventModel& event, const QTimeZone& zone);
 QList<EventModel> occurrencesOnDay(const QDateTime& day, const QTimeZone& zone, const QList<EventModel>& entries,
                                    const QDateTime& now);
+
+// The calendar the day computations follow: the zone, the locale's names, the
+// first weekday and the weekend. Weekdays are numbered 1 (Sunday) to 7 (Saturday).
+struct DayCalendar {
+    QTimeZone zone;
+    QLocale locale;
+    int firstWeekday = 1;
+    QList<int> weekend{1, 7};
+    // The user's: the system locale's first day of the week and its weekend.
+    static DayCalendar current(const QTimeZone& zone);
+};
+int weekdayNumber(const QDate& date);
+
+// Day labels: names by the locale, the day number without leading zeros.
+struct DayLabels {
+    QString dayName;
+    QString shortDayName;
+    QString dayNumber;
+    QString monthName;
+    QString shortMonthName;
+    bool operator==(const DayLabels&) const = default;
+};
+DayLabels dayLabels(const QDate& date, const QLocale& locale);
+
+// The selection a day refresh leaves: a selection of the old today follows a new
+// day; on the same day a selection outside today's month returns to today.
+QDate refreshedSelection(const QDate& selected, const QDate& lastKnownToday, const QDate& today);
+
+// The month grid.
+QList<int> orderedWeekdays(const DayCalendar& calendar);
+bool isWeekendWeekday(int weekday, const DayCalendar& calendar);
+QList<CalendarRecords::CalendarWeekday> weekdayHeaders(const DayCalendar& calendar);
+// One dot per calendar with entries on the day, at most three, in the order of each calendar's first entry.
+QList<CalendarRecords::CalendarDayIndicator> dayIndicators(const QDate& day, const QList<EventModel>& occurrences,
+                                                           const QDateTime& now, const QTimeZone& zone);
+// The cells of the selected date's month: leading blanks, the days, trailing blanks to a whole week.
+QList<CalendarRecords::CalendarDayCell> monthCells(
+    const QDate& selected, const QDate& today, const DayCalendar& calendar,
+    const std::function<QList<CalendarRecords::CalendarDayIndicator>(const QDate&)>& indicators);
+
+// The Chinese lunar calendar (through ICU).
+enum class AlternateMonthStart { none, monthStart, newYear };
+std::optional<QString> chineseDayName(int day);
+// The lunar month's name ("闰" before a leap month) followed by the day's name.
+std::optional<QString> chineseDayLabel(const QDateTime& date, const QTimeZone& zone);
+AlternateMonthStart chineseMonthStart(const QDateTime& date, const QTimeZone& zone);
+
+// The agenda. Rows cost budget units: an all-day row 1.0, a timed row 1.5, a
+// summary of hidden events 1.0, a detail line 1.0, a heading 1.0.
+struct DaySplit {
+    QList<EventModel> visibleAllDay;
+    QList<EventModel> visibleRegular;
+    QList<EventModel> hiddenAllDay;
+    QList<EventModel> hiddenRegular;
+    QSet<QString> detailEventIDs;
+    double remainingBudget = 0;
+};
+// Earlier start first, then id; stable.
+QList<EventModel> agendaOrder(QList<EventModel> events);
+// A place with a non-blank line, or a recognised meeting.
+bool hasDetailLine(const EventModel& event);
+DaySplit splitDay(const QList<EventModel>& events, double budget);
+// Grants detail lines (the next event first; others only when nothing is hidden),
+// lowering `budget` by 1.0 a line. Returns the number of lines granted.
+int assignDetailLines(const QList<EventModel>& shownRegular, const QList<EventModel>& hiddenAllDay,
+                      const QList<EventModel>& hiddenRegular, QSet<QString>& ids,
+                      const std::optional<QString>& nextEventID, double& budget);
+// The first line of a text that is not blank, as it stands.
+std::optional<QString> firstNonEmptyLine(const std::optional<QString>& text);
+
+struct AgendaInput {
+    QDate selectedDate;
+    bool alwaysShowMonthView = false;
+    QList<EventModel> occurrences;      // the expanded view's day pieces
+    std::optional<QString> nextEventID;
+    QDateTime now;
+    DayCalendar calendar;
+    QString tomorrowTitle;
+};
+struct Agenda {
+    bool hasEarlierEventsToday = false;
+    std::optional<EventSection> selectedSection;
+    QList<EventSection> upcomingSections;
+};
+Agenda agenda(const AgendaInput& input);
+std::pair<std::optional<EventSection>, QList<EventSection>> makeTodayAgenda(const AgendaInput& input, const QDate& day);
+QList<EventSection> makeLaterDaySections(const AgendaInput& input, const QDate& base, double budget);
+// Seconds until just after the earliest end of a running timed event of the
+// selected day, when that day is today.
+std::optional<double> sectionRefreshInterval(const AgendaInput& input);
 }

@@ -88,6 +88,8 @@ public:
 
 signals:
     void storeChanged();
+    // The status changed without a request (the service turned out to be unreachable).
+    void authorizationStatusChanged();
 };
 
 // In memory and scriptable: what the simulator sets.

@@ -266,27 +266,56 @@ private:
 }   // namespace
 
 struct EdsCalendarStore::Private {
+    enum class Connection { connecting, connected, absent };
     QString consentPath;
+    Connection connection = Connection::connecting;
     ESourceRegistry* registry = nullptr;
     bool consented = false;
+    QList<std::function<void(bool, bool)>> pendingRequests;
     QList<gulong> registrySignals;
     QHash<QString, ECalClientView*> views;
     GCancellable* cancellable = g_cancellable_new();
 };
 
+namespace {
+// Starting and stopping a view wait for the service, so they run on GLib's worker
+// threads; the view's signals still arrive on the main loop its client was made on.
+void runOnWorker(ECalClientView* view, bool start)
+{
+    GTask* task = g_task_new(view, nullptr, nullptr, nullptr);
+    g_task_set_task_data(task, GINT_TO_POINTER(start ? 1 : 0), nullptr);
+    g_task_run_in_thread(task, [](GTask* task, gpointer source, gpointer data, GCancellable*) {
+        GError* error = nullptr;
+        if (GPOINTER_TO_INT(data)) e_cal_client_view_start(E_CAL_CLIENT_VIEW(source), &error);
+        else e_cal_client_view_stop(E_CAL_CLIENT_VIEW(source), &error);
+        if (error) {
+            qCWarning(lcCalendarStore) << "Calendar change view:" << logText(error);
+            g_clear_error(&error);
+        }
+        g_task_return_boolean(task, TRUE);
+    });
+    g_object_unref(task);
+}
+}   // namespace
+
 EdsCalendarStore::EdsCalendarStore(const QString& consentPath) : d(std::make_unique<Private>())
 {
     d->consentPath = consentPath;
     d->consented = QFileInfo::exists(consentPath);
-    GError* error = nullptr;
-    d->registry = e_source_registry_new_sync(nullptr, &error);
-    if (!d->registry) {
-        qCInfo(lcCalendarStore) << "No calendar service (Evolution Data Server):" << logText(error)
-                                << "- calendars stay empty";
-        g_clear_error(&error);
-        return;
-    }
-    if (d->consented) watch();
+    // The registry is reached without waiting: its answer comes back on the main loop.
+    e_source_registry_new(d->cancellable,
+        [](GObject*, GAsyncResult* result, gpointer data) {
+            std::unique_ptr<QPointer<EdsCalendarStore>> store(static_cast<QPointer<EdsCalendarStore>*>(data));
+            GError* error = nullptr;
+            ESourceRegistry* registry = e_source_registry_new_finish(result, &error);
+            if (*store) {
+                (*store)->registryReady(registry, error);
+            } else if (registry) {
+                g_object_unref(registry);
+            }
+            g_clear_error(&error);
+        },
+        new QPointer<EdsCalendarStore>(this));
 }
 
 EdsCalendarStore::~EdsCalendarStore()
@@ -294,7 +323,7 @@ EdsCalendarStore::~EdsCalendarStore()
     g_cancellable_cancel(d->cancellable);
     for (ECalClientView* view : std::as_const(d->views)) {
         g_signal_handlers_disconnect_matched(view, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr, this);
-        e_cal_client_view_stop(view, nullptr);
+        runOnWorker(view, false);
         g_object_unref(view);
     }
     if (d->registry) {
@@ -304,13 +333,38 @@ EdsCalendarStore::~EdsCalendarStore()
     g_object_unref(d->cancellable);
 }
 
+void EdsCalendarStore::registryReady(ESourceRegistry* registry, GError* error)
+{
+    d->registry = registry;
+    d->connection = registry ? Private::Connection::connected : Private::Connection::absent;
+    if (!registry)
+        qCInfo(lcCalendarStore) << "No calendar service (Evolution Data Server):" << logText(error)
+                                << "- calendars stay empty";
+    if (registry && d->consented) watch();
+    for (auto& done : std::exchange(d->pendingRequests, {})) answerRequest(std::move(done));
+    if (!registry) emit authorizationStatusChanged();
+    // Queries made while connecting found nothing yet.
+    if (d->consented) emit storeChanged();
+}
+
+bool EdsCalendarStore::isConnecting() const { return d->connection == Private::Connection::connecting; }
+
 int EdsCalendarStore::authorizationStatus() const
 {
-    if (!d->registry) return restricted;
+    if (d->connection == Private::Connection::absent) return restricted;
     return d->consented ? fullAccess : notDetermined;
 }
 
 void EdsCalendarStore::requestFullAccess(std::function<void(bool, bool)> done)
+{
+    if (isConnecting()) {
+        d->pendingRequests.append(std::move(done));
+        return;
+    }
+    answerRequest(std::move(done));
+}
+
+void EdsCalendarStore::answerRequest(std::function<void(bool, bool)> done)
 {
     if (d->registry && !d->consented) {
         QDir().mkpath(QFileInfo(d->consentPath).absolutePath());
@@ -330,13 +384,15 @@ void EdsCalendarStore::requestFullAccess(std::function<void(bool, bool)> done)
 
 QList<StoredCalendar> EdsCalendarStore::calendars() const
 {
-    // Nothing is read before the user's consent.
+    // Nothing is read before the user's consent; the registry keeps its sources in memory.
     if (!d->registry || !d->consented) return {};
     return listCalendars(d->registry);
 }
 
 std::unique_ptr<CalendarQuery> EdsCalendarStore::makeQuery() const
 {
+    // A query made while the registry is still being reached finds nothing; the
+    // change posted when it is reached asks again.
     return std::make_unique<EdsQuery>(d->registry && d->consented);
 }
 
@@ -353,7 +409,45 @@ struct ViewRequest {
     QPointer<EdsCalendarStore> store;
     QHash<QString, ECalClientView*>* views;
     QString uid;
+    GCancellable* cancellable;
 };
+
+void viewReady(GObject* object, GAsyncResult* result, gpointer data)
+{
+    std::unique_ptr<ViewRequest> request(static_cast<ViewRequest*>(data));
+    GError* error = nullptr;
+    ECalClientView* view = nullptr;
+    const bool made = e_cal_client_get_view_finish(E_CAL_CLIENT(object), result, &view, &error);
+    if (!made || !request->store) {
+        if (error && !g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED))
+            qCWarning(lcCalendarStore) << "Cannot watch calendar" << request->uid << ":" << logText(error);
+        g_clear_error(&error);
+        if (view) g_object_unref(view);
+        return;
+    }
+    for (const char* signal : {"objects-added", "objects-modified", "objects-removed"})
+        g_signal_connect(view, signal, G_CALLBACK(onObjectsChange), request->store.data());
+    runOnWorker(view, true);
+    request->views->insert(request->uid, view);
+}
+
+void clientReady(GObject*, GAsyncResult* result, gpointer data)
+{
+    std::unique_ptr<ViewRequest> request(static_cast<ViewRequest*>(data));
+    GError* error = nullptr;
+    EClient* client = e_cal_client_connect_finish(result, &error);
+    if (!client || !request->store) {
+        if (error && !g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED))
+            qCWarning(lcCalendarStore) << "Cannot watch calendar" << request->uid << ":" << logText(error);
+        g_clear_error(&error);
+        if (client) g_object_unref(client);
+        return;
+    }
+    GCancellable* cancellable = request->cancellable;
+    e_cal_client_get_view(E_CAL_CLIENT(client), "#t", cancellable, viewReady, request.release());
+    // The view keeps its client.
+    g_object_unref(client);
+}
 }   // namespace
 
 void EdsCalendarStore::watch()
@@ -363,32 +457,8 @@ void EdsCalendarStore::watch()
         d->registrySignals.append(g_signal_connect(d->registry, signal, G_CALLBACK(onRegistryChange), this));
     GList* sources = e_source_registry_list_enabled(d->registry, E_SOURCE_EXTENSION_CALENDAR);
     for (GList* it = sources; it; it = it->next) {
-        auto* request = new ViewRequest{this, &d->views, fromUtf8(e_source_get_uid(E_SOURCE(it->data)))};
-        e_cal_client_connect(E_SOURCE(it->data), E_CAL_CLIENT_SOURCE_TYPE_EVENTS, 10, d->cancellable,
-            [](GObject*, GAsyncResult* result, gpointer data) {
-                std::unique_ptr<ViewRequest> request(static_cast<ViewRequest*>(data));
-                GError* error = nullptr;
-                EClient* client = e_cal_client_connect_finish(result, &error);
-                if (!client || !request->store) {
-                    if (error && !g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED))
-                        qCWarning(lcCalendarStore) << "Cannot watch calendar" << request->uid << ":" << logText(error);
-                    g_clear_error(&error);
-                    if (client) g_object_unref(client);
-                    return;
-                }
-                ECalClientView* view = nullptr;
-                if (e_cal_client_get_view_sync(E_CAL_CLIENT(client), "#t", &view, nullptr, &error)) {
-                    for (const char* signal : {"objects-added", "objects-modified", "objects-removed"})
-                        g_signal_connect(view, signal, G_CALLBACK(onObjectsChange), request->store.data());
-                    e_cal_client_view_start(view, nullptr);
-                    request->views->insert(request->uid, view);
-                } else {
-                    qCWarning(lcCalendarStore) << "Cannot watch calendar" << request->uid << ":" << logText(error);
-                    g_clear_error(&error);
-                }
-                g_object_unref(client);
-            },
-            request);
+        auto* request = new ViewRequest{this, &d->views, fromUtf8(e_source_get_uid(E_SOURCE(it->data))), d->cancellable};
+        e_cal_client_connect(E_SOURCE(it->data), E_CAL_CLIENT_SOURCE_TYPE_EVENTS, 10, d->cancellable, clientReady, request);
     }
     g_list_free_full(sources, g_object_unref);
 }

@@ -6,6 +6,9 @@
 
 #include <memory>
 
+struct _ESourceRegistry;
+struct _GError;
+
 // The user's calendars from Evolution Data Server: the source registry for the
 // calendars, one calendar client per source for the events of a window (on the
 // query's thread), and client views and the registry for changes. Linux has no
@@ -28,7 +31,12 @@ public:
     static std::optional<StoredEvent> eventFromICalendar(const QByteArray& text, const QString& sourceUid,
                                                          const QString& ownAddress, const QTimeZone& zone);
 
+    // Until the registry answers: access reads as if it will, requests wait for it.
+    bool isConnecting() const;
+
 private:
+    void registryReady(_ESourceRegistry* registry, _GError* error);
+    void answerRequest(std::function<void(bool granted, bool failed)> done);
     void watch();
     struct Private;
     std::unique_ptr<Private> d;

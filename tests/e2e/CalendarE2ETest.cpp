@@ -78,6 +78,26 @@ private slots:
         QCOMPARE(notch(app).value("liveActivity").toString(), "none");
     }
 
+    void agendaOfTheComingDays()
+    {
+        AppProcess app({"ORVANE_SIM_SCREENS=" + kScreens});
+        QVERIFY2(app.startPastOnboarding(), qPrintable(app.output()));
+        app.call("SetCalendarStore", {kStore});
+        QCOMPARE(app.call("RequestCalendarAccess").toBool(), true);
+        app.call("SetCalendarEvents", {QString::fromUtf8(
+            R"([{"id":"review","calendar":"work","title":"Review","start":"2026-01-06T10:00:00+00:00","end":"2026-01-06T11:00:00+00:00"},)"
+            R"({"id":"a","calendar":"work","title":"A","start":"2026-01-07T09:00:00+00:00","end":"2026-01-07T09:30:00+00:00"},)"
+            R"({"id":"b","calendar":"work","title":"B","start":"2026-01-07T10:00:00+00:00","end":"2026-01-07T10:30:00+00:00"}])")});
+        // Tomorrow takes 2.5 of the 6.0; the day after gets 2.5 rows: one event and the summary of the other.
+        QTRY_VERIFY((app.advance(0.5), calendar(app).value("upcomingSections").toArray().size() == 2));
+        const QJsonArray sections = calendar(app).value("upcomingSections").toArray();
+        QCOMPARE(sections[0].toObject().value("date").toString(), "2026-01-06");
+        QCOMPARE(sections[0].toObject().value("title").toString(), "Tomorrow");
+        QCOMPARE(sections[0].toObject().value("visible").toArray(), QJsonArray{"review"});
+        QCOMPARE(sections[1].toObject().value("visible").toArray(), QJsonArray{"a"});
+        QCOMPARE(sections[1].toObject().value("hidden").toInt(), 1);
+    }
+
     void hourlyChimeAtTen()
     {
         AppProcess app({"ORVANE_SIM_SCREENS=" + kScreens});

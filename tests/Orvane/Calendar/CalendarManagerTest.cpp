@@ -307,6 +307,85 @@ private slots:
         QCOMPARE(s.calendar->fetchCount(), fetches + 1);
     }
 
+    void selectionGridAndAgenda()
+    {
+        CalendarScene s;
+        auto placed = CalendarScene::event("placed", s.at(9, 10), 30);
+        placed.placeTitle = QStringLiteral("Office");
+        s.store.setEvents({placed, CalendarScene::event("wed", s.at(9, 0).addDays(2), 30),
+                           CalendarScene::event("thu", s.at(9, 0).addDays(3), 30),
+                           CalendarScene::event("fri", s.at(9, 0).addDays(4), 30)});
+        s.make();
+        // Today's agenda: the next event with its place, then the following days.
+        QVERIFY(s.calendar->selectedSection());
+        QCOMPARE(s.calendar->selectedSection()->detailEventIDs, QSet<QString>{"placed"});
+        QCOMPARE(s.calendar->upcomingSections().size(), 2);   // Friday no longer fits
+        QVERIFY(!s.calendar->isShowingToday());
+        const auto days = s.calendar->compactCalendarDays();
+        QCOMPARE(days.size(), 35);   // January 2026 starts on a Thursday
+        QCOMPARE(s.calendar->compactCalendarWeekdays().size(), 7);
+        int dotted = 0;
+        for (const auto& cell : days) dotted += cell.eventIndicators.size();
+        QCOMPARE(dotted, 4);
+        // What the views read: the records' fields by name, null for what is absent.
+        const QVariantMap shown = s.calendar->property("selectedSection").toMap();
+        QVERIFY(shown.value("title").isNull());
+        QCOMPARE(shown.value("detailEventIDs").toStringList(), QStringList{"placed"});
+        const QVariantMap row = shown.value("visibleRegular").toList().first().toMap();
+        QCOMPARE(row.value("location").toMap().value("title").toString(), QStringLiteral("Office"));
+        QCOMPARE(row.value("calendar").toMap().value("colorAsset").toString(), QStringLiteral("OrvaneRoseColor"));
+        const QVariantList cells = s.calendar->property("compactCalendarDays").toList();
+        QCOMPARE(cells.size(), 35);
+        QVERIFY(cells.first().toMap().value("date").isNull());
+        QCOMPARE(s.calendar->property("upcomingSections").toList().first().toMap().value("totalBudget").toDouble(), 5.0);
+
+        // A burst of selections: the grid follows each at once, the agenda once after the last.
+        QSignalSpy grid(s.calendar.get(), &CalendarManager::compactCalendarDaysChanged);
+        QSignalSpy section(s.calendar.get(), &CalendarManager::selectedSectionChanged);
+        QSignalSpy upcoming(s.calendar.get(), &CalendarManager::upcomingSectionsChanged);
+        s.calendar->selectDate(QDate(2026, 1, 7));
+        s.calendar->selectDate(QDate(2026, 1, 8));
+        s.calendar->selectDate(QDate(2026, 1, 9));
+        QCOMPARE(grid.count(), 3);
+        QCOMPARE(section.count(), 0);
+        s.settle();
+        QCOMPARE(section.count(), 1);
+        QCOMPARE(upcoming.count(), 1);
+        QCOMPARE(s.calendar->selectedSection()->visibleRegular.first().id, QStringLiteral("fri"));
+        QVERIFY(s.calendar->upcomingSections().isEmpty());
+        QCOMPARE(s.calendar->selectedDayNumber(), QStringLiteral("9"));
+
+        // Another moment of the selected day, or a rebuild with nothing new, tells nobody.
+        grid.clear();
+        section.clear();
+        s.calendar->selectDate(QDateTime(QDate(2026, 1, 9), QTime(18, 0), QTimeZone::utc()));
+        s.calendar->rebuildSections();
+        s.settle();
+        QCOMPARE(grid.count(), 0);
+        QCOMPARE(section.count(), 0);
+
+        // Today with nothing left to show.
+        s.calendar->selectDate(QDate(2026, 1, 5));
+        s.advance(3600);
+        QVERIFY(!s.calendar->selectedSection());
+        QVERIFY(s.calendar->isShowingToday());
+    }
+
+    void alternateCalendarLabels()
+    {
+        CalendarScene s;
+        s.make();
+        const QDateTime newYear(QDate(2026, 2, 17), QTime(12, 0), QTimeZone::utc());
+        QVERIFY(s.calendar->alternateCalendarDayLabel(newYear).isNull());
+        QCOMPARE(s.calendar->alternateCalendarMonthStart(newYear), QStringLiteral("none"));
+        auto description = SimulatedCalendarStore::Description{};
+        description.status = CalendarStore::fullAccess;
+        description.alternateCalendar = QStringLiteral("Chinese");
+        s.store.setDescription(description);
+        QVERIFY(s.calendar->alternateCalendarDayLabel(newYear).toString().endsWith(QStringLiteral("初一")));
+        QCOMPARE(s.calendar->alternateCalendarMonthStart(newYear), QStringLiteral("newYear"));
+    }
+
     void timeToLeave()
     {
         CalendarScene s;

@@ -7,6 +7,8 @@
 #include "Runtime/Scheduler.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -97,6 +99,36 @@ private slots:
         QVERIFY(!EdsCalendarStore::eventFromICalendar("not a calendar", "x", "", zone));
     }
 
+    void anAbsentServiceFailsSoftWithoutWaiting()
+    {
+        if (qEnvironmentVariableIsSet("ORVANE_PRIVATE_EDS")) QSKIP("runs where no calendar service can be reached");
+        QTemporaryDir dir;
+        qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + dir.filePath("no-bus").toUtf8());
+        ManualScheduler scheduler;
+        scheduler.setDrainPostsOnEventLoop(true);
+        Scheduler::setMain(&scheduler);
+        QFile consent(dir.filePath("consent"));
+        QVERIFY(consent.open(QIODevice::WriteOnly));
+        consent.close();
+        QTest::ignoreMessage(QtInfoMsg, QRegularExpression("No calendar service.*calendars stay empty"));
+        EdsCalendarStore store(consent.fileName());
+        // Construction returns before the service answers; access reads as recorded meanwhile.
+        QVERIFY(store.isConnecting());
+        QCOMPARE(store.authorizationStatus(), int(CalendarStore::fullAccess));
+        QSignalSpy statusChanged(&store, &CalendarStore::authorizationStatusChanged);
+        std::optional<bool> granted;
+        store.requestFullAccess([&](bool g, bool) { granted = g; });
+        QTRY_VERIFY_WITH_TIMEOUT(granted.has_value(), 15000);
+        QVERIFY(!*granted);
+        QVERIFY(!store.isConnecting());
+        QCOMPARE(statusChanged.count(), 1);
+        QCOMPARE(store.authorizationStatus(), int(CalendarStore::restricted));
+        QVERIFY(store.calendars().isEmpty());
+        QVERIFY(store.makeQuery()->events(QDateTime::currentDateTimeUtc(), QDateTime::currentDateTimeUtc().addDays(1), {"x"})
+                    .isEmpty());
+        Scheduler::setMain(nullptr);
+    }
+
     void readsAPrivateService()
     {
         if (!qEnvironmentVariableIsSet("ORVANE_PRIVATE_EDS"))
@@ -106,6 +138,7 @@ private slots:
         Scheduler::setMain(&scheduler);
         QTemporaryDir dir;
         EdsCalendarStore store(dir.filePath("consent"));
+        QTRY_VERIFY_WITH_TIMEOUT(!store.isConnecting(), 30000);
         if (store.authorizationStatus() == CalendarStore::restricted)
             QSKIP("Evolution Data Server could not be started on the private bus");
         QCOMPARE(store.authorizationStatus(), int(CalendarStore::notDetermined));
