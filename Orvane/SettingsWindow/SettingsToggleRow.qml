@@ -27,7 +27,7 @@ Item {
     readonly property bool rowEnabled: open
     readonly property alias toggleRow: row
     // What a click acts on.
-    readonly property Item controlItem: row.switchGroup
+    readonly property Item controlItem: row.toggle
 
     implicitWidth: row.implicitWidth + 7
     implicitHeight: row.implicitHeight + 7

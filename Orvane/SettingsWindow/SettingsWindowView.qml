@@ -160,12 +160,13 @@ Rectangle {
                 Rectangle { width: parent.width; height: Math.max(0, fadeMask.height - 114); color: "black" }
             }
 
+            // The blur covers its source whole; its mask confines it to the top 56 points.
             ProgressiveBlurEffect {
                 id: blurBand
-                width: parent.width
-                height: 56
+                anchors.fill: scrollLayer
                 source: scrollLayer
-                maskProvider: BlurMasks.linearGradient(Qt.point(0.5, 0), Qt.point(0.5, 1), 1.0, 0.0, true)
+                maskProvider: BlurMasks.linearGradient(Qt.point(0.5, 0), Qt.point(0.5, 56 / Math.max(56, height)),
+                                                       1.0, 0.0, true)
                 maxBlurRadius: 2.25
                 maskScale: 0.5
                 enabled: false

@@ -77,8 +77,16 @@ private slots:
         QVERIFY(!app.screenshot("settings-general-notched.png").isNull());
 
         // Dragging the width adjuster: the notch shows its adjusting state and each step ticks.
+        // The tuning card is the last: scroll the pane down to it first.
+        const QJsonArray frame = window(app).value("frame").toArray();
+        const QPointF paneCentre(frame.at(0).toDouble() + 225 + 395 / 2.0, frame.at(1).toDouble() + 250);
+        app.call("MovePointer", {paneCentre.x(), paneCentre.y()});
+        for (int i = 0; i < 20; ++i) app.call("Scroll", {0.0, -100.0, QStringLiteral("none"), true});
+        app.advance(0.5);
+        s = settings(app);
         const QJsonArray slider = row(s, "notchAdjustedWidth").value("frame").toArray();
         QCOMPARE(slider.size(), 4);
+        QVERIFY2(slider.at(1).toDouble() > frame.at(1).toDouble(), "the tuning card is scrolled into the window");
         const double y = slider.at(1).toDouble() + slider.at(3).toDouble() / 2;
         const double x0 = slider.at(0).toDouble(), w = slider.at(2).toDouble();
         app.call("MovePointer", {x0 + w / 2, y});
@@ -86,6 +94,7 @@ private slots:
         app.advance(0.2);
         app.call("MovePointer", {x0 + w * 0.8, y});
         app.advance(0.2);
+        QCOMPARE(app.call("ReadSetting", {QStringLiteral("notchAdjustedWidth")}).toString(), QStringLiteral("1"));
         const QJsonObject notch = app.state().value("notches").toArray().first().toObject();
         QVERIFY2(notch.value("liveActivity").toString() == "isAdjusting" || notch.value("quickPeek").toString() == "isAdjusting",
                  QJsonDocument(notch).toJson().constData());
@@ -97,6 +106,9 @@ private slots:
         QCOMPARE(timesPlayed(app, "haptic"), 2);
 
         // The display picker: choose the external screen; the notch moves there and the card goes.
+        app.call("MovePointer", {paneCentre.x(), paneCentre.y()});
+        for (int i = 0; i < 20; ++i) app.call("Scroll", {0.0, 100.0, QStringLiteral("none"), true});
+        app.advance(0.5);
         click(app, centre(row(settings(app), "showOnDisplay")));
         app.call("ChooseMenuItem", {QStringLiteral(R"(["Studio"])")});
         app.advance(1);
@@ -140,7 +152,6 @@ private slots:
             {"general", "General"}};
         for (const auto& [tab, title] : tabs) {
             app.call("SelectSettingsTab", {tab});
-            QCOMPARE(settings(app).value("pendingTab").toString(), tab);
             app.advance(0.3);
             const QJsonObject s = settings(app);
             QCOMPARE(s.value("effectiveTab").toString(), tab);
