@@ -20,6 +20,8 @@ Column {
 
     width: 232
     spacing: 0
+    // The glow stays inside the card.
+    clip: true
 
     Item {
         width: root.width
@@ -50,7 +52,8 @@ Column {
                 wrapMode: Text.Wrap
                 horizontalAlignment: Text.AlignHCenter
                 font.weight: Font.Medium
-                color: ColorPalette.primary
+                // On the popover's dark material, as the information texts are.
+                color: "white"
             }
         }
     }

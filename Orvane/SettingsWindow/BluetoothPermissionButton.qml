@@ -17,6 +17,8 @@ InfoView {
     size: 14.5
     padding: 0
     hasHover: false
+    // The card stays inside the window, near its right edge too.
+    Component.onCompleted: popover.margins = 8
     Binding { target: root; property: "isPresented"; value: root.shown }
     onIsPresentedChanged: if (isPresented !== undefined && isPresented !== root.shown) root.shownEdited(isPresented)
 

@@ -191,6 +191,8 @@ Column {
             size: 14.5
             padding: 0
             hasHover: false
+            // The card stays inside the window, near its right edge too.
+            Component.onCompleted: popover.margins = 8
             Binding { target: info; property: "isPresented"; value: root.isShowingAccessibilityPermission }
             onIsPresentedChanged: if (isPresented !== root.isShowingAccessibilityPermission)
                                       root.isShowingAccessibilityPermission = isPresented
