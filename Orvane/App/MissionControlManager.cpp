@@ -58,6 +58,8 @@ MissionControlManager& MissionControlManager::shared()
     return *instance;
 }
 
+bool MissionControlManager::isSupported() { return Platform::current().isSimulated(); }
+
 bool MissionControlManager::hideWhileInMissionControl() const
 {
     return m_settings.get(SettingsKeys::hideWhileInMissionControl);

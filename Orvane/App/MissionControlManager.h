@@ -33,6 +33,9 @@ public:
                           Scheduler& scheduler, QObject* parent = nullptr);
     ~MissionControlManager() override;
     static MissionControlManager& shared();
+    // Whether Mission Control can be seen at all: only the simulated platform
+    // has it; the Linux desktop has no such overview to follow.
+    static bool isSupported();
 
     bool isMissionControlActive() const { return m_isMissionControlActive; }
     bool isMonitoringEnabled() const { return m_isMonitoringEnabled; }

@@ -69,6 +69,7 @@ void SettingsController::open()
         self->m_window->show();
         self->m_window->raise();
         self->m_window->requestActivate();
+        self->m_window->orderFrontRegardless();
         self->m_applications.activateSelf();
     });
 }

@@ -12,6 +12,7 @@
 #include "Orvane/NowPlaying/PlayersSimulator.h"
 #include "Orvane/Status/ConnectivitySimulator.h"
 #include "Orvane/Settings/SettingsSimulator.h"
+#include "Orvane/SettingsWindow/SettingsWindowSimulator.h"
 #include "Orvane/Status/WallpaperSimulator.h"
 #include "Orvane/Status/WeatherSimulator.h"
 #include "Orvane/Status/FocusSimulator.h"
@@ -241,6 +242,7 @@ void install(const VirtualTime& vt)
     installCalendarSimulator();
     installPlayersSimulator();
     installConnectivitySimulator();
+    installSettingsWindowSimulator();
     control.addStateProvider("windows", [] { return windowsState(); });
 }
 }

@@ -2,31 +2,51 @@
 
 #include "Orvane/App/AppEngine.h"
 #include "Orvane/App/SettingsController.h"
+#include "Orvane/UI/Containers/ModalWindow.h"
 #include "Runtime/Scheduler.h"
 
 #include <QLoggingCategory>
+#include <QPointer>
 #include <QQmlComponent>
 #include <QQuickItem>
+
+#include <cmath>
 
 Q_LOGGING_CATEGORY(lcSettingsWindow, "com.pruvelkaston.Orvane.SettingsWindow")
 
 SettingsWindow::SettingsWindow(QObject* commands)
 {
-    setFlags(Qt::Window);
-    resize(720, 480);
+    // Titled and closable; neither resizable nor minimisable.
+    setFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     QQmlComponent component(&AppEngine::qml(), QUrl(QStringLiteral("qrc:/Orvane/SettingsWindow/SettingsWindowView.qml")));
-    QObject* made = component.createWithInitialProperties({{"commands", QVariant::fromValue(commands)}});
-    auto* content = qobject_cast<QQuickItem*>(made);
-    if (!content) {
+    QObject* made = component.createWithInitialProperties({{"commands", QVariant::fromValue(commands)},
+                                                           {"sectionSpacing", 16.0}});
+    m_view = qobject_cast<QQuickItem*>(made);
+    if (!m_view) {
         qCWarning(lcSettingsWindow) << "Cannot build the settings window:" << component.errorString();
         delete made;
+        resize(620, 621);
         return;
     }
-    content->setParentItem(contentItem());
-    content->setParent(this);
-    content->setSize(size());
-    connect(this, &QWindow::widthChanged, content, [content](int w) { content->setWidth(w); });
-    connect(this, &QWindow::heightChanged, content, [content](int h) { content->setHeight(h); });
+    m_view->setParentItem(contentItem());
+    m_view->setParent(this);
+    // The view's own size, not whatever the window manager offers.
+    const QSize size(int(std::ceil(m_view->implicitWidth())), int(std::ceil(m_view->implicitHeight())));
+    m_view->setSize(size);
+    setMinimumSize(size);
+    setMaximumSize(size);
+    resize(size);
+    setOpacity(0);
+    centerWindowOnMainActor(this);
+}
+
+void SettingsWindow::orderFrontRegardless()
+{
+    show();
+    raise();
+    Scheduler::main().post([self = QPointer(this)] {
+        if (self) self->setOpacity(1.0);
+    });
 }
 
 bool SettingsWindow::windowShouldClose()

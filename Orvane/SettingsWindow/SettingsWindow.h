@@ -2,15 +2,24 @@
 
 #include <QQuickWindow>
 
-// The settings window. Its panes arrive with the settings subsystems; it
-// already carries the application's commands in its menu bar.
+// The settings window: an ordinary titled window with the window manager's
+// title bar and close button, no minimise or maximise, fixed to the size of its
+// view (the sidebar, a divider and the pane area, at least 621 high, under the
+// application's menu commands). It stays transparent until orderFrontRegardless
+// and centres itself once made.
 class SettingsWindow : public QQuickWindow {
     Q_OBJECT
 public:
     explicit SettingsWindow(QObject* commands);
+    // Orders the window in, then makes it opaque on the next turn.
+    void orderFrontRegardless();
     // Asked when the user closes the window; the close always proceeds.
     bool windowShouldClose();
+    QQuickItem* view() const { return m_view; }
 
 protected:
     bool event(QEvent* event) override;
+
+private:
+    QQuickItem* m_view = nullptr;
 };

@@ -1,12 +1,26 @@
 import QtQuick
 import QtQuick.Controls
+import Qt5Compat.GraphicalEffects
+import Orvane
 
-// The settings window's frame: the application's commands in its menu bar.
-// The panes arrive with the settings subsystems.
+// The settings window's view: the application's commands in the menu bar, then
+// the sidebar of grouped tabs (224 wide), a divider and the pane area (395
+// wide), at least 621 high. The pane area shows the effective tab's pane in a
+// scrolling column, keyed by the tab so a new tab starts at the top, under a
+// 50-point header with the tab's tile and title, a blur band and a fade.
 Rectangle {
     id: root
     property QtObject commands
-    color: "#f5f5f7"
+    property real sectionSpacing: 16
+    property bool windowIsKey: Window.active
+    readonly property string effectiveTab: SettingsWindowModel.effectiveTab
+    readonly property var headerTab: SettingsWindowModel.tabInfo(effectiveTab, SettingsWindowModel.sidebar)
+    readonly property bool atLeast26: StyleRules.isAtLeast26()
+    readonly property alias header: header
+
+    color: "transparent"
+    implicitWidth: 224 + 1 + 395
+    implicitHeight: menuBar.height + 621
 
     MenuBar {
         id: menuBar
@@ -33,5 +47,166 @@ Rectangle {
         sequence: "Ctrl+,"
         enabled: root.commands && root.commands.showsSettings
         onActivated: root.commands.settings()
+    }
+
+    Item {
+        id: main
+        y: menuBar.height
+        width: root.width
+        height: root.height - menuBar.height
+
+        GlassEffectView {
+            anchors.fill: parent
+            material: Materials.Menu
+            blendingMode: 0
+            materialState: 0
+            frosted: true
+            cornerRadius: 0
+        }
+        WindowBackgroundDragArea { anchors.fill: parent }
+
+        // The sidebar.
+        Column {
+            id: sidebar
+            objectName: "sidebar"
+            x: 12
+            y: 3
+            width: 224 - 24
+            opacity: root.windowIsKey ? 1 : 0.5
+            Item { width: 1; height: 50 }
+            Repeater {
+                model: SettingsWindowModel.sidebar
+                delegate: SettingsSection {
+                    required property var modelData
+                    width: sidebar.width
+                    title: modelData.title
+                    tabs: modelData.tabs
+                    titlePadding: 6
+                    windowIsKey: root.windowIsKey
+                }
+            }
+        }
+
+        Rectangle {
+            x: 224
+            width: 1
+            height: parent.height
+            color: ColorPalette.quaternary
+        }
+
+        // The pane area.
+        Item {
+            id: paneArea
+            objectName: "paneArea"
+            x: 225
+            width: 395
+            height: parent.height
+            clip: true
+
+            Item {
+                id: scrollLayer
+                anchors.fill: parent
+                layer.enabled: true
+                layer.effect: OpacityMask { maskSource: fadeMask }
+
+                Repeater {
+                    // One scroll view per effective tab: a new tab replaces it.
+                    model: [root.effectiveTab]
+                    delegate: Flickable {
+                        id: paneColumnFlick
+                        required property string modelData
+                        y: 50
+                        width: scrollLayer.width
+                        height: scrollLayer.height - 50
+                        contentWidth: width
+                        contentHeight: stack.height
+                        clip: true
+                        boundsBehavior: Flickable.StopAtBounds
+                        ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+                        Column {
+                            id: stack
+                            readonly property real sidePadding: root.atLeast26 ? 16 : 14
+                            x: sidePadding
+                            y: 3
+                            width: paneColumnFlick.width - 2 * sidePadding
+                            height: implicitHeight + 3 + sidePadding
+                            spacing: root.sectionSpacing
+                            Loader {
+                                id: paneLoader
+                                objectName: "pane"
+                                width: stack.width
+                                source: SettingsWindowModel.paneUrl(paneColumnFlick.modelData)
+                                onLoaded: if (item.spacing !== undefined) item.spacing = root.sectionSpacing
+                            }
+                        }
+                    }
+                }
+            }
+            // Content scrolled up under the header fades out.
+            Column {
+                id: fadeMask
+                anchors.fill: parent
+                visible: false
+                Item { width: parent.width; height: 50 }
+                Rectangle {
+                    width: parent.width
+                    height: 64
+                    gradient: Gradient {
+                        GradientStop { position: 0.1; color: "transparent" }
+                        GradientStop { position: 0.35; color: Qt.rgba(0, 0, 0, 0.15) }
+                        GradientStop { position: 0.85; color: "black" }
+                    }
+                }
+                Rectangle { width: parent.width; height: Math.max(0, fadeMask.height - 114); color: "black" }
+            }
+
+            // The blur covers its source whole; its mask confines it to the top 56 points.
+            ProgressiveBlurEffect {
+                id: blurBand
+                anchors.fill: scrollLayer
+                source: scrollLayer
+                maskProvider: BlurMasks.linearGradient(Qt.point(0.5, 0), Qt.point(0.5, 56 / Math.max(56, height)),
+                                                       1.0, 0.0, true)
+                maxBlurRadius: 2.25
+                maskScale: 0.5
+                enabled: false
+            }
+
+            Item {
+                id: header
+                objectName: "header"
+                width: parent.width
+                height: 50
+                opacity: root.windowIsKey ? 1 : 0.5
+                SymbolRectangle {
+                    id: headerTile
+                    objectName: "headerTile"
+                    x: 16
+                    anchors.verticalCenter: parent.verticalCenter
+                    name: root.headerTab.symbol || ""
+                    text: root.headerTab.isCalendar ? SettingsWindowModel.dayNumber : undefined
+                    color: ColorPalette.color(root.headerTab.color || "OrvaneStoneColor")
+                    highlightColor: "transparent"
+                    symbolColor: root.headerTab.isCalendar ? ColorPalette.color("OrvaneStoneDarkColor") : "white"
+                    foreheadColor: root.headerTab.isCalendar ? ColorPalette.color("OrvaneRoseColor") : undefined
+                    size: 22
+                    imageScale: root.headerTab.mediumScale ? SymbolRectangleMetrics.Medium : SymbolRectangleMetrics.Small
+                    // Given explicitly: the tile keeps the multiplier as given.
+                    radiusMultiplier: root.atLeast26 ? 0.33375 : 0.315
+                    layer.enabled: !root.windowIsKey
+                    layer.effect: Desaturate { desaturation: 1.0 }
+                }
+                Text {
+                    objectName: "headerTitle"
+                    x: headerTile.x + headerTile.width + 8
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: root.headerTab.title || ""
+                    textFormat: Text.PlainText
+                    font.pixelSize: 15
+                    font.weight: Font.DemiBold
+                    color: ColorPalette.primary
+                }
+            }
+        }
     }
 }

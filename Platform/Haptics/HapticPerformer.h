@@ -13,6 +13,8 @@ public:
 
     virtual ~HapticPerformer() = default;
     virtual void perform(Pattern pattern) = 0;
+    // Whether taps are felt at all; settings that only steer haptics are unavailable otherwise.
+    virtual bool isSupported() const = 0;
 
     static std::unique_ptr<HapticPerformer> create(Platform::Mode mode);
 };
@@ -26,6 +28,7 @@ public:
         double time;   // Scheduler::main().now() at the tap
     };
     void perform(Pattern pattern) override;
+    bool isSupported() const override { return true; }
     QList<Performance> performances;
 };
 
@@ -33,4 +36,5 @@ public:
 class NativeHapticPerformer final : public HapticPerformer {
 public:
     void perform(Pattern) override {}
+    bool isSupported() const override { return false; }
 };

@@ -11,7 +11,7 @@
 // Opens a page of the desktop's own settings program.
 class SystemSettings {
 public:
-    enum class Page { sound, display };
+    enum class Page { sound, display, accessibility, bluetooth, calendars };
 
     virtual ~SystemSettings() = default;
     // Whether a settings program for the page is known (nothing is started).
@@ -20,6 +20,7 @@ public:
     virtual bool open(Page page) = 0;
 
     static QString pageName(Page page);
+    static std::optional<Page> pageNamed(const QString& name);
     static std::unique_ptr<SystemSettings> create(Platform::Mode mode);
 };
 

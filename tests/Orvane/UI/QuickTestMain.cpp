@@ -5,7 +5,11 @@
 #include "Orvane/Settings/Palette.h"
 #include "Orvane/Settings/SymbolImage.h"
 #include "Orvane/UI/Controls/KeyMonitor.h"
+#include "Platform/Accessibility/AccessibilityTrust.h"
+#include "Platform/Bluetooth/Bluetooth.h"
 #include "Platform/Haptics/HapticPerformer.h"
+#include "Platform/SoundOutput/SoundOutput.h"
+#include "Platform/SystemSettings/SystemSettings.h"
 #include "Platform/Platform.h"
 #include "Platform/SystemVersion/SystemVersion.h"
 #include "Runtime/Scheduler.h"
@@ -64,6 +68,30 @@ public:
     {
         auto* recording = dynamic_cast<RecordingHapticPerformer*>(&Platform::current().get<HapticPerformer>());
         return recording ? int(recording->performances.size()) : -1;
+    }
+    // The settings panes' gates and what they asked of the system.
+    Q_INVOKABLE void setAccessibilityTrust(bool trusted)
+    {
+        if (auto* trust = dynamic_cast<SimulatedAccessibilityTrust*>(&Platform::current().get<AccessibilityTrust>()))
+            trust->setTrusted(trusted);
+    }
+    Q_INVOKABLE void setBluetoothAuthorization(const QString& status)
+    {
+        auto* bluetooth = dynamic_cast<SimulatedBluetooth*>(&Platform::current().get<Bluetooth>());
+        if (const auto value = bluetoothAuthorizationFromName(status); bluetooth && value)
+            bluetooth->setAuthorization(*value);
+    }
+    Q_INVOKABLE QStringList systemSettingsOpened() const
+    {
+        auto* settings = dynamic_cast<RecordingSystemSettings*>(&Platform::current().get<SystemSettings>());
+        return settings ? settings->opened : QStringList();
+    }
+    Q_INVOKABLE QStringList soundsPlayed() const
+    {
+        QStringList names;
+        if (auto* sounds = dynamic_cast<RecordingSoundOutput*>(&Platform::current().get<SoundOutput>()))
+            for (const auto& p : sounds->played()) names.append(p.name);
+        return names;
     }
     // Application key monitors installed now.
     Q_INVOKABLE int keyMonitorCount() const { return KeyMonitor::installedCount(); }

@@ -19,6 +19,11 @@ private slots:
         QTest::newRow("KDE display") << "KDE" << int(Page::display) << "systemsettings kcm_kscreen";
         QTest::newRow("Xfce sound") << "XFCE" << int(Page::sound) << "pavucontrol";
         QTest::newRow("Xfce display") << "XFCE" << int(Page::display) << "xfce4-display-settings";
+        QTest::newRow("GNOME bluetooth") << "GNOME" << int(Page::bluetooth) << "gnome-control-center bluetooth";
+        QTest::newRow("KDE bluetooth") << "KDE" << int(Page::bluetooth) << "systemsettings kcm_bluetooth";
+        QTest::newRow("GNOME calendars") << "GNOME" << int(Page::calendars) << "gnome-control-center online-accounts";
+        QTest::newRow("no desktop has an accessibility page") << "GNOME" << int(Page::accessibility) << "";
+        QTest::newRow("Xfce has no calendars page") << "XFCE" << int(Page::calendars) << "";
         QTest::newRow("unknown desktop") << "Sway" << int(Page::sound) << "";
         QTest::newRow("no desktop") << "" << int(Page::display) << "";
     }
@@ -39,6 +44,13 @@ private slots:
         DesktopSystemSettings settings(env);
         QVERIFY(!settings.canOpen(Page::sound));
         QVERIFY(!settings.open(Page::display));
+    }
+
+    void pagesByName()
+    {
+        for (Page page : {Page::sound, Page::display, Page::accessibility, Page::bluetooth, Page::calendars})
+            QCOMPARE(SystemSettings::pageNamed(SystemSettings::pageName(page)), page);
+        QCOMPARE(SystemSettings::pageNamed("x-apple.systempreferences:com.apple.preference.security"), std::nullopt);
     }
 };
 

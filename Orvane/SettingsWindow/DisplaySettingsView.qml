@@ -1,0 +1,4 @@
+import QtQuick
+
+// The Display pane: the brightness HUD.
+HudSettingsPane { isVolume: false }

@@ -1,0 +1,4 @@
+import QtQuick
+
+// Empty until its pane is built.
+Item {}

@@ -1,0 +1,4 @@
+import QtQuick
+
+// The Sound pane: the volume HUD.
+HudSettingsPane { isVolume: true }

@@ -1,0 +1,260 @@
+import QtQuick
+import QtTest
+import Orvane
+
+// The system panes: which rows show under which conditions, the permission
+// gates, and the HUD panes' preview loop.
+Item {
+    id: top
+    width: 400
+    height: 900
+
+    TestCase {
+        id: test
+        name: "SettingsPanes"
+        when: windowShown
+
+        Component {
+            id: general
+            GeneralSettingsView {
+            }
+        }
+        Component {
+            id: battery
+            BatterySettingsView {
+            }
+        }
+        Component {
+            id: connectivity
+            ConnectivitySettingsView {
+            }
+        }
+        Component {
+            id: display
+            DisplaySettingsView {
+            }
+        }
+        Component {
+            id: sound
+            SoundSettingsView {
+            }
+        }
+
+        function rows(item) {
+            let found = [];
+            const walk = it => {
+                if (!it.visible)
+                    return;
+                if (it.settingsRowKind !== undefined) {
+                    found.push(it);
+                    return;
+                }
+                for (let i = 0; i < it.children.length; ++i)
+                    walk(it.children[i]);
+            };
+            walk(item);
+            return found;
+        }
+        function keys(item) {
+            return rows(item).map(r => r.key);
+        }
+        function row(item, key) {
+            return rows(item).find(r => r.key === key);
+        }
+        function make(component) {
+            const pane = createTemporaryObject(component, top, {
+                    "width": 363
+                });
+            verify(pane);
+            testHelper.runPending();
+            return pane;
+        }
+
+        function init() {
+            testHelper.setSystemVersion(15);
+            testHelper.setAccessibilityTrust(true);
+            testHelper.setBluetoothAuthorization("allowedAlways");
+            const defaults = {
+                "enableNowPlaying": true,
+                "enableCalendar": false,
+                "expandNotchOnHover": false,
+                "mostRecentActivity": false,
+                "idleActivity": "nowPlaying",
+                "enableBattery": true,
+                "warnOnLowBattery": true,
+                "enableConnectivity": true,
+                "warnOnLowConnectBattery": false,
+                "enableBrightness": false,
+                "enableVolume": false,
+                "hasPromptedAccessibilityPermission": false,
+                "hideFromScreenCapture": false,
+                "showOnDisplay": "mainScreen"
+            };
+            for (const k in defaults)
+                Settings[k] = defaults[k];
+        }
+
+        function test_generalRows_data() {
+            return [{
+                    "tag": "before 26, a feature on",
+                    "v": 15,
+                    "np": true,
+                    "hover": false,
+                    "has": ["hideMenuBarIcon", "expandNotchOnHover", "swipeToToggle", "swipeToCycleActivity"],
+                    "lacks": ["contrastOutline", "hoverDuration"]
+                }, {
+                    "tag": "26 or later",
+                    "v": 26,
+                    "np": true,
+                    "hover": true,
+                    "has": ["contrastOutline", "hoverDuration"],
+                    "lacks": ["hideMenuBarIcon"]
+                }, {
+                    "tag": "no feature on",
+                    "v": 15,
+                    "np": false,
+                    "hover": true,
+                    "has": ["naturalMovement", "swipeToDismiss", "swipeToSkip"],
+                    "lacks": ["expandNotchOnHover", "hoverDuration", "swipeToToggle", "swipeToCycleActivity"]
+                },];
+        }
+        function test_generalRows(data) {
+            testHelper.setSystemVersion(data.v);
+            Settings.enableNowPlaying = data.np;
+            Settings.expandNotchOnHover = data.hover;
+            const pane = make(general);
+            const shown = keys(pane);
+            for (const k of data.has)
+                verify(shown.includes(k), k + " shows");
+            for (const k of data.lacks)
+                verify(!shown.includes(k), k + " is absent");
+            // The system card: seven switches and the display picker before 26, one fewer from 26 on.
+            const system = rows(pane).filter(r => ["launchAtLogin", "hideMenuBarIcon", "hideWhileInFullscreen", "hideWhileInMissionControl", "hideWhileGaming", "hideFromScreenCapture", "forceSimulatedNotch", "showOnDisplay"].includes(r.key));
+            compare(system.length, data.v >= 26 ? 7 : 8);
+        }
+
+        function test_idleActivityRows() {
+            const pane = make(general);
+            verify(keys(pane).includes("idleActivity"));
+            verify(!keys(pane).includes("forceEnableActivity"));
+            Settings.idleActivity = "duo";
+            verify(keys(pane).includes("forceEnableActivity"));
+            Settings.mostRecentActivity = true;
+            verify(!keys(pane).includes("idleActivity"));
+            verify(!keys(pane).includes("forceEnableActivity"));
+            compare(Settings.idleActivity, "duo");   // hiding keeps the choice
+        }
+
+        function test_unavailableRowKeepsItsValue() {
+            Settings.hideFromScreenCapture = true;
+            const pane = make(general);
+            const r = row(pane, "hideFromScreenCapture");
+            compare(r.value, false);
+            compare(r.rowEnabled, false);
+            verify(r.unavailableReason.length > 0);
+            compare(r.accessoryKind, "info");
+            r.toggleRow.edited(false);
+            compare(Settings.hideFromScreenCapture, true);
+        }
+
+        function test_batteryRows() {
+            const pane = make(battery);
+            compare(keys(pane), ["enableBattery", "batteryDuration", "notifyOnLowPowerMode", "warnOnLowBattery", "lowBatteryThreshold", "playSoundOnLowBattery", "hideBatteryLabel", "hideBatteryPercentage"]);
+            compare(row(pane, "playSoundOnLowBattery").accessoryKind, "soundPreview");
+            Settings.warnOnLowBattery = false;
+            verify(!keys(pane).includes("lowBatteryThreshold"));
+            verify(keys(pane).includes("playSoundOnLowBattery"));
+            Settings.enableBattery = false;
+            compare(keys(pane), ["enableBattery"]);
+        }
+
+        function test_connectivityGateFollowsAuthorisation() {
+            Settings.warnOnLowConnectBattery = true;
+            testHelper.setBluetoothAuthorization("denied");
+            const pane = make(connectivity);
+            let warn = row(pane, "warnOnLowConnectBattery");
+            compare(warn.value, false);
+            compare(warn.rowEnabled, false);
+            compare(warn.accessoryKind, "permissionMissing");
+            verify(!keys(pane).includes("lowConnectBatteryThreshold"));
+            // The two cards are exclusive; a second tap closes.
+            warn.disabledTapped();
+            verify(pane.isShowingWarnBluetoothPermission);
+            row(pane, "playSoundOnLowConnectBattery").disabledTapped();
+            verify(!pane.isShowingWarnBluetoothPermission);
+            verify(pane.isShowingSoundBluetoothPermission);
+            row(pane, "playSoundOnLowConnectBattery").disabledTapped();
+            verify(!pane.isShowingSoundBluetoothPermission);
+            // Granted while the pane is open.
+            testHelper.setBluetoothAuthorization("allowedAlways");
+            testHelper.runPending();
+            warn = row(pane, "warnOnLowConnectBattery");
+            compare(warn.value, true);
+            compare(warn.rowEnabled, true);
+            verify(keys(pane).includes("lowConnectBatteryThreshold"));
+            compare(row(pane, "playSoundOnLowConnectBattery").accessoryKind, "soundPreview");
+            compare(Settings.warnOnLowConnectBattery, true);
+        }
+
+        function test_accessibilityGate_data() {
+            return [{
+                    "tag": "display",
+                    "pane": display,
+                    "key": "enableBrightness"
+                }, {
+                    "tag": "sound",
+                    "pane": sound,
+                    "key": "enableVolume"
+                }];
+        }
+        function test_accessibilityGate(data) {
+            testHelper.setAccessibilityTrust(false);
+            Settings[data.key] = true;
+            const pane = make(data.pane);
+            const header = row(pane, data.key);
+            compare(header.value, false);
+            compare(header.rowEnabled, false);
+            compare(keys(pane), [data.key]);   // no option rows while untrusted
+            header.disabledTapped();
+            verify(pane.isShowingAccessibilityPermission);
+            const opened = testHelper.systemSettingsOpened().length;
+            pane.pressAccess();   // first press: the system prompt, and the flag at once
+            verify(Settings.hasPromptedAccessibilityPermission);
+            compare(testHelper.systemSettingsOpened().length, opened);
+            pane.pressAccess();   // later presses: the settings page
+            compare(testHelper.systemSettingsOpened().slice(-1)[0], "accessibility");
+            compare(Settings[data.key], true);   // stored value kept
+            // Trust is read once per pane: a new pane sees it.
+            testHelper.setAccessibilityTrust(true);
+            verify(!pane.isAccessibilityAuthorized);
+            const again = make(data.pane);
+            verify(again.isAccessibilityAuthorized);
+            verify(keys(again).length > 1);
+        }
+
+        function test_previewLoop() {
+            Settings.enableVolume = true;
+            const pane = make(sound);
+            compare(pane.stylizedLevel, 0.65);
+            const seen = [];
+            for (let i = 0; i < 3; ++i) {
+                testHelper.advance(2.001);
+                seen.push(pane.stylizedLevel);
+            }
+            compare(seen, [0.85, 1.0, 0.65]);
+            compare(pane.level, 0.7);
+            testHelper.advance(2.001);
+            compare(pane.currentIndex, 1);
+            // Hidden rows stop the loop; showing them again resumes where it stopped.
+            Settings.enableVolume = false;
+            testHelper.advance(4);
+            compare(pane.currentIndex, 1);
+            Settings.enableVolume = true;
+            testHelper.advance(1.9);
+            compare(pane.currentIndex, 1);
+            testHelper.advance(0.2);
+            compare(pane.currentIndex, 2);
+            compare(pane.stylizedLevel, 1.0);
+        }
+    }
+}
