@@ -54,6 +54,15 @@ Item {
             imageScale: SymbolRectangleMetrics.Small
             radiusMultiplier: root.radiusMultiplier
         }
+        ItemShadow {
+            visible: root.activity === "duo"
+            z: 1
+            target: playTile
+            radius: 3.5
+            offsetX: 0.5
+            offsetY: 0
+            shadowColor: Qt.rgba(0, 0, 0, 0.2)
+        }
         SymbolRectangle {
             id: playTile
             visible: root.activity === "nowPlaying" || root.activity === "duo"
@@ -66,8 +75,6 @@ Item {
             size: root.activity === "duo" ? 22.5 : 22
             imageScale: SymbolRectangleMetrics.Small
             radiusMultiplier: root.radiusMultiplier
-            layer.enabled: root.activity === "duo"
-            layer.effect: DropShadow { horizontalOffset: 0.5; verticalOffset: 0; radius: 3.5; color: Qt.rgba(0, 0, 0, 0.2) }
         }
     }
     }
