@@ -3,6 +3,7 @@
 #include "Orvane/Calendar/CalendarManager.h"
 #include "Orvane/Calendar/CalendarViewRules.h"
 #include "Orvane/Calendar/KeyedListModel.h"
+#include "Orvane/Notch/NotchController.h"
 #include "Orvane/Status/CalendarConditionPresentation.h"
 
 #include <QColor>
@@ -14,8 +15,6 @@
 
 #include <functional>
 #include <optional>
-
-class NotchController;
 
 // What the calendar widget draws of the model's day: the selected day with its
 // labels, its section, the agenda, and the month grid.

@@ -19,7 +19,7 @@ public:
     QList<QUrl> asked;
 };
 
-EventModel event(const QString& id, const QDateTime& start, const QDateTime& end)
+EventModel makeEvent(const QString& id, const QDateTime& start, const QDateTime& end)
 {
     EventModel e;
     e.id = id;
@@ -106,7 +106,7 @@ private slots:
         CalendarScene s;
         s.clock.setTimeZone(QTimeZone(zone.toLatin1()));
         s.make();
-        auto e = event(QStringLiteral("E/1?x"), utc(2025, 1, 10, 14, 30), utc(2025, 1, 10, 15, 30));
+        auto e = makeEvent(QStringLiteral("E/1?x"), utc(2025, 1, 10, 14, 30), utc(2025, 1, 10, 15, 30));
         e.hasRecurrenceRules = recurring;
         e.isAllDay = allDay;
         e.recurrenceStartDate = utc(2025, 1, 15, 14, 30);
@@ -123,7 +123,7 @@ private slots:
             QLocale::setDefault(locale);
             CalendarScene s;
             s.make();
-            auto e = event(QStringLiteral("r"), utc(2025, 1, 15, 14, 30), utc(2025, 1, 15, 15, 0));
+            auto e = makeEvent(QStringLiteral("r"), utc(2025, 1, 15, 14, 30), utc(2025, 1, 15, 15, 0));
             e.hasRecurrenceRules = true;
             s.calendar->openInCalendarApp(e);
             s.calendar->openInFantastical(e);
@@ -138,7 +138,7 @@ private slots:
         CalendarScene s;
         s.clock.setTimeZone(QTimeZone("America/New_York"));
         s.make();
-        auto e = event(QStringLiteral("f"), utc(2025, 1, 10, 3, 0), utc(2025, 1, 10, 4, 0));
+        auto e = makeEvent(QStringLiteral("f"), utc(2025, 1, 10, 3, 0), utc(2025, 1, 10, 4, 0));
         e.recurrenceStartDate = utc(2025, 1, 16, 2, 0);   // still the 15th in New York
         s.calendar->openInFantastical(e);
         QCOMPARE(s.urls.opened.value(0).toString(), QStringLiteral("x-fantastical3://show?date=2025-01-15"));
@@ -158,14 +158,15 @@ private slots:
         CalendarScene s;
         s.clock.setTimeZone(QTimeZone("Europe/Berlin"));
         s.make();
-        auto timed = event(QStringLiteral("n"), utc(2025, 1, 15, 14, 30), utc(2025, 1, 15, 15, 0));
+        auto timed = makeEvent(QStringLiteral("n"), utc(2025, 1, 15, 14, 30), utc(2025, 1, 15, 15, 0));
         timed.iCalUID = QStringLiteral("uid&1=2");
         timed.accountEmail = QStringLiteral("  me@example.com\n");
-        timed.title = QStringLiteral("🎉 R&D + Q=A #1 ");
+        timed.title = QStringLiteral("🎉 R&D + Q=A ?x/y ");
         s.calendar->openInNotionCalendar(timed, QStringLiteral("com.cron.electron"));
         const QUrl url = s.urls.opened.value(0);
         QCOMPARE(url.scheme(), QStringLiteral("cron"));
-        QCOMPARE(url.host(), QStringLiteral("showEvent"));
+        // Hosts are case-insensitive: the link carries "showEvent" as the URL type writes hosts, in lower case.
+        QCOMPARE(url.host(), QStringLiteral("showevent"));
         QCOMPARE(url.path(), QString());
         const QList<std::pair<QString, QString>> expected{
             {"iCalUID", "uid&1=2"},
@@ -173,11 +174,11 @@ private slots:
             {"ref", "com.pruvelkaston.Orvane"},
             {"accountEmail", "me@example.com"},
             {"endDate", "2025-01-15T15:00:00.000Z"},
-            {"title", "R&D + Q=A #1"}};
+            {"title", "R&D + Q=A ?x/y"}};
         QCOMPARE(items(url), expected);
 
         // All-day dates are plain dates in the calendar's zone; an emoji-only title and a blank address send nothing.
-        auto allDay = event(QStringLiteral("a"), utc(2025, 1, 14, 23, 0), utc(2025, 1, 15, 23, 0));
+        auto allDay = makeEvent(QStringLiteral("a"), utc(2025, 1, 14, 23, 0), utc(2025, 1, 15, 23, 0));
         allDay.isAllDay = true;
         allDay.iCalUID = QStringLiteral("uid");
         allDay.accountEmail = QStringLiteral("  ");
@@ -200,7 +201,7 @@ private slots:
     {
         CalendarScene s;
         s.make();
-        auto e = event(QStringLiteral("x"), utc(2025, 1, 15, 9), utc(2025, 1, 15, 10));
+        auto e = makeEvent(QStringLiteral("x"), utc(2025, 1, 15, 9), utc(2025, 1, 15, 10));
         e.iCalUID = QStringLiteral("u");
         // No handler: the Calendar link.
         s.calendar->openEventInPreferredApp(e);

@@ -9,7 +9,7 @@ using CalendarRecords::EventSection;
 namespace {
 QDateTime utc(int d, int h, int m = 0) { return QDateTime(QDate(2026, 1, d), QTime(h, m), QTimeZone::utc()); }
 
-EventModel event(const QString& id, const QString& calendar = QStringLiteral("work"))
+EventModel makeEvent(const QString& id, const QString& calendar = QStringLiteral("work"))
 {
     EventModel e;
     e.id = id;
@@ -148,7 +148,7 @@ private slots:
     void hiddenCalendarsAreDistinctInFirstOrder()
     {
         EventSection section;
-        section.hiddenAllDay = {event("1", "home"), event("2", "work"), event("3", "home")};
+        section.hiddenAllDay = {makeEvent("1", "home"), makeEvent("2", "work"), makeEvent("3", "home")};
         QStringList ids;
         for (const auto& calendar : Rules::hiddenAllDayCalendars(section)) ids << calendar.id;
         QCOMPARE(ids, (QStringList{"home", "work"}));
@@ -215,11 +215,11 @@ private slots:
         QFETCH(bool, upcoming);
         QFETCH(QList<double>, boosts);
         EventSection section;
-        section.visibleRegular = {event("a"), event("b")};
-        if (hiddenRegular) section.hiddenRegular = {event("c")};
+        section.visibleRegular = {makeEvent("a"), makeEvent("b")};
+        if (hiddenRegular) section.hiddenRegular = {makeEvent("c")};
         section.totalBudget = 6;
         section.consumedBudget = 6 - left;
-        const auto b = Rules::cornerBoosts(section, event(row), compact, upcoming);
+        const auto b = Rules::cornerBoosts(section, makeEvent(row), compact, upcoming);
         QCOMPARE((QList<double>{b.bottomLeading, b.bottomTrailing}), boosts);
     }
 
@@ -227,7 +227,7 @@ private slots:
     {
         const QLocale english(QLocale::English, QLocale::UnitedStates);
         const QLocale german(QLocale::German, QLocale::Germany);
-        auto e = event("t");
+        auto e = makeEvent("t");
         const auto shortTime = [](const QLocale& l, int h, int m) { return l.toString(QTime(h, m), QLocale::ShortFormat); };
         QCOMPARE(Rules::timeLabel(e, QTimeZone::utc(), english),
                  shortTime(english, 9, 0) + QStringLiteral("\u2009\u2013\u2009") + shortTime(english, 10, 30));
@@ -241,7 +241,7 @@ private slots:
     {
         EventSection section;
         section.detailEventIDs = {QStringLiteral("d")};
-        auto e = event("d");
+        auto e = makeEvent("d");
         e.meeting = CalendarRecords::EventMeeting{QUrl("https://zoom.us/j/1"), CalendarRecords::EventMeetingType::zoom};
         e.location = CalendarRecords::EventLocation{QStringLiteral("  \n"), std::nullopt};
         QCOMPARE(Rules::detailText(e, section), std::optional<QString>("Zoom"));
@@ -252,7 +252,7 @@ private slots:
         e.location.reset();
         e.meeting->type.reset();
         QVERIFY(!Rules::detailText(e, section));
-        auto other = event("o");
+        auto other = makeEvent("o");
         other.location = CalendarRecords::EventLocation{QStringLiteral("Room"), std::nullopt};
         QVERIFY(!Rules::detailText(other, section));
     }
@@ -293,14 +293,14 @@ private slots:
     {
         QFETCH(QDateTime, now);
         QFETCH(bool, joinable);
-        auto e = event("m");
+        auto e = makeEvent("m");
         e.meeting = CalendarRecords::EventMeeting{QUrl("https://meet.google.com/a"), std::nullopt};
         QCOMPARE(Rules::isJoinable(e, e, now, 15), joinable);
     }
 
     void joinableNeedsTheSameOccurrenceAndALink()
     {
-        auto e = event("m");
+        auto e = makeEvent("m");
         e.meeting = CalendarRecords::EventMeeting{QUrl("https://meet.google.com/a"), std::nullopt};
         auto later = e;
         later.startDate = e.startDate.addDays(7);
