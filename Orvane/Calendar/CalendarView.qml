@@ -42,6 +42,7 @@ Item {
 
             // The header.
             Item {
+                id: headerBox
                 width: dayColumn.width
                 height: headerButton.implicitHeight
                 HighlightButtonStyle {
@@ -82,7 +83,7 @@ Item {
                                     visible: vm.alternateDayLabel.length > 0
                                     text: vm.alternateDayLabel
                                     textFormat: Text.PlainText
-                                    font.pixelSize: 8.5
+                                    font.pixelSize: 9   // 8.5 points, to the whole pixel a font size takes
                                     font.weight: Font.Bold
                                     color: ColorPalette.systemGray
                                     opacity: 0.85
@@ -116,7 +117,9 @@ Item {
                     required property var key
                     width: dayColumn.width
                     implicitWidth: dayColumn.width
-                    implicitHeight: key === "section" ? sectionColumn.height + 14 : emptyDay.implicitHeight
+                    // The empty day sits between two spacers in the height the header leaves.
+                    readonly property real spaceLeft: Math.max(emptyDay.implicitHeight, body.height - headerBox.height + 3)
+                    implicitHeight: key === "section" ? sectionColumn.height + 14 : spaceLeft
                     CalendarSectionColumn {
                         id: sectionColumn
                         visible: parent.key === "section"
@@ -129,9 +132,9 @@ Item {
                         id: emptyDay
                         objectName: "emptyDay"
                         visible: parent.key !== "section"
+                        y: (parent.spaceLeft - implicitHeight) / 2
                         width: dayColumn.width
                         spacing: 4
-                        topPadding: 4
                         KeyedTransition {
                             objectName: "weatherLine"
                             width: implicitWidth

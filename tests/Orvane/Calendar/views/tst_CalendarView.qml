@@ -72,16 +72,18 @@ Item {
             calendarFixture.advance(1.0)
         }
         function child(name, parentItem) { return findChild(parentItem || view, name) }
+        // Items of that name that show: visible and not faded out (a leaving copy is faded).
         function visibleChildren(parentItem, name) {
             const found = []
-            const walk = item => {
+            const walk = (item, opacity) => {
                 for (let i = 0; i < item.children.length; ++i) {
                     const c = item.children[i]
-                    if (c.objectName === name && c.visible) found.push(c)
-                    walk(c)
+                    const shown = opacity * c.opacity
+                    if (c.objectName === name && c.visible && shown > 0.01) found.push(c)
+                    if (c.visible) walk(c, shown)
                 }
             }
-            walk(parentItem)
+            walk(parentItem, 1)
             return found
         }
         function texts(name) { return visibleChildren(view, name).map(t => t.text) }
