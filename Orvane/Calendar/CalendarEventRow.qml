@@ -71,6 +71,7 @@ ColoredButtonStyle {
                 transition: CalendarViewRules.blurScaleTransition(4)
                 animation: Motion.spring(0.4, 1.0)
                 delegate: Row {
+                    property var key
                     spacing: 2
                     opacity: 0.75
                     SymbolImage {

@@ -48,6 +48,7 @@ Column {
         transition: CalendarViewRules.blurScaleTransition(4)
         animation: Motion.spring(0.4, 1.0)
         delegate: HighlightButtonStyle {
+            property var key
             id: hiddenAllDay
             mode: "darken"
             value: 0.25
@@ -79,6 +80,7 @@ Column {
                     transition: CalendarViewRules.blurScaleTransition(4)
                     animation: Motion.spring(0.4, 1.0)
                     delegate: Text {
+                        property var key
                         objectName: "hiddenAllDayText"
                         text: column.section ? column.section.hiddenAllDayText : ""
                         textFormat: Text.PlainText
@@ -111,6 +113,7 @@ Column {
         transition: CalendarViewRules.agendaTransition(false)
         animation: Motion.spring(0.4, 1.0)
         delegate: HighlightButtonStyle {
+            property var key
             mode: "darken"
             value: 0.25
             width: column.width
@@ -139,6 +142,7 @@ Column {
                     transition: CalendarViewRules.blurScaleTransition(4)
                     animation: Motion.spring(0.4, 1.0)
                     delegate: Text {
+                        property var key
                         objectName: "hiddenEventsText"
                         text: column.section ? column.section.hiddenEventsText : ""
                         textFormat: Text.PlainText

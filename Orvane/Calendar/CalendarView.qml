@@ -65,6 +65,7 @@ Item {
                             animation: root.spring04
                             contentAlignment: vm.isCompactOnNotch ? (Qt.AlignRight | Qt.AlignVCenter) : (Qt.AlignLeft | Qt.AlignVCenter)
                             delegate: Row {
+                                property var key
                                 spacing: 2
                                 Text {
                                     objectName: "weekdayText"
@@ -145,6 +146,7 @@ Item {
                             transition: Transitions.blurReplace(true)
                             animation: Motion.spring(0.3, 1.0)
                             delegate: HighlightButtonStyle {
+                                property var key
                                 mode: "opacity"
                                 value: 0.2
                                 pressAnimation: Motion.spring(0.25, 1.0)
