@@ -260,15 +260,7 @@ void AppState::addCalendarControls(QMenu& menu)
 
 void AppState::openInPreferredCalendar(const CalendarManager::EventModel& event)
 {
-    auto& calendar = m_c.calendar;
-    const auto app = calendar.preferredCalendarApp();
-    if (!app) return calendar.openInCalendarApp(event);
-    switch (app->kind) {
-    case CalendarManager::CalendarApp::Kind::notionCalendar: return calendar.openInNotionCalendar(event, app->bundleIdentifier);
-    case CalendarManager::CalendarApp::Kind::other: return calendar.openApplication(app->bundleIdentifier);
-    case CalendarManager::CalendarApp::Kind::fantastical: return calendar.openInFantastical(event);
-    case CalendarManager::CalendarApp::Kind::calendar: return calendar.openInCalendarApp(event);
-    }
+    m_c.calendar.openEventInPreferredApp(event);
 }
 
 void AppState::addMediaControls(QMenu& menu)

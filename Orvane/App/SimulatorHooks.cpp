@@ -9,6 +9,7 @@
 #include "Orvane/Notch/NotchSimulator.h"
 #include "Orvane/NowPlaying/NowPlayingSimulator.h"
 #include "Orvane/Calendar/CalendarSimulator.h"
+#include "Orvane/Calendar/CalendarViewSimulator.h"
 #include "Orvane/NowPlaying/PlayersSimulator.h"
 #include "Orvane/Status/ConnectivitySimulator.h"
 #include "Orvane/Settings/SettingsSimulator.h"
@@ -240,6 +241,7 @@ void install(const VirtualTime& vt)
     installWallpaperSimulator();
     installFocusSimulator();
     installCalendarSimulator();
+    installCalendarViewSimulator();
     installPlayersSimulator();
     installConnectivitySimulator();
     installSettingsWindowSimulator();

@@ -4,6 +4,7 @@
 #include "Orvane/Calendar/CalendarSteps.h"
 #include "Orvane/Calendar/EventConversion.h"
 #include "Orvane/Hardware/SoundManager.h"
+#include "Orvane/Settings/AppInfo.h"
 #include "Orvane/Settings/SettingsEnums.h"
 #include "Orvane/Settings/SettingsKeys.h"
 #include "Orvane/Settings/SettingsStore.h"
@@ -1073,64 +1074,85 @@ void CalendarManager::openApplication(const QString& bundleIdentifier) { m_appli
 
 void CalendarManager::openInCalendarApp(const EventModel& event)
 {
-    QString link = QStringLiteral("ical://ekevent/") + QString::fromLatin1(QUrl::toPercentEncoding(event.id));
-    if (event.hasRecurrenceRules)
-        link += QLatin1Char('/') + event.startDate.toUTC().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
-    m_urls.open(QUrl(link + QStringLiteral("?method=show")));
+    QString segment;
+    if (event.hasRecurrenceRules) {
+        // An all-day occurrence is named in the calendar's zone, still with its "Z".
+        const QTimeZone zone = event.isAllDay ? m_clock.timeZone() : QTimeZone::utc();
+        const QString text = machineDate(event.recurrenceStartDate.value_or(event.startDate),
+                                         QStringLiteral("yyyyMMdd'T'HHmmss'Z'"), zone);
+        if (!text.isEmpty()) segment = QLatin1Char('/') + text;
+    }
+    const QUrl url(QStringLiteral("ical://ekevent") + segment + QLatin1Char('/')
+                       + QString::fromLatin1(QUrl::toPercentEncoding(event.id)) + QStringLiteral("?method=show"),
+                   QUrl::StrictMode);
+    if (url.isValid()) m_urls.open(url);
 }
 
 void CalendarManager::openInFantastical(const EventModel& event)
 {
-    m_urls.open(QUrl(QStringLiteral("x-fantastical3://show?date=") + event.startDate.date().toString(Qt::ISODate)));
+    const QString date = machineDate(event.recurrenceStartDate.value_or(event.startDate), QStringLiteral("yyyy-MM-dd"),
+                                     m_clock.timeZone());
+    if (date.isEmpty()) return;
+    if (openURL(QStringLiteral("x-fantastical3://show?date=") + date)) return;
+    auto handler = defaultHandlerBundleIdentifier(QStringLiteral("webcal"));
+    if (!handler) handler = defaultHandlerBundleIdentifier(QStringLiteral("ical"));
+    if (handler) openApplication(*handler);
 }
 
-void CalendarManager::openInNotionCalendar(const EventModel& event, const QString&)
+void CalendarManager::openInNotionCalendar(const EventModel& event, const QString& bundleIdentifier)
 {
-    QUrl url(QStringLiteral("cron://showEvent"));
+    if (!event.iCalUID || event.iCalUID->isEmpty()) return openApplication(bundleIdentifier);
+    const auto dateText = [&](const QDateTime& date) {
+        if (event.isAllDay) return machineDate(date, QStringLiteral("yyyy-MM-dd"), m_clock.timeZone());
+        return machineDate(date, QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz'Z'"), QTimeZone::utc());
+    };
     QUrlQuery query;
-    query.addQueryItem(QStringLiteral("id"), event.id);
-    query.addQueryItem(QStringLiteral("startDate"), event.startDate.toUTC().toString(Qt::ISODate));
-    query.addQueryItem(QStringLiteral("endDate"), event.endDate.toUTC().toString(Qt::ISODate));
-    query.addQueryItem(QStringLiteral("title"), event.title);
+    query.addQueryItem(QStringLiteral("iCalUID"), *event.iCalUID);
+    const QString start = dateText(event.startDate);
+    if (start.isEmpty()) return openApplication(bundleIdentifier);
+    query.addQueryItem(QStringLiteral("startDate"), start);
+    query.addQueryItem(QStringLiteral("ref"), AppInfo::identifier());
+    if (const QString email = event.accountEmail.value_or(QString()).trimmed(); !email.isEmpty())
+        query.addQueryItem(QStringLiteral("accountEmail"), email);
+    if (const QString end = dateText(event.endDate); !end.isEmpty())
+        query.addQueryItem(QStringLiteral("endDate"), end);
+    if (const QString title = event.titleWithoutEmoji().trimmed(); !title.isEmpty())
+        query.addQueryItem(QStringLiteral("title"), title);
+    QUrl url;
+    url.setScheme(QStringLiteral("cron"));
+    url.setHost(QStringLiteral("showEvent"));
     url.setQuery(query);
-    m_urls.open(url);
+    if (!url.isValid() || !openURL(url.toString(QUrl::FullyEncoded))) openApplication(bundleIdentifier);
 }
 
-std::optional<CalendarManager::CalendarApp> CalendarManager::preferredCalendarApp() const
+CalendarManager::PreferredCalendarApp CalendarManager::preferredCalendarApp() const
 {
-    auto handler = m_applications.defaultHandler(QStringLiteral("webcal"));
-    if (!handler) handler = m_applications.defaultHandler(QStringLiteral("ical"));
-    if (!handler) return std::nullopt;
-    if (*handler == QLatin1String("com.apple.iCal")) return CalendarApp{CalendarApp::Kind::calendar, *handler};
-    if (handler->startsWith(QLatin1String("com.flexibits.fantastical")))
-        return CalendarApp{CalendarApp::Kind::fantastical, *handler};
-    if (*handler == QLatin1String("com.cron.electron")) return CalendarApp{CalendarApp::Kind::notionCalendar, *handler};
-    return CalendarApp{CalendarApp::Kind::other, *handler};
+    auto handler = defaultHandlerBundleIdentifier(QStringLiteral("webcal"));
+    if (!handler) handler = defaultHandlerBundleIdentifier(QStringLiteral("ical"));
+    return PreferredCalendarApp::classify(handler);
 }
 
 std::optional<QString> CalendarManager::openInCalendarMenuTitle() const
 {
-    const auto app = preferredCalendarApp();
-    if (!app) return std::nullopt;
     const char* name = nullptr;
-    switch (app->kind) {
-    case CalendarApp::Kind::calendar: name = "Calendar"; break;
-    case CalendarApp::Kind::fantastical: name = "Fantastical"; break;
-    case CalendarApp::Kind::notionCalendar: name = "Notion"; break;
-    case CalendarApp::Kind::other: return std::nullopt;
+    switch (preferredCalendarApp().kind) {
+    case PreferredCalendarApp::Kind::calendar: name = "Calendar"; break;
+    case PreferredCalendarApp::Kind::fantastical: name = "Fantastical"; break;
+    case PreferredCalendarApp::Kind::notionCalendar: name = "Notion"; break;
+    case PreferredCalendarApp::Kind::otherApp:
+    case PreferredCalendarApp::Kind::none: return std::nullopt;
     }
     return qtTrId("menu.calendar.openInCalendar").arg(QString::fromLatin1(name));
 }
 
 std::optional<QString> CalendarManager::openInCalendarMenuIcon() const
 {
-    const auto app = preferredCalendarApp();
-    if (!app) return std::nullopt;
-    switch (app->kind) {
-    case CalendarApp::Kind::calendar: return QStringLiteral("CalendarAppIcon18x18");
-    case CalendarApp::Kind::fantastical: return QStringLiteral("FantasticalAppIcon18x18");
-    case CalendarApp::Kind::notionCalendar: return QStringLiteral("NotionCalendarAppIcon18x18");
-    case CalendarApp::Kind::other: return std::nullopt;
+    switch (preferredCalendarApp().kind) {
+    case PreferredCalendarApp::Kind::calendar: return QStringLiteral("CalendarAppIcon18x18");
+    case PreferredCalendarApp::Kind::fantastical: return QStringLiteral("FantasticalAppIcon18x18");
+    case PreferredCalendarApp::Kind::notionCalendar: return QStringLiteral("NotionCalendarAppIcon18x18");
+    case PreferredCalendarApp::Kind::otherApp:
+    case PreferredCalendarApp::Kind::none: return std::nullopt;
     }
     return std::nullopt;
 }

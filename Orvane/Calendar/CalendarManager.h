@@ -2,6 +2,7 @@
 
 #include "Orvane/Calendar/CalendarRecords.h"
 #include "Orvane/Calendar/CalendarSteps.h"
+#include "Orvane/Calendar/PreferredCalendarApp.h"
 #include "Runtime/Observable.h"
 #include "Runtime/SerialQueue.h"
 #include "Runtime/TaskHandle.h"
@@ -11,6 +12,7 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <QTimeZone>
 #include <QUrl>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
@@ -78,11 +80,7 @@ public:
     using CalendarDayCell = CalendarRecords::CalendarDayCell;
     using CalendarDayIndicator = CalendarRecords::CalendarDayIndicator;
 
-    struct CalendarApp {
-        enum class Kind { calendar, fantastical, notionCalendar, other } kind = Kind::calendar;
-        QString bundleIdentifier;
-        bool operator==(const CalendarApp&) const = default;
-    };
+    using PreferredCalendarApp = ::PreferredCalendarApp;
 
     struct Collaborators {
         SettingsStore& settings;
@@ -199,7 +197,16 @@ public:
     void openInCalendarApp(const EventModel& event);
     void openInFantastical(const EventModel& event);
     void openInNotionCalendar(const EventModel& event, const QString& bundleIdentifier);
-    std::optional<CalendarApp> preferredCalendarApp() const;
+    PreferredCalendarApp preferredCalendarApp() const;
+    // Calendar-application links (CalendarManagerLinks.cpp).
+    std::optional<QString> defaultHandlerBundleIdentifier(const QString& scheme) const;
+    static bool isNotionCalendar(const QString& bundleIdentifier) { return PreferredCalendarApp::isNotionCalendar(bundleIdentifier); }
+    // Opens the text as a link; false when it is no valid link or nothing opened it.
+    bool openURL(const QString& string);
+    // Shows the event in the preferred application, by the rule every caller shares.
+    void openEventInPreferredApp(const EventModel& event);
+    // Machine-readable date text: Gregorian, C locale, in `zone`.
+    static QString machineDate(const QDateTime& date, const QString& format, const QTimeZone& zone);
     std::optional<QString> openInCalendarMenuTitle() const;
     std::optional<QString> openInCalendarMenuIcon() const;   // the image's name
 

@@ -1,0 +1,239 @@
+import QtQuick
+import QtTest
+import Orvane
+
+// The calendar widget fed by hand: its layout, texts and taps for the agenda,
+// the month grid, compact mode and empty days. Monday 5 January 2026, 09:00 UTC.
+Item {
+    id: stage
+    width: 520
+    height: 200
+
+    Rectangle { anchors.fill: parent; color: "black" }
+
+    Component {
+        id: viewComponent
+        CalendarView { width: 480; height: 180; followsCalendar: false }
+    }
+
+    readonly property var red: ({ id: "work", color: "#ff385c" })
+    readonly property var blue: ({ id: "home", color: "#2e9bea" })
+    readonly property var green: ({ id: "gym", color: "#34c759" })
+
+    function timed(id, title, h1, m1, h2, m2, extra) {
+        const pad = n => (n < 10 ? "0" : "") + n
+        const e = { id: id, title: title, calendar: red,
+                    start: "2026-01-05T" + pad(h1) + ":" + pad(m1) + ":00Z",
+                    end: "2026-01-05T" + pad(h2) + ":" + pad(m2) + ":00Z" }
+        return Object.assign(e, extra || {})
+    }
+    function allDay(id, title, extra) {
+        return Object.assign({ id: id, title: title, calendar: blue, allDay: true,
+                               start: "2026-01-05T00:00:00Z", end: "2026-01-06T00:00:00Z" }, extra || {})
+    }
+    function weekdays() {
+        const symbols = ["M", "T", "W", "T", "F", "S", "S"]
+        return symbols.map((s, i) => ({ id: i + 1, symbol: s, isWeekend: i >= 5 }))
+    }
+    // January 2026 from Monday 29 December: five rows.
+    function days(indicators) {
+        const list = []
+        for (let i = 0; i < 3; ++i) list.push({})
+        for (let d = 1; d <= 31; ++d) {
+            const weekday = (d + 2) % 7   // 1 January 2026 is a Thursday (index 3)
+            list.push({ date: "2026-01-" + (d < 10 ? "0" : "") + d, isWeekend: weekday >= 5,
+                        isToday: d === 5, indicators: indicators[d] || [] })
+        }
+        return list
+    }
+    function dayState(extra) {
+        return Object.assign({ selectedDate: "2026-01-05", weekdays: weekdays(), days: days({}),
+                               upcomingSections: [], selectedSection: null }, extra || {})
+    }
+
+    TestCase {
+        name: "CalendarView"
+        when: windowShown
+
+        property var view
+
+        function init() {
+            calendarFixture.setSetting("alwaysShowMonthView", false)
+            calendarFixture.setSetting("showWeatherOnEmptyDay", false)
+            calendarFixture.setSetting("useEventIndicators", false)
+            calendarFixture.takeOpenedUrls()
+            calendarFixture.takeLaunched()
+            calendarFixture.setOptionHeld(false)
+            view = createTemporaryObject(viewComponent, stage, { x: 20, y: 10 })
+            verify(view)
+        }
+        function show(state) {
+            calendarFixture.apply(view.viewModel, dayState(state))
+            calendarFixture.advance(1.0)
+        }
+        function child(name, parentItem) { return findChild(parentItem || view, name) }
+        // Items of that name that show: visible and not faded out (a leaving copy is faded).
+        function visibleChildren(parentItem, name) {
+            const found = []
+            const walk = (item, opacity) => {
+                for (let i = 0; i < item.children.length; ++i) {
+                    const c = item.children[i]
+                    const shown = opacity * c.opacity
+                    if (c.objectName === name && c.visible && shown > 0.01) found.push(c)
+                    if (c.visible) walk(c, shown)
+                }
+            }
+            walk(parentItem, 1)
+            return found
+        }
+        function texts(name) { return visibleChildren(view, name).map(t => t.text) }
+        function shoot(name) {
+            calendarFixture.advance(1.0)
+            const image = grabImage(stage)
+            image.save(calendarFixture.artifactsDir + "/" + name + ".png")
+        }
+
+        function test_agenda() {
+            show({
+                selectedSection: {
+                    date: "2026-01-05T00:00:00Z", isFirst: true, detail: ["standup"],
+                    visibleAllDay: [allDay("holiday", "Bank holiday", { holiday: true })],
+                    visibleRegular: [timed("standup", "Standup", 9, 30, 10, 0,
+                                           { meeting: { url: "https://zoom.us/j/42", type: "Zoom" } }),
+                                     timed("review", "Review", 14, 0, 15, 30, { location: "\n  Room 4\nsecond floor" })]
+                },
+                upcomingSections: [
+                    { date: "2026-01-06T00:00:00Z", title: "TOMORROW", isFirst: true, detail: ["lunch"],
+                      visibleRegular: [timed("lunch", "Lunch with <b>Ana</b>", 12, 0, 13, 0, { location: "Café" })],
+                      hiddenRegular: [timed("h1", "A", 15, 0, 16, 0), timed("h2", "B", 16, 0, 17, 0, { calendar: green })] },
+                    { date: "2026-01-07T00:00:00Z", title: "WED", hiddenAllDay: [allDay("x", "X"), allDay("y", "Y", { calendar: green, birthday: true }), allDay("z", "Z")] }
+                ]
+            })
+            // Plain screen (no controller): insets 21 / 22 / 22 / 13.
+            const dayColumn = child("dayColumn")
+            compare(dayColumn.mapToItem(view, 0, 0).x, 22)
+            compare(dayColumn.mapToItem(view, 0, 0).y, 21)
+            compare(child("weekdayText").text, "Monday")
+            compare(child("dayNumber").text, "5")
+            compare(texts("allDayTitle"), ["Bank holiday"])
+            compare(texts("eventTitle"), ["Standup", "Review", "Lunch with <b>Ana</b>"])
+            // The place's first line, and the meeting service where there is no place.
+            compare(texts("detailText"), ["Zoom", "Café"])
+            const time = texts("timeLabel")[0]
+            verify(time.indexOf("\u2009\u2013\u2009") > 0, time)
+            // Long headings on a plain screen, aligned leading.
+            const headings = visibleChildren(child("sideColumn"), "sectionHeading")
+            compare(headings.map(h => h.text), ["Tomorrow", "Wednesday, 7 Jan"])
+            compare(headings[0].horizontalAlignment, Text.AlignLeft)
+            compare(headings[0].topPadding, 1)
+            compare(headings[1].topPadding, 0)
+            compare(texts("hiddenEventsText"), ["2 more events"])
+            compare(texts("hiddenAllDayText"), ["3 all-day events"])
+            compare(visibleChildren(view, "hiddenAllDayBadge").length, 2)
+            compare(visibleChildren(view, "hiddenEventsCapsule").length, 2)
+            const side = child("sideColumn")
+            fuzzyCompare(side.mapToItem(view, 0, 0).x, 22 + (480 - 44 - 16) / 2 + 16, 0.01)
+            shoot("agenda")
+
+            // A click on a timed row that is not the next event opens it in the calendar application.
+            mouseClick(visibleChildren(view, "eventRow")[1])
+            compare(calendarFixture.takeOpenedUrls(), ["ical://ekevent/review?method=show"])
+            // With Option it joins the meeting of a row that has one.
+            calendarFixture.setOptionHeld(true)
+            mouseClick(visibleChildren(view, "eventRow")[0])
+            compare(calendarFixture.takeOpenedUrls(), ["https://zoom.us/j/42"])
+            calendarFixture.setOptionHeld(false)
+            // A desktop calendar application is launched, not shown the event.
+            calendarFixture.setDefaultHandler("webcal", "org.gnome.Calendar")
+            mouseClick(visibleChildren(view, "allDayRow")[0])
+            compare(calendarFixture.takeLaunched(), ["org.gnome.Calendar"])
+            mouseClick(child("headerButton"))
+            compare(calendarFixture.takeLaunched(), ["org.gnome.Calendar"])
+            calendarFixture.setDefaultHandler("webcal", "com.apple.iCal")
+            mouseClick(child("headerButton"))
+            compare(calendarFixture.takeOpenedUrls(), ["ical://"])
+        }
+
+        function test_rowsKeepTheirIdentity() {
+            const section = { date: "2026-01-05T00:00:00Z", visibleRegular: [timed("a", "A", 10, 0, 11, 0)] }
+            show({ selectedSection: section })
+            const row = visibleChildren(view, "eventRow")[0]
+            section.visibleRegular = [timed("a", "A renamed", 10, 0, 11, 0), timed("b", "B", 12, 0, 13, 0)]
+            show({ selectedSection: section })
+            compare(visibleChildren(view, "eventRow")[0], row)
+            compare(texts("eventTitle"), ["A renamed", "B"])
+        }
+
+        function test_monthGrid() {
+            calendarFixture.setSetting("alwaysShowMonthView", true)
+            calendarFixture.setSetting("useEventIndicators", true)
+            show({
+                selectedDate: "2026-01-05",
+                upcomingSections: [{ date: "2026-01-06T00:00:00Z", title: "TOMORROW",
+                                     visibleRegular: [timed("l", "Lunch", 12, 0, 13, 0)] }],
+                days: days({ 12: ["#ff385c", "#2e9bea", "#34c759", "#ffcc00"], 19: ["#ff385c"] }),
+                monthStarts: { "2026-01-19": "monthStart", "2026-01-29": "newYear" }
+            })
+            const grid = child("monthGrid")
+            verify(grid && grid.visible)
+            compare(child("agendaList").visible, false)
+            compare(child("monthLabel").text, "January")
+            compare(visibleChildren(grid, "weekRow").length, 5)
+            const cells = visibleChildren(grid, "dayCell")
+            compare(cells.length, 31)
+            compare(cells[0].height, 20)
+            // Today is selected: a rose disc with the bold number on it.
+            const today = cells[4]
+            compare(findChild(today, "selectionDisc").opacity, 1)
+            compare(findChild(today, "selectionDisc").width, 18)
+            compare(findChild(cells[5], "selectionDisc").opacity, 0)
+            // At most three dots; a marker hides the dots; a marker's size by its day number and kind.
+            compare(visibleChildren(cells[11], "eventDot").length, 3)
+            compare(visibleChildren(cells[18], "eventDot").length, 0)
+            compare(findChild(cells[18], "monthStartMarker").width, 12)
+            compare(findChild(cells[18], "monthStartMarker").height, 1.5)
+            compare(findChild(cells[28], "monthStartMarker").height, 2.5)
+            shoot("month-grid")
+
+            mouseClick(cells[14])
+            compare(calendarFixture.selectedDate(), "2026-01-15")
+        }
+
+        function test_compact() {
+            view.compactMode = true
+            show({ selectedSection: { date: "2026-01-05T00:00:00Z", visibleRegular: [timed("a", "Standup", 9, 30, 10, 0)] },
+                   upcomingSections: [{ date: "2026-01-06T00:00:00Z", title: "TOMORROW" }] })
+            compare(child("sideColumn").visible, false)
+            compare(child("dayColumn").mapToItem(view, 0, 0).x, 16)
+            compare(child("dayColumn").mapToItem(view, 0, 0).y, 18)
+            compare(child("dayColumn").width, 480 - 16 - 18)
+            shoot("compact")
+        }
+
+        function test_emptyDays_data() {
+            return [
+                { tag: "today, nothing earlier", date: "2026-01-05", earlier: false,
+                  texts: ["No events today", "Your day is clear"], weather: true },
+                { tag: "today, after earlier events", date: "2026-01-05", earlier: true,
+                  texts: ["No more events today", "Your day is clear"], weather: true },
+                { tag: "another day", date: "2026-01-08", earlier: true,
+                  texts: ["No events", "This day is clear"], weather: false }
+            ]
+        }
+        function test_emptyDays(data) {
+            calendarFixture.setSetting("showWeatherOnEmptyDay", true)
+            calendarFixture.setWeather(view.viewModel, { symbol: "cloud.sun.rain.fill", text: "12° Showers",
+                                                         hasSun: true, hasRain: true, hasCloud: true })
+            show({ selectedDate: data.date, hasEarlierEventsToday: data.earlier })
+            compare([child("emptyFirstText").text, child("emptySecondText").text], data.texts)
+            compare(visibleChildren(view, "weatherText").length, data.weather ? 1 : 0)
+            shoot("empty-" + data.tag.replace(/[ ,]+/g, "-"))
+            if (data.weather) {
+                mouseClick(visibleChildren(view, "weatherText")[0])
+                calendarFixture.setSetting("showWeatherOnEmptyDay", false)
+                calendarFixture.advance(1.0)
+                compare(visibleChildren(view, "weatherText").length, 0)
+            }
+        }
+    }
+}
