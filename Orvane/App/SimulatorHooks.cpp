@@ -15,6 +15,7 @@
 #include "Orvane/Status/WallpaperSimulator.h"
 #include "Orvane/Status/WeatherSimulator.h"
 #include "Orvane/Status/FocusSimulator.h"
+#include "Orvane/SettingsWindow/PaneSimulator.h"
 #include "Orvane/UI/Containers/ModalWindow.h"
 #include "Platform/Input/InputSimulator.h"
 #include "Platform/Notifications/DistributedNotificationCenter.h"
@@ -238,6 +239,7 @@ void install(const VirtualTime& vt)
     installWeatherSimulator();
     installWallpaperSimulator();
     installFocusSimulator();
+    installPaneSimulator();
     installCalendarSimulator();
     installPlayersSimulator();
     installConnectivitySimulator();

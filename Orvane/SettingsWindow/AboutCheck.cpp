@@ -10,13 +10,19 @@
 
 AboutCheck::AboutCheck(QObject* parent)
     : AboutCheck(UpdateManager::shared(), SettingsStore::shared(), Scheduler::main(),
-                 Platform::current().get<HapticPerformer>(), parent)
+                 Platform::current().get<HapticPerformer>(),
+                 [] { UpdateManager::shared().showUpdateWindowIfAvailable(); }, parent)
 {
 }
 
 AboutCheck::AboutCheck(UpdateManager& updates, SettingsStore& settings, Scheduler& scheduler, HapticPerformer& haptics,
-                       QObject* parent)
-    : QObject(parent), m_updates(updates), m_settings(settings), m_scheduler(scheduler), m_haptics(haptics)
+                       std::function<void()> showUpdateWindow, QObject* parent)
+    : QObject(parent)
+    , m_updates(updates)
+    , m_settings(settings)
+    , m_scheduler(scheduler)
+    , m_haptics(haptics)
+    , m_showUpdateWindow(std::move(showUpdateWindow))
 {
 }
 
@@ -33,9 +39,11 @@ void AboutCheck::run()
     setLoading(true);
     const QPointer<AboutCheck> weak(this);
     UpdateManager* updates = &m_updates;
-    m_updates.checkForUpdates([weak, updates] {
+    // The window opener outlives the pane with the check.
+    const std::function<void()> show = m_showUpdateWindow;
+    m_updates.checkForUpdates([weak, updates, show] {
         if (updates->updateState() == UpdateManager::UpdateAvailability::available) {
-            updates->showUpdateWindowIfAvailable();
+            if (show) show();
             if (weak) weak->setLoading(false);
             return;
         }

@@ -3,6 +3,8 @@
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
 
+#include <functional>
+
 class HapticPerformer;
 class Scheduler;
 class SettingsStore;
@@ -20,8 +22,9 @@ public:
     static constexpr double resetDelay = 0.5;
 
     explicit AboutCheck(QObject* parent = nullptr);
+    // `showUpdateWindow` opens the update window when one is offered.
     AboutCheck(UpdateManager& updates, SettingsStore& settings, Scheduler& scheduler, HapticPerformer& haptics,
-               QObject* parent = nullptr);
+               std::function<void()> showUpdateWindow, QObject* parent = nullptr);
 
     bool isLoading() const { return m_isLoading; }
     // Ignored while a check runs.
@@ -38,5 +41,6 @@ private:
     SettingsStore& m_settings;
     Scheduler& m_scheduler;
     HapticPerformer& m_haptics;
+    std::function<void()> m_showUpdateWindow;
     bool m_isLoading = false;
 };

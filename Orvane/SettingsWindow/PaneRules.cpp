@@ -3,6 +3,8 @@
 #include "Orvane/SettingsWindow/FocusWaveformOption.h"
 #include "Orvane/UI/Controls/DropdownMenuItem.h"
 
+#include "Platform/SystemVersion/SystemVersion.h"
+
 #include <QHash>
 
 namespace {
@@ -249,3 +251,5 @@ QVariant PaneRules::waveformStored(const QString& token) const
     const auto identifier = FocusWaveformOption::identifierOfToken(token);
     return identifier ? QVariant(*identifier) : QVariant();
 }
+
+bool PaneRules::isAtLeast(int major) const { return Platform::current().get<SystemVersion>().isAtLeast(major); }

@@ -97,6 +97,8 @@ public:
     static QUrl feedbackUrl(bool community);
 
     // For QML.
+    // Whether the running system is at least this major version (read at each call).
+    Q_INVOKABLE bool isAtLeast(int major) const;
     Q_INVOKABLE bool granted(int permission, int status) const { return isGranted(Permission(permission), status); }
     Q_INVOKABLE int note(bool granted, bool hasGrantedForm, bool grantedFormSetting) const
     {
