@@ -161,16 +161,15 @@ Item {
                     objectName: "sampleValue"
                     text: weather.style === "sun" ? PaneRules.sunriseText() : weather.style === "precipitation" ? "12" : "24"
                     textFormat: Text.PlainText
-                    font.pixelSize: 14.5
+                    font.pointSize: 11
                     font.weight: Font.DemiBold
-                    font.features: { "tnum": 1 }
                     color: "white"
                 }
                 Text {
                     visible: weather.style !== "sun"
                     text: weather.style === "precipitation" ? "%" : "\u00b0"
                     textFormat: Text.PlainText
-                    font.pixelSize: 14.5
+                    font.pointSize: 11
                     font.weight: Font.DemiBold
                     color: "white"
                 }

@@ -114,15 +114,15 @@ Item {
         }
         Item {
             width: parent.width
-            readonly property real top: root.atLeast26 ? 16 : 13
-            readonly property real around: root.atLeast26 ? 18 : 13
-            height: top + button.implicitHeight + (reason.visible ? reason.implicitHeight + 6 : 0) + around
+            readonly property real topGap: root.atLeast26 ? 16 : 13
+            readonly property real aroundGap: root.atLeast26 ? 18 : 13
+            height: topGap + button.implicitHeight + (reason.visible ? reason.implicitHeight + 6 : 0) + aroundGap
             PopoverButtonStyle {
                 id: button
                 objectName: "cardButton"
-                x: parent.around
-                y: parent.top
-                width: parent.width - 2 * parent.around
+                x: parent.aroundGap
+                y: parent.topGap
+                width: parent.width - 2 * parent.aroundGap
                 topLeftCornerRadius: 4.5
                 topRightCornerRadius: 4.5
                 bottomLeftCornerRadius: 5.5

@@ -54,6 +54,8 @@ public:
         m_scheduler->runUntilIdle();
         settle();
     }
+    // Timers and posts still waiting on the main scheduler.
+    Q_INVOKABLE int pendingTasks() const { return m_scheduler->pendingCount(); }
     Q_INVOKABLE void setSystemVersion(int major)
     {
         if (auto* version = dynamic_cast<FixedSystemVersion*>(&Platform::current().get<SystemVersion>()))

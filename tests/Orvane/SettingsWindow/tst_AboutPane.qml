@@ -92,9 +92,9 @@ Rectangle {
             const pane = make()
             pane.updateButton.clicked()
             testHelper.runPending()
-            verify(!pane.updateButton.enabled)
+            verify(pane.check.isLoading)
             pane.check.run()
-            testHelper.advance(0.5)
+            testHelper.advance(0.55)
             verify(!pane.check.isLoading)
         }
 

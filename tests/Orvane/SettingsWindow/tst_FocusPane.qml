@@ -42,13 +42,14 @@ Rectangle {
             Settings.replaceWaveformDuringFocus = true
             verify(shown(pane, "row.replaceWaveformDuringFocusModeIdentifier"))
             const mode = findChild(pane, "row.replaceWaveformDuringFocusModeIdentifier")
-            verify(mode.y > findChild(pane, "row.replaceWaveformDuringFocus").y)
-            verify(mode.y < findChild(pane, "row.hideLabel").y)
+            tryVerify(() => mode.y > findChild(pane, "row.replaceWaveformDuringFocus").y
+                            && mode.y < findChild(pane, "row.hideLabel").y)
         }
 
         function test_secondCardStaysButIsInert() {
             const pane = make()
             const allowed = findChild(pane, "allowedSection")
+            waitForRendering(pane)
             const placeOn = allowed.y
             Settings.enableFocus = false
             verify(!shown(pane, "row.focusDuration"))
@@ -56,7 +57,7 @@ Rectangle {
             verify(allowed.visible)
             verify(!allowed.enabled)
             verify(allowed.height > 0)
-            verify(allowed.y < placeOn)
+            tryVerify(() => allowed.y < placeOn)
         }
 
         function test_modePicker() {

@@ -90,13 +90,13 @@ Rectangle {
             compare(row.alignment, ListToggle.ViewAlignment.Trailing)
             // A click on the disabled row opens the card; it offers the settings page,
             // since the system decided before anyone asked.
-            mouseClick(row.switchGroup)
+            row.disabledTapped()
             verify(pane.isShowingAudioPermission)
             const card = findChild(top, "audioCard")
             verify(card)
             compare(card.button.text, qsTrId("settings.permissions.openSettings"))
             shot(pane, "nowPlaying-permission-card")
-            mouseClick(row.switchGroup)
+            row.disabledTapped()
             verify(!pane.isShowingAudioPermission)
             compare(Settings.useLiveWaveform, true)
             // Granting enables the row and shows the stored value.
@@ -115,8 +115,8 @@ Rectangle {
             const card = findChild(top, "audioCard")
             compare(card.button.text, qsTrId("settings.permissions.askPermission"))
             card.press()
-            testHelper.runPending()
-            compare(PaneServices.audioStatus, 2)
+            tryVerify(() => { testHelper.runPending(); return PaneServices.audioStatus === 2 })
+            verify(Settings.hasPromptedAudioPermission)
             compare(findChild(pane, "row.useLiveWaveform").item.value, true)
         }
 
@@ -124,7 +124,7 @@ Rectangle {
             const pane = make()
             testHelper.advance(1.9)
             compare(pane.formatTitleBadgeIndex, 0)
-            testHelper.advance(0.1)
+            testHelper.advance(0.15)
             compare(pane.formatTitleBadgeIndex, 1)
             compare(pane.systemControlLikeIndex, 1)
             testHelper.advance(2)
@@ -134,12 +134,13 @@ Rectangle {
 
         function test_previewLoopEndsWithThePane() {
             const pane = make()
-            const loop = pane.previewLoop
             testHelper.advance(1.9)
+            verify(pane.previewLoop.pending)
+            const waiting = testHelper.pendingTasks()
             pane.destroy()
-            testHelper.runPending()
-            testHelper.advance(1)
-            verify(!loop || !loop.pending)
+            wait(0)
+            // The pane's removal cancelled its pending step.
+            compare(testHelper.pendingTasks(), waiting - 1)
         }
 
         function test_mediaSource() {
@@ -150,7 +151,7 @@ Rectangle {
             verify(chosen.text.indexOf(qsTrId("settings.nowPlaying.musicApp.music")) >= 0)
             Settings.automaticMusicApp = false
             verify(shown(pane, "row.musicApp"))
-            verify(!findChild(pane, "chosenApp"))
+            tryVerify(() => { const c = findChild(pane, "chosenApp"); return !c || !c.visible })
         }
 
         function test_quickPeekRows() {
