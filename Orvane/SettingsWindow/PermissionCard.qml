@@ -34,6 +34,8 @@ Item {
     implicitWidth: 232
     implicitHeight: column.implicitHeight
     width: 232
+    // The glow stays inside the popover.
+    clip: true
 
     Rectangle {
         // The accent glow behind the header.

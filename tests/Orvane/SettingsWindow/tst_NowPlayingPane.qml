@@ -6,7 +6,8 @@ import Orvane
 // waveform's permission, the preview loop and the media source.
 Rectangle {
     id: top
-    width: 520
+    // Wide enough for the permission card's popover beside the pane.
+    width: 760
     height: 1000
     color: ColorPalette.dark ? "#1e1e1e" : "#f5f5f7"
 
