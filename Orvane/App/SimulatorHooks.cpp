@@ -17,6 +17,7 @@
 #include "Orvane/Status/WallpaperSimulator.h"
 #include "Orvane/Status/WeatherSimulator.h"
 #include "Orvane/Status/FocusSimulator.h"
+#include "Orvane/SettingsWindow/PaneSimulator.h"
 #include "Orvane/UI/Containers/ModalWindow.h"
 #include "Platform/Input/InputSimulator.h"
 #include "Platform/Notifications/DistributedNotificationCenter.h"
@@ -240,6 +241,7 @@ void install(const VirtualTime& vt)
     installWeatherSimulator();
     installWallpaperSimulator();
     installFocusSimulator();
+    installPaneSimulator();
     installCalendarSimulator();
     installCalendarViewSimulator();
     installPlayersSimulator();

@@ -1,4 +1,205 @@
 import QtQuick
+import QtQuick.Controls
+import Orvane
 
-// Empty until its pane is built.
-Item {}
+// The About tab: the update check and its two switches, and the two feedback
+// links. A check that failed (offline, or the update service's error) shows the
+// reason where the version stands, until the next check.
+Item {
+    id: pane
+    objectName: "aboutPane"
+    property bool windowIsKey: Window.active
+    readonly property QtObject updates: PaneServices.updates
+    readonly property bool available: updates.updateState === 1
+    readonly property bool offered: updates.targetRelease !== null && updates.targetRelease !== undefined
+    readonly property bool failed: !offered && updates.lastError.length > 0
+    readonly property bool earlyBird: Settings.earlyBirdUpdates === true
+    readonly property string titleKey: offered || available ? "common.updateNow"
+                                       : failed ? "settings.about.checkFailed" : "settings.about.checkUpdates"
+    readonly property string versionText: {
+        if (offered) {
+            const release = updates.targetRelease
+            const build = release.build_number
+            return earlyBird && build !== null && build !== undefined && String(build).length > 0
+                   ? release.tag_name + " (" + build + ")" : release.tag_name
+        }
+        if (failed) return updates.lastError
+        return earlyBird ? PaneServices.appVersionWithBuild : PaneServices.appVersion
+    }
+    readonly property alias check: check
+    readonly property alias updateButton: updateButton
+
+    implicitWidth: 480
+    implicitHeight: cards.implicitHeight
+
+    AboutCheck { id: check }
+
+    Column {
+        id: cards
+        width: parent.width
+        spacing: 16
+
+        Section {
+            objectName: "updateSection"
+            width: parent.width
+            // Larger than the other panes' cards; the section adds 4 on system 26.
+            topCornerRadius: 14
+            bottomCornerRadius: 14
+
+            Item {
+                objectName: "row.checkForUpdates"
+                implicitHeight: updateButton.implicitHeight + 12
+                height: implicitHeight
+                TopNestedButtonStyle {
+                    id: updateButton
+                    objectName: "updateButton"
+                    x: 6; y: 6
+                    width: parent.width - 12
+                    topLeftCornerRadius: 9; topRightCornerRadius: 9
+                    bottomLeftCornerRadius: 4; bottomRightCornerRadius: 4
+                    elementMinHeight: 34
+                    font.pixelSize: 14
+                    enabled: !check.isLoading
+                    onClicked: check.run()
+                    contentItem: Item {
+                        implicitHeight: 20
+                        BusyIndicator {
+                            objectName: "progress"
+                            anchors.centerIn: parent
+                            width: 16; height: 16
+                            running: check.isLoading
+                            visible: check.isLoading
+                        }
+                        Row {
+                            anchors.fill: parent
+                            visible: !check.isLoading
+                            spacing: 4
+                            Text {
+                                id: title
+                                objectName: "updateTitle"
+                                anchors.verticalCenter: parent.verticalCenter
+                                text: qsTrId(pane.titleKey)
+                                textFormat: Text.PlainText
+                                font.pixelSize: 14
+                                color: ColorPalette.primary
+                                // The moving sheen while an update waits.
+                                SequentialAnimation on opacity {
+                                    running: pane.available
+                                    loops: Animation.Infinite
+                                    PauseAnimation { duration: 250 }
+                                    NumberAnimation { from: 1; to: 0.6; duration: 750 }
+                                    NumberAnimation { from: 0.6; to: 1; duration: 750 }
+                                    onRunningChanged: if (!running) title.opacity = 1
+                                }
+                            }
+                            Item { width: parent.width - title.width - version.width - 8; height: 1 }
+                            Text {
+                                id: version
+                                objectName: "versionText"
+                                anchors.verticalCenter: parent.verticalCenter
+                                width: Math.min(implicitWidth, parent.width * 0.6)
+                                elide: Text.ElideRight
+                                text: pane.versionText
+                                textFormat: Text.PlainText
+                                font.family: "monospace"
+                                font.pixelSize: 13
+                                color: Qt.rgba(ColorPalette.secondary.r, ColorPalette.secondary.g,
+                                               ColorPalette.secondary.b, 0.6)
+                            }
+                        }
+                    }
+                }
+            }
+            PaneRow {
+                objectName: "row.automaticallyCheckForUpdates"
+                PaneHeaderRow {
+                    symbol: "gear.badge"
+                    title: qsTrId("settings.about.automaticallyCheckForUpdates")
+                    value: Settings.automaticallyCheckForUpdates === true
+                    windowIsKey: pane.windowIsKey
+                    onEdited: v => Settings.automaticallyCheckForUpdates = v
+                }
+            }
+            PaneRow {
+                objectName: "row.earlyBirdUpdates"
+                PaneHeaderRow {
+                    symbol: "bird.fill"
+                    title: qsTrId("settings.about.earlyBirdUpdates")
+                    value: pane.earlyBird
+                    windowIsKey: pane.windowIsKey
+                    onEdited: v => Settings.earlyBirdUpdates = v
+                }
+            }
+        }
+
+        Section {
+            objectName: "feedbackSection"
+            width: parent.width
+            topCornerRadius: 12
+            bottomCornerRadius: 14
+
+            Item {
+                objectName: "row.feedbackNote"
+                implicitHeight: note.implicitHeight + 26
+                height: implicitHeight
+                Column {
+                    id: note
+                    x: 13; y: 13
+                    width: parent.width - 26
+                    spacing: 12
+                    Text {
+                        width: parent.width
+                        text: qsTrId("settings.about.feedback.description")
+                        textFormat: Text.PlainText
+                        wrapMode: Text.Wrap
+                        color: ColorPalette.primary
+                    }
+                    Row {
+                        spacing: 4
+                        SymbolImage {
+                            anchors.verticalCenter: parent.verticalCenter
+                            name: "hourglass.tophalf.filled"
+                            pointSize: 12
+                            color: ColorPalette.secondary
+                        }
+                        Text {
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: qsTrId("settings.about.feedback.estimatedReply")
+                            textFormat: Text.PlainText
+                            font.pixelSize: 12
+                            color: ColorPalette.secondary
+                        }
+                    }
+                }
+            }
+            Item {
+                objectName: "row.links"
+                implicitHeight: sendFeedback.implicitHeight + 11
+                height: implicitHeight
+                BottomNestedButtonStyle {
+                    id: sendFeedback
+                    objectName: "sendFeedback"
+                    x: 6; y: 5
+                    width: (parent.width - 12 - 6) / 2
+                    topLeftCornerRadius: 4; topRightCornerRadius: 4
+                    bottomLeftCornerRadius: 9; bottomRightCornerRadius: 4
+                    elementMinHeight: 34
+                    font.pixelSize: 14
+                    text: qsTrId("settings.about.feedback.sendFeedback")
+                    onClicked: PaneServices.openFeedback(false)
+                }
+                BottomNestedButtonStyle {
+                    objectName: "joinCommunity"
+                    x: sendFeedback.x + sendFeedback.width + 6; y: 5
+                    width: sendFeedback.width
+                    topLeftCornerRadius: 4; topRightCornerRadius: 4
+                    bottomLeftCornerRadius: 4; bottomRightCornerRadius: 9
+                    elementMinHeight: 34
+                    font.pixelSize: 14
+                    text: qsTrId("settings.about.feedback.joinDiscord")
+                    onClicked: PaneServices.openFeedback(true)
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,50 @@
+#include "Orvane/SettingsWindow/PaneSimulator.h"
+
+#include "Platform/Haptics/HapticPerformer.h"
+#include "Platform/Network/NetworkPathMonitor.h"
+#include "Platform/Platform.h"
+#include "Platform/Simulator/SimulatorControl.h"
+
+#include <QJsonArray>
+
+namespace {
+QString patternName(HapticPerformer::Pattern pattern)
+{
+    switch (pattern) {
+    case HapticPerformer::Pattern::generic: return QStringLiteral("generic");
+    case HapticPerformer::Pattern::alignment: return QStringLiteral("alignment");
+    case HapticPerformer::Pattern::levelChange: return QStringLiteral("levelChange");
+    }
+    return {};
+}
+}
+
+void installPaneSimulator()
+{
+    auto& control = SimulatorControl::shared();
+    control.addMethod(QStringLiteral("SetNetworkPath"), QStringLiteral("s"), QString(), {QStringLiteral("status")},
+                      [](const QVariantList& args) -> QVariantList {
+                          auto* monitor = dynamic_cast<SimulatedNetworkPathMonitor*>(
+                              &Platform::current().get<NetworkPathMonitor>());
+                          if (!monitor) {
+                              SimulatorControl::fail(QStringLiteral("SetNetworkPath needs ORVANE_PLATFORM=simulated"));
+                              return {};
+                          }
+                          const QString status = args.value(0).toString();
+                          using Status = NetworkPathMonitor::Status;
+                          if (status == QLatin1String("satisfied")) monitor->setStatus(Status::satisfied);
+                          else if (status == QLatin1String("unsatisfied")) monitor->setStatus(Status::unsatisfied);
+                          else if (status == QLatin1String("requiresConnection")) monitor->setStatus(Status::requiresConnection);
+                          else SimulatorControl::fail(QStringLiteral("SetNetworkPath: unknown status: ") + status);
+                          return {};
+                      });
+    control.addStateProvider(QStringLiteral("haptics"), []() -> QJsonValue {
+        QJsonArray list;
+        auto* recording = dynamic_cast<RecordingHapticPerformer*>(&Platform::current().get<HapticPerformer>());
+        if (!recording) return list;
+        const auto& taps = recording->performances;
+        for (qsizetype i = std::max<qsizetype>(0, taps.size() - 50); i < taps.size(); ++i)
+            list.append(patternName(taps[i].pattern));
+        return list;
+    });
+}

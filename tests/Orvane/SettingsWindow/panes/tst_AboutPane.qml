@@ -1,0 +1,122 @@
+import QtQuick
+import QtTest
+import Orvane
+
+// The About pane over a release fetch the test picks: an update, nothing, a
+// failure, offline, and a press while a check runs.
+Rectangle {
+    id: top
+    width: 520
+    height: 420
+    color: ColorPalette.dark ? "#1e1e1e" : "#f5f5f7"
+
+    Component { id: paneComponent; AboutSettingsView { x: 20; y: 20; width: 480 } }
+
+    TestCase {
+        name: "AboutPane"
+        when: windowShown
+
+        function init() {
+            testHelper.setSystemVersion(26)
+            testHelper.setDark(false)
+            testHelper.setNetwork(true)
+            testHelper.setReleaseFetch("same")
+            Settings.enableHaptics = true
+            Settings.earlyBirdUpdates = false
+        }
+        function make() {
+            const pane = createTemporaryObject(paneComponent, top)
+            verify(pane)
+            testHelper.runPending()
+            return pane
+        }
+        function title(pane) { return findChild(pane, "updateTitle").text }
+        function version(pane) { return findChild(pane, "versionText").text }
+
+        function test_nothingFoundTicksAfterHalfASecond() {
+            const pane = make()
+            const before = testHelper.hapticCount()
+            pane.updateButton.clicked()
+            testHelper.runPending()
+            verify(pane.check.isLoading)
+            testHelper.advance(0.45)
+            verify(pane.check.isLoading)
+            testHelper.advance(0.1)
+            verify(!pane.check.isLoading)
+            compare(testHelper.hapticCount(), before + 1)
+            compare(title(pane), qsTrId("settings.about.checkUpdates"))
+            compare(version(pane), PaneServices.appVersion)
+            Settings.earlyBirdUpdates = true
+            compare(version(pane), PaneServices.appVersionWithBuild)
+        }
+
+        function test_failureShowsItsReasonWithoutATick_data() {
+            return [{ tag: "service", online: true, fetch: "fail", reason: "The release feed answered 503." },
+                    { tag: "offline", online: false, fetch: "same", reason: "The network is not reachable." },
+                    { tag: "unconfigured", online: true, fetch: "none", reason: "No update service is configured." }]
+        }
+        function test_failureShowsItsReasonWithoutATick(data) {
+            testHelper.setNetwork(data.online)
+            testHelper.setReleaseFetch(data.fetch)
+            const pane = make()
+            const before = testHelper.hapticCount()
+            if (data.online) ignoreWarning("Error fetching release: " + data.reason)
+            pane.updateButton.clicked()
+            testHelper.advance(0.6)
+            verify(!pane.check.isLoading)
+            compare(testHelper.hapticCount(), before)
+            compare(title(pane), qsTrId("settings.about.checkFailed"))
+            compare(version(pane), data.reason)
+            if (data.tag === "offline") {
+                waitForRendering(pane)
+                grabImage(top).save(testHelper.artifactsDir + "/about-offline.png")
+            }
+        }
+
+        function test_findsAnUpdate() {
+            testHelper.setReleaseFetch("newer")
+            const pane = make()
+            const before = testHelper.hapticCount()
+            pane.updateButton.clicked()
+            testHelper.runPending()
+            verify(!pane.check.isLoading)
+            compare(testHelper.hapticCount(), before)
+            compare(title(pane), qsTrId("common.updateNow"))
+            compare(version(pane), "99.0")
+            Settings.earlyBirdUpdates = true
+            compare(version(pane), "99.0 (7)")
+            testHelper.resetUpdates()
+        }
+
+        function test_aPressWhileLoadingStartsNothing() {
+            const pane = make()
+            pane.updateButton.clicked()
+            testHelper.runPending()
+            verify(pane.check.isLoading)
+            pane.check.run()
+            testHelper.advance(0.55)
+            verify(!pane.check.isLoading)
+        }
+
+        function test_feedbackLinks() {
+            const pane = make()
+            const before = testHelper.openedUrls().length
+            mouseClick(findChild(pane, "sendFeedback"))
+            mouseClick(findChild(pane, "joinCommunity"))
+            const opened = testHelper.openedUrls().slice(before)
+            compare(opened.length, 2)
+            for (const url of opened) verify(url.startsWith("https://"), url)
+        }
+
+        function test_screenshots_data() { return [{ tag: "light", dark: false }, { tag: "dark", dark: true }] }
+        function test_screenshots(data) {
+            testHelper.setDark(data.dark)
+            const pane = make()
+            pane.check.run()
+            testHelper.advance(0.6)
+            waitForRendering(pane)
+            grabImage(top).save(testHelper.artifactsDir + "/about-" + data.tag + ".png")
+            testHelper.setDark(false)
+        }
+    }
+}
