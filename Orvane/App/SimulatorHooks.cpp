@@ -7,6 +7,7 @@
 #include "Orvane/Hardware/DisplayUtilitySimulator.h"
 #include "Platform/Workspace/WorkspaceSimulator.h"
 #include "Orvane/Notch/NotchSimulator.h"
+#include "Orvane/Onboarding/OnboardingSimulator.h"
 #include "Orvane/NowPlaying/NowPlayingSimulator.h"
 #include "Orvane/Calendar/CalendarSimulator.h"
 #include "Orvane/NowPlaying/PlayersSimulator.h"
@@ -60,6 +61,7 @@ QJsonValue windowsState()
             {"visible", window->isVisible()},
             {"frame", frameJson(screens.fromQt(window->geometry()))},
             {"opacity", window->opacity()},
+            {"controls", windowControls(window)},
         });
     }
     return list;
@@ -241,6 +243,7 @@ void install(const VirtualTime& vt)
     installCalendarSimulator();
     installPlayersSimulator();
     installConnectivitySimulator();
+    installOnboardingSimulator();
     control.addStateProvider("windows", [] { return windowsState(); });
 }
 }
