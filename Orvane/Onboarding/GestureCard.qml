@@ -1,6 +1,4 @@
 import QtQuick
-import QtQuick.Shapes
-import Qt5Compat.GraphicalEffects
 import Orvane
 
 // One gesture card of the introduction: a looping two-phase animation of a
@@ -14,7 +12,27 @@ Column {
     property int phase: 0
     readonly property bool isClick: kind === "expandedView"
     readonly property real phaseDuration: isClick ? 1000 : 1500
-    readonly property var accent: ColorPalette.accent
+    readonly property color accent: ColorPalette.accent
+
+    // The conic mask's opacity at an angle: the stops over [M, M + span], the
+    // last one kept after the span and the first before it, meeting halfway
+    // across the rest of the turn.
+    function maskAlpha(angle) {
+        const spec = markSpec
+        const span = spec.maskEnd
+        let a = ((angle - spec.maskRotation) % 360 + 360) % 360
+        const alpha = c => c === "black" ? 1 : 0
+        if (a > span) return (a - span) < (360 - span) / 2 ? alpha(spec.stops[3][1]) : alpha(spec.stops[0][1])
+        const f = a / span
+        for (let i = 0; i < 3; ++i) {
+            const p0 = spec.stops[i][0], p1 = spec.stops[i + 1][0]
+            if (f <= p1 || i === 2) {
+                const u = p1 > p0 ? Math.max(0, Math.min(1, (f - p0) / (p1 - p0))) : 1
+                return alpha(spec.stops[i][1]) * (1 - u) + alpha(spec.stops[i + 1][1]) * u
+            }
+        }
+        return 0
+    }
 
     spacing: 1
     width: 112
@@ -34,16 +52,21 @@ Column {
         width: 32
         height: 32
 
-        // The mark: an arc trail or the click ring, masked by a conic gradient.
-        Item {
+        // The mark: an arc trail or the click ring, shown through its conic mask.
+        // The arc is drawn where it lies after its rotation and mirroring, each
+        // small piece at the mask's opacity for its angle.
+        Canvas {
             id: mark
+            objectName: "mark"
             anchors.centerIn: parent
             anchors.horizontalCenterOffset: card.markSpec.dx
             anchors.verticalCenterOffset: card.markSpec.dy
-            width: card.markSpec.frame
-            height: card.markSpec.frame
+            // Room for the 2-point line around the circle.
+            width: card.markSpec.frame + 2
+            height: card.markSpec.frame + 2
             property real trim: card.markSpec.trim0
             ModelAnimation on trim { to: card.isClick ? 1 : (card.phase === 0 ? card.markSpec.trim0 : card.markSpec.trim1); animation: Motion.springDuration(1.5, 0.4) }
+            onTrimChanged: requestPaint()
             opacity: card.isClick ? (card.phase === 0 ? 0 : 1) : 1
             Behavior on opacity {
                 enabled: card.isClick
@@ -52,62 +75,28 @@ Column {
                     NumberAnimation { duration: 600; easing.type: Easing.OutQuad }
                 }
             }
-            visible: false
-            Shape {
-                id: arc
-                anchors.fill: parent
-                rotation: card.markSpec.rotation
-                transform: Scale { origin.y: arc.height / 2; yScale: card.markSpec.mirrored ? -1 : 1 }
-                ShapePath {
-                    strokeColor: card.accent
-                    strokeWidth: 2
-                    fillColor: "transparent"
-                    capStyle: ShapePath.RoundCap
-                    joinStyle: ShapePath.MiterJoin
-                    PathAngleArc {
-                        centerX: arc.width / 2
-                        centerY: arc.height / 2
-                        radiusX: arc.width / 2
-                        radiusY: arc.height / 2
-                        startAngle: 0
-                        sweepAngle: Math.max(0.001, mark.trim) * 360
-                    }
+            onPaint: {
+                const ctx = getContext("2d")
+                ctx.reset()
+                const spec = card.markSpec
+                const t = Math.max(0, Math.min(1, trim))
+                if (t <= 0) return
+                // The trimmed circle from 3 o'clock clockwise, rotated, then mirrored top to bottom.
+                let from = spec.rotation, to = spec.rotation + t * 360
+                if (spec.mirrored) { const f = 360 - to; to = 360 - from; from = f }
+                const pieces = Math.max(2, Math.ceil((to - from) / 3))
+                const r = spec.frame / 2
+                ctx.lineWidth = 2
+                ctx.lineCap = "round"
+                ctx.strokeStyle = card.accent
+                for (let i = 0; i < pieces; ++i) {
+                    const a0 = from + (to - from) * i / pieces, a1 = from + (to - from) * (i + 1) / pieces
+                    ctx.globalAlpha = card.maskAlpha((a0 + a1) / 2)
+                    if (ctx.globalAlpha <= 0.001) continue
+                    ctx.beginPath()
+                    ctx.arc(width / 2, height / 2, r, a0 * Math.PI / 180, a1 * Math.PI / 180, false)
+                    ctx.stroke()
                 }
-            }
-        }
-        ConicalGradient {
-            id: maskGradient
-            width: card.markSpec.maskSize
-            height: card.markSpec.maskSize
-            anchors.centerIn: mark
-            rotation: card.markSpec.maskRotation
-            visible: false
-            // Qt's conical angle runs the other way round, from 12 o'clock.
-            angle: 90
-            // The colours at equal spacing over the span, the last one kept after it.
-            readonly property var stops: card.markSpec.stops
-            readonly property real span: card.markSpec.maskEnd / 360
-            gradient: Gradient {
-                GradientStop { position: 0.0; color: maskGradient.stops[0][1] }
-                GradientStop { position: maskGradient.stops[1][0] * maskGradient.span; color: maskGradient.stops[1][1] }
-                GradientStop { position: maskGradient.stops[2][0] * maskGradient.span; color: maskGradient.stops[2][1] }
-                GradientStop { position: maskGradient.span; color: maskGradient.stops[3][1] }
-                GradientStop { position: 1.0; color: maskGradient.stops[3][1] }
-            }
-        }
-        OpacityMask {
-            objectName: "mark"
-            x: mark.x
-            y: mark.y
-            width: mark.width
-            height: mark.height
-            opacity: mark.opacity
-            source: mark
-            maskSource: ShaderEffectSource {
-                sourceItem: maskGradient
-                sourceRect: Qt.rect((maskGradient.width - mark.width) / 2, (maskGradient.height - mark.height) / 2,
-                                    mark.width, mark.height)
-                hideSource: true
             }
         }
 

@@ -15,6 +15,9 @@ Item {
     readonly property bool atLeast26: StyleRules.isAtLeast26()
     readonly property color pink: ColorPalette.color("OrvanePinkColor")
     readonly property color violet: ColorPalette.color("OrvaneVioletColor")
+    // The introduction is dark: its texts take the dark appearance's labels.
+    readonly property color primary: ColorPalette.colorFor("PrimaryLabel", true)
+    readonly property color secondary: ColorPalette.colorFor("SecondaryLabel", true)
 
     implicitWidth: 536
     implicitHeight: body.implicitHeight + 24 + 48
@@ -103,7 +106,7 @@ Item {
                     textFormat: Text.PlainText
                     font.pixelSize: 76
                     font.weight: Font.Black
-                    color: ColorPalette.primary
+                    color: view.primary
                     visible: false
                 }
                 DropShadow {
@@ -122,7 +125,7 @@ Item {
                     verticalRadius: height * (0.55 + 0.15 * header.hoverIn) * 2
                     gradient: Gradient {
                         GradientStop { position: 0.0; color: view.pink }
-                        GradientStop { position: 1.0; color: ColorPalette.primary }
+                        GradientStop { position: 1.0; color: view.primary }
                     }
                 }
             }
@@ -160,7 +163,7 @@ Item {
             horizontalAlignment: Text.AlignHCenter
             font.pixelSize: 15
             font.weight: Font.Medium
-            color: ColorPalette.primary
+            color: view.primary
         }
 
         // The cards, the footer and the button enter together.
@@ -179,11 +182,11 @@ Item {
                 Container {
                     id: cards
                     y: 32
+                    width: implicitWidth
+                    height: implicitHeight
                     anchors.horizontalCenter: parent.horizontalCenter
                     cornerRadius: 12
                     innerPadding: 24
-                    width: 440
-                    height: cardRow.implicitHeight + 48
                     Row {
                         id: cardRow
                         spacing: 0
@@ -204,7 +207,7 @@ Item {
                 horizontalAlignment: Text.AlignHCenter
                 font.pixelSize: 15   // whole pixels: 14.5 rounds up
                 font.weight: Font.Medium
-                color: ColorPalette.secondary
+                color: view.secondary
             }
             Item {
                 width: parent.width

@@ -27,6 +27,9 @@ Item {
     property Component continueLabel: standardLabel
     property bool continueTakesClicks: true
     readonly property bool atLeast26: StyleRules.isAtLeast26()
+    // The window's material is dark in both appearances, so texts on it take the dark labels.
+    readonly property color labelOnMaterial: ColorPalette.colorFor("PrimaryLabel", true)
+    readonly property color secondaryLabelOnMaterial: ColorPalette.colorFor("SecondaryLabel", true)
     readonly property bool windowIsKey: Window.active
     readonly property alias continueButton: continueButton
     signal continueClicked()
@@ -77,7 +80,7 @@ Item {
             horizontalAlignment: Text.AlignHCenter
             font.pixelSize: 15
             font.weight: Font.Medium
-            color: ColorPalette.primary
+            color: frame.labelOnMaterial
         }
         Item {
             width: parent.width
@@ -99,7 +102,7 @@ Item {
             horizontalAlignment: Text.AlignHCenter
             font.pixelSize: 15   // whole pixels: 14.5 rounds up
             font.weight: Font.Medium
-            color: ColorPalette.secondary
+            color: frame.secondaryLabelOnMaterial
         }
         Item {
             width: parent.width

@@ -29,7 +29,9 @@ Item {
         anchors.horizontalCenterOffset: root.offset.width
         anchors.verticalCenterOffset: root.offset.height
         width: typeof root.pictureWidth === "number" ? root.pictureWidth : root.width
-        height: typeof root.pictureHeight === "number" ? root.pictureHeight : root.height
+        // A given width alone keeps the picture's proportions.
+        height: typeof root.pictureHeight === "number" ? root.pictureHeight
+              : typeof root.pictureWidth === "number" && aspect > 0 ? root.pictureWidth * aspect : root.height
         scale: root.storedScale
         visible: root.storedBlur === 0
     }

@@ -13,12 +13,15 @@ class PreviewWallpaperImage : public QQuickPaintedItem {
     // An explicit picture in place of the desktop's (a preview's own image).
     Q_PROPERTY(QImage image READ image WRITE setImage NOTIFY pictureChanged)
     Q_PROPERTY(bool hasPicture READ hasPicture NOTIFY pictureChanged)
+    // Height over width of the picture; 0 without one.
+    Q_PROPERTY(double aspect READ aspect NOTIFY pictureChanged)
 public:
     explicit PreviewWallpaperImage(QQuickItem* parent = nullptr);
 
     QImage image() const { return m_explicit; }
     void setImage(const QImage& image);
     bool hasPicture() const { return !shown().isNull(); }
+    double aspect() const { return shown().isNull() ? 0.0 : double(shown().height()) / shown().width(); }
     void paint(QPainter* painter) override;
 
     // Where a picture of `size` is drawn to fill `bounds`, centred and cropped.
