@@ -31,6 +31,7 @@ packages=(
   libicu-dev
   libecal2.0-dev evolution-data-server
   libkissfft-dev
+  qml6-module-qtquick-particles
 )
 
 missing=()

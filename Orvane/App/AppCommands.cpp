@@ -69,6 +69,7 @@ void AppCommands::resetOnboarding()
         }
         AccessibilityController::shared().closeWindow();
         BluetoothController::shared().closeWindow();
+        CalendarController::shared().closeWindow();
         BrowserController::shared().closeWindow();
         MusicController::shared().closeWindow();
         MusicController::shared().show();

@@ -1,7 +1,22 @@
 #include "Orvane/App/ModalControllers.h"
 
 #include "Orvane/App/ActivationPolicy.h"
+#include "Orvane/App/AppState.h"
 #include "Orvane/App/PermissionHelper.h"
+#include "Orvane/Calendar/CalendarManager.h"
+#include "Orvane/Hardware/MediaKeyManager.h"
+#include "Orvane/Hardware/SoundManager.h"
+#include "Orvane/Onboarding/AccessibilityViewModel.h"
+#include "Orvane/Onboarding/AppActivation.h"
+#include "Orvane/Onboarding/BluetoothViewModel.h"
+#include "Orvane/Onboarding/CalendarPermissionViewModel.h"
+#include "Orvane/Onboarding/IntroViewModel.h"
+#include "Orvane/Onboarding/OnboardingTargets.h"
+#include "Platform/Accessibility/AccessibilityTrust.h"
+#include "Platform/Permissions/Applications.h"
+#include "Platform/Screens/Screens.h"
+#include "Runtime/Clock.h"
+#include "Runtime/Scheduler.h"
 #include "Orvane/Notch/NotchCoordinator.h"
 #include "Orvane/Settings/AppInfo.h"
 #include "Orvane/Settings/SettingsKeys.h"
@@ -10,6 +25,7 @@
 #include "Platform/Simulator/WindowTags.h"
 
 #include <QPropertyAnimation>
+#include <QRandomGenerator>
 #include <QThreadPool>
 
 void ModalWindowController::show()
@@ -28,6 +44,7 @@ void ModalWindowController::show()
                                        contentProperties()));
         m_window->setTitle(AppInfo::name());
         WindowTags::tag(m_window.get(), m_parameters.kind);
+        windowCreated(m_window.get());
     }
     if (m_parameters.dark) m_window->setDarkAppearance(true);
     m_window->makeKeyAndOrderFront();
@@ -38,6 +55,7 @@ void ModalWindowController::show()
 void ModalWindowController::closeWindow()
 {
     if (!m_window) return;
+    windowClosing();
     m_window->close();
     m_window.reset();
 }
@@ -48,7 +66,36 @@ void OnboardingPageController::continueOnboarding()
     showNext();
 }
 
-// MARK: pages
+OnboardingPageController::Requests& OnboardingPageController::requests()
+{
+    static Requests counts;
+    return counts;
+}
+
+QVariantMap OnboardingPageController::contentProperties()
+{
+    QVariantMap properties{{"controller", QVariant::fromValue<QObject*>(this)}, {"appName", AppInfo::name()}};
+    if (QObject* page = makePage()) {
+        m_page = page;
+        properties.insert(QStringLiteral("page"), QVariant::fromValue(page));
+    }
+    return properties;
+}
+
+void OnboardingPageController::windowCreated(ModalWindow* window)
+{
+    // The page's model lives as long as its window.
+    if (m_page) m_page->setParent(window);
+}
+
+void OnboardingPageController::windowClosing()
+{
+    // Its timers stop with the window, before the deferred delete, and an answer
+    // still on its way finds the page closed.
+    if (m_page) QMetaObject::invokeMethod(m_page, "stop");
+}
+
+// The pages
 
 MusicController::MusicController() : OnboardingPageController({QStringLiteral("Onboarding/MusicView.qml")}) {}
 MusicController& MusicController::shared()
@@ -58,15 +105,19 @@ MusicController& MusicController::shared()
 }
 void MusicController::showNext() { BrowserController::shared().show(); }
 
+void MusicController::continueAction()
+{
+    Scheduler::main().post([] {
+        auto& controller = MusicController::shared();
+        controller.requestAutomationPermission();
+        controller.continueOnboarding();
+    });
+}
+
 void MusicController::requestAutomationPermission()
 {
-    // Only one of the two is asked, Spotify first.
-    for (const char* id : {"com.spotify.client", "com.apple.Music"}) {
-        const QString bundleIdentifier = QString::fromLatin1(id);
-        if (!PermissionHelper::isApplicationInstalled(bundleIdentifier)) continue;
-        PermissionHelper::requestAutomationPermission(bundleIdentifier);
-        return;
-    }
+    const auto target = OnboardingTargets::musicTarget(Platform::current().get<Applications>());
+    if (target) PermissionHelper::requestAutomationPermission(*target);
 }
 
 const QStringList BrowserController::supportedBrowserBundleIdentifiers{
@@ -80,16 +131,23 @@ BrowserController& BrowserController::shared()
 }
 void BrowserController::showNext() { CalendarController::shared().show(); }
 
+void BrowserController::continueAction()
+{
+    Scheduler::main().post([] {
+        auto& controller = BrowserController::shared();
+        controller.checkPermission();
+        controller.continueOnboarding();
+    });
+}
+
 void BrowserController::checkPermission()
 {
-    const auto browser = PermissionHelper::defaultBrowserBundleIdentifier();
-    if (!browser || !supportedBrowserBundleIdentifiers.contains(*browser)) return;
-    if (!PermissionHelper::isApplicationInstalled(*browser)) return;
-    PermissionHelper::requestAutomationPermission(*browser);
+    const auto browser = OnboardingTargets::browserTarget(Platform::current().get<Applications>());
+    if (browser) PermissionHelper::requestAutomationPermission(*browser);
 }
 
 CalendarController::CalendarController()
-    : OnboardingPageController({QStringLiteral("Onboarding/CalendarAccessView.qml")})
+    : OnboardingPageController({QStringLiteral("Onboarding/CalendarPermissionView.qml")})
 {
 }
 CalendarController& CalendarController::shared()
@@ -98,6 +156,17 @@ CalendarController& CalendarController::shared()
     return *instance;
 }
 void CalendarController::showNext() { BluetoothController::shared().show(); }
+
+QObject* CalendarController::makePage()
+{
+    auto* page = new CalendarPermissionViewModel(Scheduler::main(), Clock::main(), [](std::function<void(bool)> done) {
+        ++requests().calendar;
+        CalendarManager::shared().requestCalendarAccess(std::move(done));
+    });
+    connect(page, &CalendarPermissionViewModel::wentOn, this, &OnboardingPageController::continueOnboarding,
+            Qt::QueuedConnection);
+    return page;
+}
 
 BluetoothController::BluetoothController()
     : OnboardingPageController({QStringLiteral("Onboarding/BluetoothView.qml")})
@@ -110,10 +179,15 @@ BluetoothController& BluetoothController::shared()
 }
 void BluetoothController::showNext() { AccessibilityController::shared().show(); }
 
-QVariantMap BluetoothController::makeContent()
+QObject* BluetoothController::makePage()
 {
-    return {{"controller", QVariant::fromValue<QObject*>(this)},
-            {"connectivity", QVariant::fromValue<QObject*>(&ConnectivityManager::shared())}};
+    auto* page = new BluetoothViewModel(Scheduler::main(), [] {
+        ++requests().bluetooth;
+        ConnectivityManager::shared().requestBluetoothAccess();
+    });
+    connect(page, &BluetoothViewModel::wentOn, this, &OnboardingPageController::continueOnboarding,
+            Qt::QueuedConnection);
+    return page;
 }
 
 AccessibilityController::AccessibilityController()
@@ -127,6 +201,25 @@ AccessibilityController& AccessibilityController::shared()
 }
 void AccessibilityController::showNext() { IntroController::shared().show(); }
 
+QObject* AccessibilityController::makePage()
+{
+    auto& platform = Platform::current();
+    auto* page = new AccessibilityViewModel(
+        {Scheduler::main(), platform.get<AccessibilityTrust>(),
+         [] {
+             ++requests().accessibility;
+             MediaKeyManager::shared().requestAccessibilityPermission();
+         },
+         [] { return QRandomGenerator::global()->generateDouble(); }},
+        AccessibilityViewModel::hasNotch(platform.get<Screens>().screens()));
+    page->watchActivation(new AppActivation(page));
+    connect(page, &AccessibilityViewModel::wentOn, this, [this] {
+        closeWindow();
+        Scheduler::main().post([] { IntroController::shared().show(); });
+    }, Qt::QueuedConnection);
+    return page;
+}
+
 IntroController::IntroController()
     : OnboardingPageController({QStringLiteral("Onboarding/IntroView.qml"), false, false, 12, true})
 {
@@ -137,15 +230,36 @@ IntroController& IntroController::shared()
     return *instance;
 }
 
-void IntroController::showNext()
+void IntroController::showNext() { getStarted(); }
+
+QObject* IntroController::makePage()
+{
+    return new IntroViewModel({Scheduler::main(), &SoundManager::shared(), [] { IntroController::shared().getStarted(); }});
+}
+
+void IntroController::close()
+{
+    closeWindow();
+    ActivationPolicy::setActivationPolicyIfNeeded();
+}
+
+void IntroController::getStarted()
 {
     // The walk-through is over: the notch comes up and the application goes back to the tray.
     SettingsStore::shared().set(SettingsKeys::isFirstLaunch, false);
-    ActivationPolicy::setActivationPolicyIfNeeded();
-    NotchCoordinator::shared().refreshControllers();
+    if (windowController()) Scheduler::main().post([] { IntroController::shared().close(); });
+    if (m_hooks.refreshNotchControllers) m_hooks.refreshNotchControllers();
+    else NotchCoordinator::shared().refreshControllers();
+    // A first run never started the network monitor, so no update check would
+    // run before the next launch.
+    if (m_hooks.startNetworkMonitorIfNeeded) {
+        m_hooks.startNetworkMonitorIfNeeded();
+    } else if (!AppState::shared().isReachabilityMonitorRunning()) {
+        AppState::shared().startReachabilityMonitor();
+    }
 }
 
-// MARK: About and update
+// About and update
 
 AboutController::AboutController()
     : ModalWindowController({QStringLiteral("Updates/AboutView.qml"), true, true, 6, true, QStringLiteral("about")})

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QPointer>
 
+#include <functional>
 #include <memory>
 
 // A controller that owns at most one modal window hosting one view.
@@ -29,6 +30,10 @@ protected:
     };
     explicit ModalWindowController(Parameters parameters) : m_parameters(std::move(parameters)) {}
     virtual QVariantMap contentProperties() { return {{"controller", QVariant::fromValue<QObject*>(this)}}; }
+    // The new window is made; what lives with it can now be given to it.
+    virtual void windowCreated(ModalWindow*) {}
+    // The window is about to close: what runs for it stops now, not when it is deleted.
+    virtual void windowClosing() {}
 
     std::unique_ptr<ModalWindow, void (*)(ModalWindow*)> m_window{nullptr, [](ModalWindow* w) { w->deleteLater(); }};
 
@@ -37,22 +42,41 @@ private:
 };
 
 // The onboarding pages: each page's continue action closes its own window and
-// shows the next one.
+// shows the next one. A page with work of its own has a view model, made with
+// its window and ended with it.
 class OnboardingPageController : public ModalWindowController {
     Q_OBJECT
 public:
     Q_INVOKABLE void continueOnboarding();
+    // The open page's view model; none while closed or for a page without one.
+    QObject* page() const { return m_page; }
+
+    // What the pages asked of the system in this run, for the simulator's State.
+    struct Requests {
+        int calendar = 0;
+        int bluetooth = 0;
+        int accessibility = 0;
+    };
+    static Requests& requests();
 
 protected:
     using ModalWindowController::ModalWindowController;
     virtual void showNext() = 0;
+    virtual QObject* makePage() { return nullptr; }
+    QVariantMap contentProperties() override;
+    void windowCreated(ModalWindow* window) override;
+    void windowClosing() override;
+
+private:
+    QPointer<QObject> m_page;
 };
 
 class MusicController final : public OnboardingPageController {
     Q_OBJECT
 public:
     static MusicController& shared();
-    Q_INVOKABLE void requestPermission() { requestAutomationPermission(); }
+    // Asks about the one installed player, without waiting, then advances.
+    Q_INVOKABLE void continueAction();
     void requestAutomationPermission();
 
 private:
@@ -65,7 +89,8 @@ class BrowserController final : public OnboardingPageController {
 public:
     static BrowserController& shared();
     static const QStringList supportedBrowserBundleIdentifiers;
-    Q_INVOKABLE void requestPermission() { checkPermission(); }
+    // Asks about the default browser when it is a supported one, without waiting, then advances.
+    Q_INVOKABLE void continueAction();
     void checkPermission();
 
 private:
@@ -82,6 +107,7 @@ public:
 private:
     CalendarController();
     void showNext() override;
+    QObject* makePage() override;
 };
 
 class BluetoothController final : public OnboardingPageController {
@@ -92,8 +118,7 @@ public:
 private:
     BluetoothController();
     void showNext() override;
-    QVariantMap contentProperties() override { return makeContent(); }
-    QVariantMap makeContent();
+    QObject* makePage() override;
 };
 
 class AccessibilityController final : public OnboardingPageController {
@@ -104,16 +129,30 @@ public:
 private:
     AccessibilityController();
     void showNext() override;
+    QObject* makePage() override;
 };
 
 class IntroController final : public OnboardingPageController {
     Q_OBJECT
 public:
     static IntroController& shared();
+    // The shared close routine: closes and forgets the window, then applies the activation rule.
+    void close();
+    // Get Started: the first launch is over, the notch controllers refresh (before
+    // the window closes) and the network monitor starts if this run has not.
+    void getStarted();
+    // Tests replace what Get Started asks of the shell (none: the live shell).
+    struct ShellHooks {
+        std::function<void()> refreshNotchControllers;
+        std::function<void()> startNetworkMonitorIfNeeded;
+    };
+    void setShellHooks(ShellHooks hooks) { m_hooks = std::move(hooks); }
 
 private:
     IntroController();
     void showNext() override;
+    QObject* makePage() override;
+    ShellHooks m_hooks;
 };
 
 class AboutController final : public ModalWindowController {

@@ -7,6 +7,7 @@
 #include "Orvane/Hardware/DisplayUtilitySimulator.h"
 #include "Platform/Workspace/WorkspaceSimulator.h"
 #include "Orvane/Notch/NotchSimulator.h"
+#include "Orvane/Onboarding/OnboardingSimulator.h"
 #include "Orvane/NowPlaying/NowPlayingSimulator.h"
 #include "Orvane/Calendar/CalendarSimulator.h"
 #include "Orvane/Calendar/CalendarViewSimulator.h"
@@ -63,6 +64,7 @@ QJsonValue windowsState()
             {"visible", window->isVisible()},
             {"frame", frameJson(screens.fromQt(window->geometry()))},
             {"opacity", window->opacity()},
+            {"controls", windowControls(window)},
         });
     }
     return list;
@@ -247,6 +249,7 @@ void install(const VirtualTime& vt)
     installPlayersSimulator();
     installConnectivitySimulator();
     installSettingsWindowSimulator();
+    installOnboardingSimulator();
     control.addStateProvider("windows", [] { return windowsState(); });
 }
 }

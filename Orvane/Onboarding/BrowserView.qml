@@ -1,11 +1,21 @@
 import QtQuick
+import Orvane
 
-// The browser permission page of the walk-through.
-OnboardingPage {
-    title: qsTrId("app.onboarding.browser.title")
-    detail: qsTrId("app.onboarding.browser.detail")
-    onAction: {
-        if (controller.requestPermission) controller.requestPermission()
-        controller.continueOnboarding()
+// The second page: the default browser automation request.
+PermissionPageFrame {
+    id: view
+    property QtObject controller
+    glowColor: ColorPalette.accent
+    descriptionKey: "onboarding.browser.permissionDescription"
+    badge: Component { StoneBadge {} }
+    row: Component {
+        AppRow {
+            apps: [
+                { "symbol": "globe", "color": "OrvaneSkyColor", "name": "Safari" },
+                { "symbol": "globe", "color": "OrvaneAmberColor", "name": "Chrome" },
+                { "symbol": "globe", "color": "OrvaneIndigoColor", "name": "Dia" }
+            ]
+        }
     }
+    onContinueClicked: controller.continueAction()
 }

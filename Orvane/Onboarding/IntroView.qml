@@ -1,9 +1,244 @@
 import QtQuick
+import Qt5Compat.GraphicalEffects
+import Orvane
 
-// The last page of the walk-through.
-OnboardingPage {
-    title: qsTrId("app.onboarding.intro.title")
-    detail: qsTrId("app.onboarding.intro.detail")
-    actionTitle: qsTrId("app.onboarding.finish")
-    onAction: controller.continueOnboarding()
+// The end of the walk-through: the icon and name enter on the jingle's
+// timeline, then the description, the gesture cards and Get Started. Hovering
+// over the header lights it up for a while.
+Item {
+    id: view
+    property QtObject controller
+    property IntroViewModel page
+    property string appName
+    property bool darkAppearance: true
+    readonly property bool hovering: page ? page.isHovering : false
+    readonly property bool atLeast26: StyleRules.isAtLeast26()
+    readonly property color pink: ColorPalette.color("OrvanePinkColor")
+    readonly property color violet: ColorPalette.color("OrvaneVioletColor")
+    // The introduction is dark: its texts take the dark appearance's labels.
+    readonly property color primary: ColorPalette.colorFor("PrimaryLabel", true)
+    readonly property color secondary: ColorPalette.colorFor("SecondaryLabel", true)
+
+    implicitWidth: 536
+    implicitHeight: body.implicitHeight + 24 + 48
+
+    Component.onCompleted: if (page) page.startIntro()
+    Component.onDestruction: if (page) page.stopIntro()
+
+
+    Column {
+        id: body
+        x: 48
+        y: 24
+        width: 440
+
+        // The header: icon and name, with the particles and glows around them.
+        Item {
+            id: header
+            objectName: "header"
+            width: parent.width
+            height: 160 + 48
+
+            property real glowIn: 0
+            ModelAnimation on glowIn { to: view.page && view.page.ambianceHasEntered ? 1 : 0; animation: Motion.spring(4.0, 1.0) }
+            property real iconIn: 0
+            ModelAnimation on iconIn { to: view.page && view.page.appIconHasEntered ? 1 : 0; animation: Motion.spring(2.0, 1.0) }
+            property real nameIn: 0
+            ModelAnimation on nameIn { to: view.page && view.page.nameHasEntered ? 1 : 0; animation: Motion.spring(2.0, 1.0) }
+            property real hoverIn: 0
+            ModelAnimation on hoverIn { to: view.hovering ? 1 : 0; animation: Motion.springDuration(0.6, 0.4) }
+
+            // The pink glow, rising behind the header.
+            RadialGradient {
+                width: 480 + 2 * 124
+                height: width
+                anchors.centerIn: parent
+                anchors.verticalCenterOffset: -160
+                opacity: 0.15 * header.glowIn
+                scale: 1.15 - 0.15 * header.glowIn
+                gradient: Gradient {
+                    GradientStop { position: 0.0; color: view.pink }
+                    GradientStop { position: 0.45; color: view.pink }
+                    GradientStop { position: 0.5; color: Qt.rgba(view.pink.r, view.pink.g, view.pink.b, 0) }
+                }
+            }
+            // The hover glow.
+            RadialGradient {
+                width: 208 + 2 * 52
+                height: width
+                anchors.centerIn: parent
+                anchors.verticalCenterOffset: 24
+                opacity: 0.25 * header.hoverIn
+                visible: opacity > 0
+                gradient: Gradient {
+                    GradientStop { position: 0.0; color: Qt.lighter(view.violet, 1.15) }
+                    GradientStop { position: 0.4; color: Qt.lighter(view.pink, 1.15) }
+                    GradientStop { position: 0.5; color: Qt.rgba(view.pink.r, view.pink.g, view.pink.b, 0) }
+                }
+            }
+            IntroAppIcon {
+                id: appIcon
+                objectName: "appIcon"
+                anchors.horizontalCenter: parent.horizontalCenter
+                y: 0
+                size: 160
+                opacity: header.iconIn
+                scale: 1.15 - 0.15 * header.iconIn
+                layer.enabled: header.hoverIn > 0.001
+                layer.effect: DropShadow {
+                    color: Qt.rgba(0, 0, 0, 0.3 * header.hoverIn)
+                    radius: 10
+                    verticalOffset: 10
+                }
+            }
+            Item {
+                id: nameBox
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: name.implicitWidth
+                height: name.implicitHeight
+                // Bottom-aligned with the icon, lowered a little more while hovered.
+                y: 160 - height + 48 + 4 * header.hoverIn + 20 * (1 - header.nameIn)
+                opacity: header.nameIn
+                Text {
+                    id: name
+                    objectName: "name"
+                    text: view.appName
+                    textFormat: Text.PlainText
+                    font.pixelSize: 76
+                    font.weight: Font.Black
+                    color: view.primary
+                    visible: false
+                }
+                DropShadow {
+                    anchors.fill: name
+                    source: name
+                    color: Qt.rgba(0, 0, 0, 0.3)
+                    radius: 6
+                    verticalOffset: 1
+                }
+                // The name's gradient, wider while hovered.
+                RadialGradient {
+                    anchors.fill: name
+                    source: name
+                    verticalOffset: -height / 2
+                    horizontalRadius: width * (0.55 + 0.15 * header.hoverIn)
+                    verticalRadius: height * (0.55 + 0.15 * header.hoverIn) * 2
+                    gradient: Gradient {
+                        GradientStop { position: 0.0; color: view.pink }
+                        GradientStop { position: 1.0; color: view.primary }
+                    }
+                }
+            }
+            AmbianceParticles {
+                objectName: "particles"
+                width: 480
+                height: 480
+                anchors.centerIn: parent
+                anchors.verticalCenterOffset: -32
+                birthRate: 10
+                lifespan: 4.0
+                opacity: header.hoverIn
+                enabled: false
+            }
+            // The hover region is the header's own frame.
+            HoverHandler {
+                id: hover
+                onHoveredChanged: if (view.page) view.page.handleHover(hovered)
+            }
+        }
+
+        Text {
+            id: description
+            objectName: "description"
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: 352
+            topPadding: 66 - 48
+            property real enter: 0
+            ModelAnimation on enter { to: view.page && view.page.textHasEntered ? 1 : 0; animation: Motion.spring(1.5, 1.0) }
+            transform: Translate { y: 16 * (1 - description.enter) }
+            opacity: enter
+            text: qsTrId("intro.description")
+            textFormat: Text.PlainText
+            wrapMode: Text.WordWrap
+            horizontalAlignment: Text.AlignHCenter
+            font.pixelSize: 15
+            font.weight: Font.Medium
+            color: view.primary
+        }
+
+        // The cards, the footer and the button enter together.
+        Column {
+            id: footer
+            objectName: "footer"
+            width: parent.width
+            property real enter: 0
+            ModelAnimation on enter { to: view.page && view.page.footerHasEntered ? 1 : 0; animation: Motion.spring(1.5, 1.0) }
+            transform: Translate { y: 12 * (1 - footer.enter) }
+            opacity: enter
+
+            Item {
+                width: parent.width
+                height: cards.height + 64
+                Container {
+                    id: cards
+                    y: 32
+                    width: implicitWidth
+                    height: implicitHeight
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    cornerRadius: 12
+                    innerPadding: 24
+                    Row {
+                        id: cardRow
+                        spacing: 0
+                        GestureCard { kind: "skipMedia" }
+                        Rule {}
+                        GestureCard { kind: "toggleOpen" }
+                        Rule {}
+                        GestureCard { kind: "expandedView" }
+                    }
+                }
+            }
+            Text {
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: parent.width
+                text: qsTrId("intro.footer")
+                textFormat: Text.PlainText
+                wrapMode: Text.WordWrap
+                horizontalAlignment: Text.AlignHCenter
+                font.pixelSize: 15   // whole pixels: 14.5 rounds up
+                font.weight: Font.Medium
+                color: view.secondary
+            }
+            Item {
+                width: parent.width
+                height: getStarted.height + 19
+                DefaultButtonStyle {
+                    id: getStarted
+                    objectName: "getStarted"
+                    y: 19
+                    x: 100
+                    width: parent.width - 200
+                    isPrimary: true
+                    cornerRadius: 9
+                    elementMinHeight: 40
+                    font.pixelSize: 14
+                    font.weight: Font.Normal
+                    text: qsTrId("common.getStarted")
+                    onClicked: if (view.page) view.page.getStarted()
+                }
+            }
+        }
+    }
+
+    component Rule: Item {
+        width: 33
+        height: 100
+        Rectangle {
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: 1
+            height: parent.height
+            color: ColorPalette.primary
+            opacity: 0.075
+        }
+    }
 }
