@@ -7,6 +7,7 @@
 #include "Orvane/Hardware/DisplayUtilitySimulator.h"
 #include "Platform/Workspace/WorkspaceSimulator.h"
 #include "Orvane/Notch/NotchSimulator.h"
+#include "Orvane/NotchViews/LiveActivitiesSimulator.h"
 #include "Orvane/NowPlaying/NowPlayingSimulator.h"
 #include "Orvane/Calendar/CalendarSimulator.h"
 #include "Orvane/NowPlaying/PlayersSimulator.h"
@@ -241,6 +242,7 @@ void install(const VirtualTime& vt)
     installCalendarSimulator();
     installPlayersSimulator();
     installConnectivitySimulator();
+    installLiveActivitiesSimulator();
     control.addStateProvider("windows", [] { return windowsState(); });
 }
 }
