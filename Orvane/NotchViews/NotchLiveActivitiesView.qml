@@ -277,12 +277,12 @@ Item {
             id: trailing
             // A 34-point frame, centred in the column's trailing-aligned 35.
             readonly property real frameWidth: 34
-            readonly property string layer: view.np.layer ?? "none"
+            readonly property string layerKind: view.np.layer ?? "none"
             readonly property real side: view.np.artworkSide ?? 20
             readonly property real focusSide: view.np.focusFrameSide ?? 20
-            readonly property real contentWidth: layer === "focusSymbol" ? Math.max(side, focusSide) : side
-            readonly property var layerKey: layer === "focusSymbol" ? "focus:" + (view.np.focusSymbol ?? "")
-                                          : layer === "none" ? null : layer
+            readonly property real contentWidth: layerKind === "focusSymbol" ? Math.max(side, focusSide) : side
+            readonly property var layerKey: layerKind === "focusSymbol" ? "focus:" + (view.np.focusSymbol ?? "")
+                                          : layerKind === "none" ? null : layerKind
 
             Item {
                 id: stack
@@ -296,7 +296,7 @@ Item {
                     objectName: "trailingFirstLayer"
                     anchors.fill: parent
                     key: trailing.layerKey
-                    transition: trailing.layer === "playPause" ? view.symbolTransition : view.glyphTransition
+                    transition: trailing.layerKind === "playPause" ? view.symbolTransition : view.glyphTransition
                     model: liveModel
                     modelProperty: "nowPlaying"
                     delegate: Item {

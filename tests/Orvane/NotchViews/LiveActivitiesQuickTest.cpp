@@ -84,7 +84,20 @@ struct ViewWorld {
         controller->setHasLiveActivity(activity != LiveActivity::none);
         settle();
     }
-    QQuickItem* item(const char* name) const { return root->findChild<QQuickItem*>(QString::fromLatin1(name)); }
+    // By the visual tree: repeated and loaded items are not all in the object tree.
+    static QQuickItem* find(QQuickItem* from, const QString& name)
+    {
+        if (from->objectName() == name) return from;
+        for (QQuickItem* child : from->childItems())
+            if (QQuickItem* found = find(child, name)) return found;
+        return nullptr;
+    }
+    QQuickItem* item(const char* name) const { return find(root, QString::fromLatin1(name)); }
+    QRectF sceneRect(const char* name) const
+    {
+        QQuickItem* i = item(name);
+        return i ? i->mapRectToScene(QRectF(0, 0, i->width(), i->height())) : QRectF();
+    }
     QPoint centreOf(const char* name) const
     {
         QQuickItem* i = item(name);
@@ -127,8 +140,15 @@ private slots:
         QCOMPARE(w.media.toggles, 1);
         QCOMPARE(notchClicks.count(), 0);
 
-        const QPoint leading = w.centreOf("leadingActivityColumn");
-        w.show(LiveActivity::none);
+        // The activity on its way out: where its column stands unscaled, the click
+        // goes through to the notch.
+        w.controller->setHasLiveActivity(false);
+        w.settle();
+        QQuickItem* column = w.item("leadingActivityColumn");
+        const QPoint leading = column->parentItem()
+                                   ->mapToScene(QPointF(column->x() + column->width() / 2, column->y() + column->height() / 2))
+                                   .toPoint();
+        QVERIFY2(w.sceneRect("notchStack").contains(leading), qPrintable(QStringLiteral("%1,%2").arg(leading.x()).arg(leading.y())));
         QTest::mouseClick(w.harness.window(), Qt::LeftButton, {}, leading);
         w.settle();
         QCOMPARE(w.media.opens, 1);

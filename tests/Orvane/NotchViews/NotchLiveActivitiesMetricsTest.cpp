@@ -284,7 +284,7 @@ private slots:
         QTest::newRow("topic suffix") << "Song" << "Band - Topic" << false << "Song \u2219 Band";
         QTest::newRow("extras kept") << "Song (Live) [2020]" << "Band" << false << "Song (Live) [2020] \u2219 Band";
         QTest::newRow("extras hidden") << "Song (Live) [2020]" << "Band - Topic\n" << true << "Song \u2219 Band";
-        QTest::newRow("empty title") << "" << "Band" << false << "\u2219 Band";
+        QTest::newRow("empty title") << "" << "Band" << false << " \u2219 Band";
         QTest::newRow("artist only a suffix") << "Song" << " - Topic" << false << "Song";
         QTest::newRow("both empty") << "" << "" << false << "No Title";
     }

@@ -78,6 +78,8 @@ struct ActivityFixture {
         controller->setHasLiveActivity(activity != LiveActivity::none);
     }
     void run() { notch.scheduler.runUntilIdle(); }
+    // Past the hover's yield (a moment, not a turn).
+    void yield() { notch.scheduler.advance(0.001); }
     QVariant np(const char* key) const { return model.nowPlayingMap().value(QLatin1String(key)); }
 };
 }
@@ -98,12 +100,12 @@ private slots:
         QCOMPARE(Transaction::animationFor(f.controller.get(), "isMouseInsideLeftContent"),
                  Animation::springWithDuration(0.4, 0.3));
         QVERIFY(f.peeks.isEmpty());
-        f.run();
+        f.yield();
         QCOMPARE(f.peeks, (QList<Peek>{{true, QuickPeek::isPlaying, true, 0.4, -0.3, 0}}));
 
         // Leaving ends the peek the same way, without a haptic.
         f.model.dispatchHover(true, false);
-        f.run();
+        f.yield();
         QCOMPARE(f.haptics, 1);
         QVERIFY(!f.controller->isMouseInsideLeftContent());
         QCOMPARE(f.peeks.last(), (Peek{false, QuickPeek::isPlaying, true, 0.4, -0.3, 0}));
@@ -131,7 +133,7 @@ private slots:
         f.notch.settings.set(SettingsKeys::expandNotchOnHover, expandOnHover);
         f.show(LiveActivity(activity));
         f.model.dispatchHover(true, true);
-        f.run();
+        f.yield();
         QCOMPARE(f.haptics, 0);
         QVERIFY(f.peeks.isEmpty());
         QVERIFY(!f.controller->isMouseInsideLeftContent());
@@ -150,7 +152,7 @@ private slots:
         f.model.dispatchHover(true, true);
         f.notch.scheduler.advance(0);
         f.media.track.title.clear();
-        f.run();
+        f.yield();
         QVERIFY(f.peeks.isEmpty());
     }
 
