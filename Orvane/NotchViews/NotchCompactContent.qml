@@ -13,6 +13,9 @@ Item {
     property NotchController controller
     property NotchViewModel viewModel
     property real edgeStretchedWidth: 0
+    // The notch's hover, which the live activity's columns read.
+    property bool pointerHovered: false
+    property point pointerScenePosition
 
     readonly property var lay: viewModel ? viewModel.layout : ({})
     readonly property real upperHeight: notifications.height
@@ -69,6 +72,8 @@ Item {
                 anchors.fill: parent
                 controller: compactRoot.controller
                 viewModel: compactRoot.viewModel
+                pointerHovered: compactRoot.pointerHovered
+                pointerScenePosition: compactRoot.pointerScenePosition
             }
         }
     }

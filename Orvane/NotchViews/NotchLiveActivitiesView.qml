@@ -14,6 +14,9 @@ Item {
     property NotchController controller
     // The root view's model, for the notch's press while a column is pressed.
     property NotchViewModel viewModel
+    // The pointer over the notch, from the notch's hover (scene coordinates).
+    property bool pointerHovered: false
+    property point pointerScenePosition
     readonly property alias model: liveModel
 
     NotchLiveActivitiesModel {
@@ -194,9 +197,11 @@ Item {
                 onCanceled: if (view.viewModel) view.viewModel.handlePressEnded()
                 onClicked: column.leading ? liveModel.handleLeadingTap() : liveModel.handleTrailingTap()
             }
-            HoverHandler {
-                onHoveredChanged: liveModel.dispatchHover(column.leading, hovered)
-            }
+            // The notch's own hover reports where the pointer is; a column under it
+            // is hovered (one hover area, so the notch and the column both see it).
+            readonly property bool hovered: view.enabled && view.pointerHovered
+                                            && column.contains(column.mapFromItem(null, view.pointerScenePosition))
+            onHoveredChanged: liveModel.dispatchHover(column.leading, hovered)
         }
     }
 

@@ -81,7 +81,8 @@ private slots:
         app.call("MovePointer", {trailing.x(), trailing.y()});
         app.advance(0.5);
         n = notch(app);
-        QVERIFY(n.value("isElevated").toBool());
+        QVERIFY2(n.value("isElevated").toBool(), qPrintable(QStringLiteral("%1,%2 %3").arg(trailing.x()).arg(trailing.y())
+                                                              .arg(QString::fromUtf8(QJsonDocument(n).toJson()))));
         QVERIFY(n.value("isMouseInsideRightContent").toBool());
         QVERIFY(!app.screenshot(QStringLiteral("live-e2e-hover-trailing.png")).isNull());
         app.call("Click", {trailing.x(), trailing.y(), 0});

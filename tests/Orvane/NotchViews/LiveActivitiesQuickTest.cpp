@@ -132,6 +132,11 @@ private slots:
         ViewWorld w;
         QVERIFY(w.root);
         w.show(LiveActivity::isPlaying);
+        // Pointing at a column hovers both the column and the notch under it.
+        QTest::mouseMove(w.harness.window(), w.centreOf("trailingActivityColumn"));
+        w.settle();
+        QVERIFY(w.controller->isMouseInsideRightContent());
+        QVERIFY(w.controller->isElevated());
         QSignalSpy notchClicks(w.notchClickArea(), SIGNAL(clicked(QQuickMouseEvent*)));
         QTest::mouseClick(w.harness.window(), Qt::LeftButton, {}, w.centreOf("leadingActivityColumn"));
         QTest::mouseClick(w.harness.window(), Qt::LeftButton, {}, w.centreOf("trailingActivityColumn"));
