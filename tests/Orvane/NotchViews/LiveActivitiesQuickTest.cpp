@@ -180,13 +180,15 @@ private slots:
         QVERIFY(marquee);
         QCOMPARE(marquee->property("text").toString(),
                  QStringLiteral("<img src=\"http://127.0.0.1:9/x.png\">Title \u2219 Artist"));
-        QQuickItem* line = w.item("marqueeLine");
-        QVERIFY(line);
-        bool plain = false;
-        for (QQuickItem* child : line->childItems())
-            if (child->inherits("QQuickText"))
-                plain = child->property("textFormat").toInt() == 0 /* Text.PlainText */;
-        QVERIFY(plain);
+        // Every text the marquee draws is plain: the markup is shown, nothing is fetched.
+        QList<QQuickItem*> texts;
+        std::function<void(QQuickItem*)> collect = [&](QQuickItem* i) {
+            if (i->inherits("QQuickText")) texts.append(i);
+            for (QQuickItem* child : i->childItems()) collect(child);
+        };
+        collect(marquee);
+        QVERIFY(!texts.isEmpty());
+        for (QQuickItem* text : texts) QCOMPARE(text->property("textFormat").toInt(), 0 /* Text.PlainText */);
         keepPicture(w.harness.window(), QStringLiteral("live-track-peek.png"));
         w.controller->setIsQuickPeeking(false);
 
