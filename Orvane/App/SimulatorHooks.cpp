@@ -8,6 +8,7 @@
 #include "Platform/Workspace/WorkspaceSimulator.h"
 #include "Orvane/Notch/NotchSimulator.h"
 #include "Orvane/Onboarding/OnboardingSimulator.h"
+#include "Orvane/NotchViews/LiveActivitiesSimulator.h"
 #include "Orvane/NowPlaying/NowPlayingSimulator.h"
 #include "Orvane/Calendar/CalendarSimulator.h"
 #include "Orvane/Calendar/CalendarViewSimulator.h"
@@ -250,6 +251,7 @@ void install(const VirtualTime& vt)
     installConnectivitySimulator();
     installSettingsWindowSimulator();
     installOnboardingSimulator();
+    installLiveActivitiesSimulator();
     control.addStateProvider("windows", [] { return windowsState(); });
 }
 }

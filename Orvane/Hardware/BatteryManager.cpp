@@ -72,7 +72,7 @@ QVariant BatteryManager::remainingTimeValue() const
 bool BatteryManager::isAllowed() const
 {
     return m_settings.get(SettingsKeys::enableBattery)
-        && (!FocusManager::shared().isFocusActive() || m_settings.get(SettingsKeys::allowBatteryWhenFocused))
+        && (!FocusManager::shared().isFocus() || m_settings.get(SettingsKeys::allowBatteryWhenFocused))
         && (!LockManager::shared().isLocked() || m_settings.get(SettingsKeys::allowBatteryWhenLocked));
 }
 

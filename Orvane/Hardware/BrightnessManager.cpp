@@ -66,7 +66,7 @@ NotchCoordinator& BrightnessManager::coordinator() const
 bool BrightnessManager::isAllowed() const
 {
     return m_settings.get(SettingsKeys::enableBrightness)
-        && (!FocusManager::shared().isFocusActive() || m_settings.get(SettingsKeys::allowBrightnessWhenFocused))
+        && (!FocusManager::shared().isFocus() || m_settings.get(SettingsKeys::allowBrightnessWhenFocused))
         && (!LockManager::shared().isLocked() || m_settings.get(SettingsKeys::allowBrightnessWhenLocked));
 }
 

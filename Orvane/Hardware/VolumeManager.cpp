@@ -68,7 +68,7 @@ NotchCoordinator& VolumeManager::coordinator() const
 bool VolumeManager::isAllowed() const
 {
     return m_settings.get(SettingsKeys::enableVolume)
-        && (!FocusManager::shared().isFocusActive() || m_settings.get(SettingsKeys::allowVolumeWhenFocused))
+        && (!FocusManager::shared().isFocus() || m_settings.get(SettingsKeys::allowVolumeWhenFocused))
         && (!LockManager::shared().isLocked() || m_settings.get(SettingsKeys::allowVolumeWhenLocked));
 }
 

@@ -6,9 +6,16 @@ import Orvane
 Item {
     id: compactRoot
 
+    // Above the notch's own pointer area: a click on a live activity's column is
+    // that column's alone (a press still reaches the notch through the column).
+    z: 1
+
     property NotchController controller
     property NotchViewModel viewModel
     property real edgeStretchedWidth: 0
+    // The notch's hover, which the live activity's columns read.
+    property bool pointerHovered: false
+    property point pointerScenePosition
 
     readonly property var lay: viewModel ? viewModel.layout : ({})
     readonly property real upperHeight: notifications.height
@@ -57,11 +64,17 @@ Item {
             controller: compactRoot.controller
             viewModel: compactRoot.viewModel
         }
-        // The live activities view takes this place when it arrives.
         Item {
             id: liveActivitiesSlot
             objectName: "liveActivitiesSlot"
             anchors.fill: parent
+            NotchLiveActivitiesView {
+                anchors.fill: parent
+                controller: compactRoot.controller
+                viewModel: compactRoot.viewModel
+                pointerHovered: compactRoot.pointerHovered
+                pointerScenePosition: compactRoot.pointerScenePosition
+            }
         }
     }
 
@@ -78,6 +91,12 @@ Item {
         layer.enabled: compactRoot.qpBlur > 0.05 && opacity > 0
         layer.effect: BlurLayer { blur: compactRoot.qpBlur }
         transform: Scale { origin.x: quickPeekSlot.width / 2; xScale: compactRoot.qpScaleX; yScale: compactRoot.qpScaleY }
-        // The quick peek view draws here when it arrives.
+        NotchQuickPeekView {
+            // Faded out, it stops (a long title would otherwise scroll unseen).
+            visible: compactRoot.qpOpacity > 0.001
+            width: quickPeekSlot.width
+            height: Math.max(quickPeekSlot.height, 36.8)
+            controller: compactRoot.controller
+        }
     }
 }

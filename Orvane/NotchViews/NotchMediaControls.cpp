@@ -1,11 +1,17 @@
 #include "Orvane/NotchViews/NotchMediaControls.h"
 
 #include "Orvane/NowPlaying/MediaManager.h"
+#include "Orvane/Settings/SettingsKeys.h"
+#include "Platform/Players/Players.h"
+#include "Runtime/Scheduler.h"
+
+#include <QPointer>
 
 namespace {
 // The application's now-playing model. The views keep the poll sources here;
-// each signal hands the set to the model, whose poll follows it. The loved,
-// shuffle and repeat refreshes come with the player scripting.
+// each signal hands the set to the model, whose poll follows it. The model may
+// be made after the first view, so its signals are joined at the first read
+// that finds it.
 class SharedMediaControls final : public NotchMediaControls {
 public:
     SharedMediaControls()
@@ -19,25 +25,94 @@ public:
     }
     bool isPlaying() const override
     {
-        const MediaManager* m = MediaManager::sharedIfMade();
+        const MediaManager* m = model();
         return m && m->isPlaying();
     }
-    void syncLovedState() override {}
-    void syncShuffleState() override {}
-    void syncRepeatState() override {}
+    void syncLovedState() override
+    {
+        if (MediaManager* m = model()) m->syncLovedState();
+    }
+    void syncShuffleState() override
+    {
+        if (MediaManager* m = model()) m->syncShuffleState();
+    }
+    void syncRepeatState() override
+    {
+        if (MediaManager* m = model()) m->syncRepeatState();
+    }
     void restartIdleTimer() override
     {
-        if (MediaManager* m = MediaManager::sharedIfMade()) m->restartIdleTimer();
+        if (MediaManager* m = model()) m->restartIdleTimer();
     }
     void cancelIdleDebounce() override
     {
-        if (MediaManager* m = MediaManager::sharedIfMade()) m->cancelIdleTimer();
+        if (MediaManager* m = model()) m->cancelIdleTimer();
+    }
+    void togglePlayPause() override
+    {
+        MediaManager* m = model();
+        if (!m) return;
+        // The player choice and its links as they are at the click.
+        const MusicApp app = SettingsStore::shared().get(SettingsKeys::musicApp);
+        QPointer<PlayerLink> music(m->music());
+        QPointer<PlayerLink> spotify(m->spotify());
+        Scheduler::main().post([target = QPointer(m), app, music, spotify] {
+            if (target) target->playPause(app, music.data(), spotify.data());
+        });
+    }
+    void openSourceApp() override
+    {
+        if (MediaManager* m = model()) m->openSourceApp();
+    }
+    Track currentTrack() const override
+    {
+        const MediaManager* m = model();
+        return m ? m->currentTrack() : Track();
+    }
+    bool isFlipped() const override
+    {
+        const MediaManager* m = model();
+        return m && m->isFlipped();
+    }
+    int songChangeToken() const override
+    {
+        const MediaManager* m = model();
+        return m ? m->songChangeToken() : 0;
+    }
+    bool isPodcast() const override
+    {
+        const MediaManager* m = model();
+        return m && m->isPodcast();
+    }
+    bool isLive() const override
+    {
+        const MediaManager* m = model();
+        return m && m->isLive();
+    }
+    bool shouldShowNowPlaying() const override
+    {
+        const MediaManager* m = model();
+        return m && m->shouldShowNowPlaying();
     }
 
 private:
-    MediaManager* syncSources()
+    MediaManager* model() const
     {
         MediaManager* m = MediaManager::sharedIfMade();
+        if (m && !m_joined) {
+            m_joined = true;
+            auto* self = const_cast<SharedMediaControls*>(this);
+            for (auto signal : {&MediaManager::currentTrackChanged, &MediaManager::isPlayingChanged,
+                                &MediaManager::isFlippedChanged, &MediaManager::songChangeTokenChanged,
+                                &MediaManager::isPodcastChanged, &MediaManager::isLiveChanged,
+                                &MediaManager::isHiddenChanged})
+                connect(m, signal, self, &NotchMediaControls::nowPlayingChanged);
+        }
+        return m;
+    }
+    MediaManager* syncSources()
+    {
+        MediaManager* m = model();
         if (!m) return nullptr;
         auto& model = m->timerPollingSources;
         model.clear();
@@ -46,6 +121,8 @@ private:
                                                                 : MediaManager::TimerPollingSource::lockscreen);
         return m;
     }
+
+    mutable bool m_joined = false;
 };
 }
 

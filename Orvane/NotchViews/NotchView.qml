@@ -189,6 +189,8 @@ Item {
             controller: root.controller
             viewModel: vm
             edgeStretchedWidth: root.edgeStretchedWidth
+            pointerHovered: hover.hovered
+            pointerScenePosition: hover.point.scenePosition
             opacity: root.contentOpacityProgress
             layer.enabled: root.compactBlur > 0.05 && opacity > 0
             layer.effect: BlurLayer { blur: root.compactBlur }

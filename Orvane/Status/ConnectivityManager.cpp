@@ -39,7 +39,7 @@ QString symbolOf(const std::optional<VirtualDevice>& device) { return device ? d
 // The neighbours of the running application.
 class SharedNeighbours final : public ConnectivityManager::Neighbours {
 public:
-    bool isFocus() override { return FocusManager::shared().isFocusActive(); }
+    bool isFocus() override { return FocusManager::shared().isFocus(); }
     bool isLocked() override { return LockManager::shared().isLocked(); }
     bool isShowing(Notification notification) override
     {

@@ -112,8 +112,6 @@ public:
                                                 const std::optional<QString>& name, bool isStateUpdate);
 
     bool isFocus() const { return m_isFocus; }
-    // The former name of isFocus, still read by some gates.
-    bool isFocusActive() const { return m_isFocus; }
     bool hasBeenFocused() const { return m_hasBeenFocused; }
     const std::optional<FocusMode>& focusMode() const { return m_focusMode; }
     const QList<FocusMode>& focusModes() const { return m_focusModes; }

@@ -22,6 +22,8 @@ struct RecordingMedia final : NotchMediaControls {
     void syncRepeatState() override { ++syncs; }
     void restartIdleTimer() override { ++idleRestarts; }
     void cancelIdleDebounce() override { ++idleCancels; }
+    void togglePlayPause() override {}
+    void openSourceApp() override {}
     bool polls() { return timerPollingSources().contains(PollingSource::notchExpanded); }
 };
 

@@ -1,0 +1,470 @@
+#include "Orvane/NotchViews/NotchLiveActivitiesModel.h"
+
+#include "Orvane/Effects/HapticFeedback.h"
+#include "Orvane/LockScreen/LockManager.h"
+#include "Orvane/NotchViews/NotchMediaControls.h"
+#include "Orvane/NotchViews/NotchViewMetrics.h"
+#include "Orvane/NowPlaying/AudioManager.h"
+#include "Orvane/Settings/SettingsKeys.h"
+#include "Orvane/Status/FocusManager.h"
+#include "Runtime/Animation.h"
+#include "Runtime/Scheduler.h"
+
+#include <QColor>
+#include <QMetaProperty>
+
+using namespace NotchLiveActivitiesMetrics;
+
+namespace {
+// The system grey, at the opacities the trailing side uses.
+QColor grey(double opacity) { return QColor::fromRgbF(0.557f, 0.557f, 0.576f, float(opacity)); }
+
+const char* layerName(TrailingLayer layer)
+{
+    switch (layer) {
+    case TrailingLayer::focusSymbol: return "focusSymbol";
+    case TrailingLayer::waveform: return "waveform";
+    case TrailingLayer::playPause: return "playPause";
+    case TrailingLayer::none: break;
+    }
+    return "none";
+}
+}
+
+NotchLiveActivitiesModel::NotchLiveActivitiesModel(QObject* parent) : QObject(parent) {}
+
+NotchLiveActivitiesModel::~NotchLiveActivitiesModel() { handleDisappear(); }
+
+void NotchLiveActivitiesModel::setMediaControls(NotchMediaControls* media)
+{
+    disconnect(m_mediaConnection);
+    m_media = media;
+    m_mediaConnection = connect(&this->media(), &NotchMediaControls::nowPlayingChanged, this,
+                                &NotchLiveActivitiesModel::recompute);
+}
+
+void NotchLiveActivitiesModel::setController(NotchController* controller)
+{
+    if (m_controller == controller) return;
+    for (const auto& connection : std::as_const(m_connections)) disconnect(connection);
+    m_connections.clear();
+    m_controller = controller;
+    if (controller) {
+        // Every observable value of the controller is an input.
+        const QMetaObject* meta = controller->metaObject();
+        const QMetaMethod update = metaObject()->method(metaObject()->indexOfSlot("recompute()"));
+        for (int i = 0; i < meta->propertyCount(); ++i) {
+            const QMetaProperty property = meta->property(i);
+            if (property.hasNotifySignal()) m_connections << connect(controller, property.notifySignal(), this, update);
+        }
+        m_connections << connect(controller, &NotchController::drawnMetricsChanged, this,
+                                 &NotchLiveActivitiesModel::recompute);
+        SettingsStore& settings = controller->settings();
+        for (const Key<bool>* key :
+             {&SettingsKeys::expandNotchOnHover, &SettingsKeys::swipeToToggle, &SettingsKeys::enableNowPlaying,
+              &SettingsKeys::enableHaptics, &SettingsKeys::enableFocus, &SettingsKeys::disableAlbumArtFlip,
+              &SettingsKeys::disableWaveform, &SettingsKeys::replaceWaveformDuringFocus,
+              &SettingsKeys::enableQuickPeek, &SettingsKeys::useLiveWaveform, &SettingsKeys::forceSimulatedNotch})
+            m_connections << settings.subscribe(*key, this, [this](bool, bool) { recompute(); });
+        m_connections << settings.subscribe(SettingsKeys::notchAdjustedHeight, this,
+                                            [this](double, double) { recompute(); });
+        m_connections << settings.subscribe(SettingsKeys::replaceWaveformDuringFocusModeIdentifier, this,
+                                            [this](const std::optional<QString>&, const std::optional<QString>&) { recompute(); });
+        if (!m_mediaConnection) setMediaControls(m_media);
+        joinSharedServices();
+    }
+    emit controllerChanged();
+    recompute();
+}
+
+// The shared lock model is followed from the start; the Focus model and audio
+// capture only once their settings ask for them, so a view that never shows
+// them never makes them.
+void NotchLiveActivitiesModel::joinSharedServices()
+{
+    if (!m_isLocked)
+        m_connections << connect(&LockManager::shared(), &LockManager::isLockedChanged, this,
+                                 &NotchLiveActivitiesModel::recompute);
+}
+
+// MARK: collaborators
+
+NotchMediaControls& NotchLiveActivitiesModel::media() const
+{
+    return m_media ? *m_media : NotchMediaControls::shared();
+}
+
+bool NotchLiveActivitiesModel::isLocked() const
+{
+    if (m_isLocked) return m_isLocked();
+    return LockManager::shared().isLocked();
+}
+
+NotchLiveActivitiesModel::FocusReading NotchLiveActivitiesModel::readFocus() const
+{
+    const std::optional<QString> chosen =
+        m_controller->settings().get(SettingsKeys::replaceWaveformDuringFocusModeIdentifier);
+    if (m_readFocus) return m_readFocus(chosen);
+    FocusManager& focus = FocusManager::shared();
+    if (!m_joinedFocus) {
+        auto* self = const_cast<NotchLiveActivitiesModel*>(this);
+        self->m_joinedFocus = true;
+        for (auto signal : {&FocusManager::isFocusChanged, &FocusManager::focusModeChanged})
+            self->m_connections << connect(&focus, signal, self, &NotchLiveActivitiesModel::recompute);
+    }
+    FocusReading reading;
+    reading.isFocus = focus.isFocus();
+    if (const auto& mode = focus.focusMode()) {
+        reading.hasMode = true;
+        reading.identifier = mode->identifier;
+        reading.symbol = mode->symbol;
+    }
+    reading.isActiveMode = focus.isActiveMode(chosen);
+    return reading;
+}
+
+bool NotchLiveActivitiesModel::isCaptureAuthorized() const
+{
+    if (m_isCaptureAuthorized) return m_isCaptureAuthorized();
+    AudioManager& audio = AudioManager::shared();
+    if (!m_joinedCapture) {
+        auto* self = const_cast<NotchLiveActivitiesModel*>(this);
+        self->m_joinedCapture = true;
+        self->m_connections << connect(&audio, &AudioManager::authorizationStatusChanged, self,
+                                       &NotchLiveActivitiesModel::recompute);
+    }
+    return audio.authorizationStatus() == AudioManager::AudioPermissionStatus::authorized;
+}
+
+void NotchLiveActivitiesModel::performHaptic()
+{
+    if (m_performHaptic) m_performHaptic();
+    else HapticFeedback::shared().perform(HapticFeedback::Pattern::levelChange, true, 0.1);
+}
+
+void NotchLiveActivitiesModel::expandNotch()
+{
+    if (!m_controller) return;
+    // Like the notch's own click: a task on the main thread, not kept.
+    m_controller->scheduler().post([self = QPointer(this)] {
+        if (!self || !self->m_controller) return;
+        if (self->m_expand) self->m_expand(true, false, false);
+        else self->m_controller->setExpanded(true, false, false);
+    });
+}
+
+void NotchLiveActivitiesModel::presentQuickPeek(bool isShowing)
+{
+    if (m_presentQuickPeek) m_presentQuickPeek(isShowing, QuickPeek::isPlaying, true, 0.4, -0.3, 0);
+    else m_controller->showQuickPeek(isShowing, QuickPeek::isPlaying, true, 0.4, -0.3, 0);
+}
+
+// MARK: derived values
+
+bool NotchLiveActivitiesModel::hasCameraHousing() const
+{
+    const auto screen = m_controller->screen();
+    return screen && NotchController::screenHasNotch(*screen);
+}
+
+bool NotchLiveActivitiesModel::usesNotchMetrics() const
+{
+    if (!m_controller) return false;
+    return NotchLiveActivitiesMetrics::usesNotchMetrics(m_controller->screen().has_value(), hasCameraHousing(),
+                                                        m_controller->forceSimulatedNotch());
+}
+
+bool NotchLiveActivitiesModel::hasRestorableEntry() const { return m_controller->restorableDismissedActivity(); }
+
+bool NotchLiveActivitiesModel::replacesWaveformWithFocus() const
+{
+    if (!m_controller) return false;
+    SettingsStore& settings = m_controller->settings();
+    const bool enableFocus = settings.get(SettingsKeys::enableFocus);
+    const bool replace = settings.get(SettingsKeys::replaceWaveformDuringFocus);
+    if (!enableFocus || !replace) return false;
+    const FocusReading focus = readFocus();
+    return NotchLiveActivitiesMetrics::replacesWaveformWithFocus(enableFocus, replace, focus.isFocus, focus.hasMode,
+                                                                 focus.isActiveMode);
+}
+
+QVariantMap NotchLiveActivitiesModel::computeFrame() const
+{
+    const NotchController& c = *m_controller;
+    SettingsStore& settings = c.settings();
+    FrameInputs in;
+    in.usesNotchMetrics = usesNotchMetrics();
+    in.hasLiveActivity = c.hasLiveActivity();
+    in.isExpanded = c.isExpanded();
+    in.isElevated = c.isElevated();
+    in.isPressed = c.isPressed();
+    in.isQuickPeeking = c.isQuickPeeking();
+    in.isQuickPeekSwiping = c.isQuickPeekSwiping();
+    in.gestureVerticalDirection = c.gestureVerticalDirection();
+    in.gestureVerticalProgress = c.gestureVerticalProgress();
+    in.hasRestorableEntry = hasRestorableEntry();
+    in.preferredLiveActivityIsNone = c.preferredLiveActivity() == LiveActivity::none;
+    in.swipeToToggle = settings.get(SettingsKeys::swipeToToggle);
+    in.notchHeight = c.notchHeight();
+    // The user's height correction counts only on a screen with a camera housing.
+    in.adjustedNotchHeight =
+        hasCameraHousing() ? NotchViewMetrics::clampedAdjustment(settings.get(SettingsKeys::notchAdjustedHeight)) : 0;
+    const Frame f = frame(in);
+    const Sizing size{in.usesNotchMetrics};
+    QVariantMap map{
+        {"activity", m_activity},
+        {"usesNotchMetrics", in.usesNotchMetrics},
+        {"dismissProgress", f.dismissProgress},
+        {"restoreProgress", f.restoreProgress},
+        {"horizontalPadding", f.horizontalPadding},
+        {"opacity", f.opacity},
+        {"blur", f.blur},
+        {"popX", f.popX},
+        {"popY", f.popY},
+        {"squeezeX", f.squeezeX},
+        {"squeezeY", f.squeezeY},
+        {"hitTesting", f.hitTesting},
+        {"columnWidth", f.columnWidth},
+        {"columnHeight", f.columnHeight},
+        // Inner paddings of the trailing column's contents.
+        {"adjustingTrailingPadding", size.reducedInset(9.5)},
+        {"calendarTrailingPadding", size.reducedInset(9)},
+    };
+    const auto addColumn = [&map](const char* side, const Column& col) {
+        const QString prefix = QLatin1String(side);
+        map.insert(prefix + "Opacity", col.opacity);
+        map.insert(prefix + "Blur", col.blur);
+        map.insert(prefix + "WidthScale", col.widthScale);
+        map.insert(prefix + "ElevatedScaleX", col.elevatedScaleX);
+        map.insert(prefix + "PressedScaleY", col.pressedScaleY);
+        map.insert(prefix + "ExpandedScale", col.expandedScale);
+        map.insert(prefix + "PullScale", col.pullScale);
+    };
+    addColumn("leading", f.leading);
+    addColumn("trailing", f.trailing);
+    return map;
+}
+
+QVariantMap NotchLiveActivitiesModel::computeNowPlaying() const
+{
+    const NotchController& c = *m_controller;
+    SettingsStore& settings = c.settings();
+    NotchMediaControls& m = media();
+    const bool uses = usesNotchMetrics();
+    const Sizing size{uses};
+    const Track track = m.currentTrack();
+    const bool playing = m.isPlaying();
+    const bool hovered = c.isMouseInsideRightContent();
+
+    const ArtworkSlot slot = artworkSlot(uses, hasCameraHousing(), true, c.isQuickPeeking(), c.isPressed());
+    const QImage& image = track.albumArtBrightened;
+    const bool hasImage = !image.isNull();
+    const double base = baseArtworkCornerRadius(uses, c.isElevated());
+    const double radius = hasImage ? artworkCornerRadius(base, image.width(), image.height()) : base;
+    const bool disableFlip = settings.get(SettingsKeys::disableAlbumArtFlip);
+
+    const bool disableWaveform = settings.get(SettingsKeys::disableWaveform);
+    const bool expandOnHover = settings.get(SettingsKeys::expandNotchOnHover);
+    const bool replaces = replacesWaveformWithFocus();
+    const FocusReading focus = replaces ? readFocus() : FocusReading{};
+    const Trailing t = trailing(uses, replaces, disableWaveform, expandOnHover);
+    const HoverEffect effect = hoverEffect(uses, hovered);
+    const std::optional<QColor> palette =
+        track.colors.isEmpty() ? std::nullopt : std::optional<QColor>(track.colors.first());
+    const bool liveSpectrum = settings.get(SettingsKeys::useLiveWaveform) && isCaptureAuthorized();
+
+    return {
+        {"usesNotchMetrics", uses},
+        {"isPlaying", playing},
+        // The artwork slot and its holder.
+        {"slotSide", slot.side},
+        {"slotLeadingPadding", slot.leadingPadding},
+        {"slotOffsetY", slot.offsetY},
+        {"slotPeekScale", slot.peekScale},
+        {"holderScale", playing ? 1.0 : 0.85},
+        // The artwork.
+        {"hasArtwork", hasImage},
+        {"artworkSource", track.albumArtBrightenedSource()},
+        {"artworkIdentity", hasImage ? track.digestText() : QStringLiteral("no-artwork")},
+        {"baseCornerRadius", base},
+        {"cornerRadius", radius},
+        {"mirrored", hasImage && !disableFlip && m.isFlipped()},
+        {"transitionEnabled", !disableFlip},
+        {"artworkOpacity", hasImage && !playing ? 0.6 : 1.0},
+        // The trailing side.
+        {"replacesWithFocus", replaces},
+        {"focusIdentifier", focus.hasMode ? QVariant(focus.identifier) : QVariant()},
+        {"focusSymbol", focus.symbol},
+        {"focusTint", palette.value_or(grey(0.65))},
+        {"focusFrameSide", size.reducedLength(20)},
+        {"focusSymbolSize", size.reducedLength(14)},
+        {"focusOffsetY", uses ? 0.0 : -0.5},
+        {"cutoutSource", track.albumArtSource()},
+        {"disableWaveform", disableWaveform},
+        {"expandNotchOnHover", expandOnHover},
+        {"layer", QLatin1String(layerName(t.layer))},
+        {"hasHoverGlyph", t.hasHoverGlyph},
+        {"trailingPadding", t.trailingPadding},
+        {"hovered", hovered},
+        {"hoverOpacity", effect.opacity},
+        {"hoverScale", effect.scale},
+        {"hoverBlur", effect.blur},
+        {"hoverBrightness", effect.brightness},
+        {"hoverSaturation", effect.saturation},
+        // The meter.
+        {"artworkSide", size.artworkSide()},
+        {"meterColor", palette.value_or(grey(0.8))},
+        {"meterOpacity", track.title.isEmpty() && !playing ? 0.5 : 1.0},
+        {"meterPaused", c.isExpanded() || c.isHidden()},
+        {"songChangeToken", m.songChangeToken()},
+        {"usesLiveSpectrum", liveSpectrum},
+        // The play/pause symbols.
+        {"playPauseSymbol", playing ? QStringLiteral("pause.fill") : QStringLiteral("play.fill")},
+        {"playPauseColor", hovered ? QColor(Qt::white) : grey(0.55)},
+        {"hoverGlyphOpacity", hovered ? 0.85 : 0.0},
+        {"hoverGlyphScale", hovered ? 1.0 : 0.5},
+        {"hoverGlyphBlur", hovered ? 0.0 : 2.0},
+    };
+}
+
+QVariantMap NotchLiveActivitiesModel::computeLock() const
+{
+    const bool locked = isLocked();
+    const LockGlyph g = lockGlyph(usesNotchMetrics(), locked);
+    return {
+        {"isLocked", locked},
+        {"imageSide", g.imageSide},
+        {"symbolSize", g.symbolSize},
+        {"shackleMirrored", g.shackleMirrored},
+        {"shackleScaleX", g.shackleMirrored ? -1.0 : 1.0},
+        {"shackleOffsetX", g.shackleOffsetX},
+        {"bodyOffsetX", g.bodyOffsetX},
+        {"frameSide", g.frameSide},
+        {"offsetY", g.offsetY},
+        {"leadingPadding", g.leadingPadding},
+    };
+}
+
+QVariantMap NotchLiveActivitiesModel::computeAdjusting() const
+{
+    const Sizing size{usesNotchMetrics()};
+    return {
+        {"arrowSize", size.reducedLength(13.5)},
+        {"arrowPadding", size.reducedInset(10)},
+        {"text", adjustmentText(m_controller->settings().get(SettingsKeys::notchAdjustedHeight))},
+        {"trailingPadding", size.reducedInset(9.5)},
+    };
+}
+
+void NotchLiveActivitiesModel::recompute()
+{
+    if (!m_controller) return;
+    m_activity = QString::fromLatin1(NotchController::caseName(m_controller->liveActivity()));
+    m_frame.set(computeFrame());
+
+    // The contents animate their own changes with the springs keyed on them;
+    // everything else moves with the change that caused it.
+    const QVariantMap next = computeNowPlaying();
+    const QVariantMap& previous = m_nowPlaying.value();
+    const auto changed = [&](const char* key) { return previous.value(key) != next.value(key); };
+    std::optional<Animation> keyed;
+    if (!previous.isEmpty()) {
+        if (changed("replacesWithFocus")) keyed = Animation::springWithDuration(0.5, 0.375);
+        else if (changed("focusIdentifier")) keyed = Animation::spring(0.3, 1.0);
+        else if (changed("disableWaveform") || changed("expandNotchOnHover")) keyed = Animation::spring(0.2, 1.0);
+        else if (changed("isPlaying")) keyed = Animation::springWithDuration(0.6, 0.4);
+    }
+    if (keyed) withAnimation(m_controller->scheduler(), *keyed, [&] { m_nowPlaying.set(next); });
+    else m_nowPlaying.set(next);
+
+    m_lock.set(computeLock());
+    m_adjusting.set(computeAdjusting());
+}
+
+// MARK: hover
+
+void NotchLiveActivitiesModel::dispatchHover(bool leading, bool hovering)
+{
+    if (!m_controller || m_disappeared) return;
+    // With hover-to-expand on, the notch's own hover opens it instead.
+    if (m_controller->settings().get(SettingsKeys::expandNotchOnHover)) return;
+    if (m_controller->liveActivity() == LiveActivity::isPlaying) {
+        if (leading) handleNowPlayingLeadingHover(hovering);
+        else handleNowPlayingTrailingHover(hovering);
+    }
+}
+
+void NotchLiveActivitiesModel::handleNowPlayingLeadingHover(bool hovering)
+{
+    NotchController& c = *m_controller;
+    if (!usesNotchMetrics() || !c.hasLiveActivity() || c.liveActivity() != LiveActivity::isPlaying
+        || media().currentTrack().title.isEmpty())
+        return;
+    Scheduler& scheduler = c.scheduler();
+    scheduler.post([self = QPointer(this), hovering] {
+        if (!self || !self->m_controller || self->m_disappeared) return;
+        NotchController& c = *self->m_controller;
+        SettingsStore& settings = c.settings();
+        if (hovering && settings.get(SettingsKeys::enableHaptics) && settings.get(SettingsKeys::enableQuickPeek))
+            self->performHaptic();
+        withAnimation(c.scheduler(), Animation::springWithDuration(0.4, 0.3),
+                      [&] { c.setIsMouseInsideLeftContent(hovering); });
+        // A yield: the peek follows once the pointer flag has been drawn.
+        auto handle = std::make_shared<TaskHandle>();
+        *handle = c.scheduler().after(1e-10, [self, hovering, handle] {
+            if (handle->isCancelled() || !self || !self->m_controller || self->m_disappeared) return;
+            self->m_hoverTasks.removeIf([&](const TaskHandle& t) { return t.state() == handle->state(); });
+            if (!hovering) {
+                self->presentQuickPeek(false);
+                return;
+            }
+            // The title may have gone during the yield.
+            if (self->media().currentTrack().title.isEmpty()) return;
+            self->presentQuickPeek(true);
+        });
+        self->m_hoverTasks.append(*handle);
+    });
+}
+
+void NotchLiveActivitiesModel::handleNowPlayingTrailingHover(bool hovering)
+{
+    NotchController& c = *m_controller;
+    if (c.liveActivity() != LiveActivity::isPlaying) return;
+    SettingsStore& settings = c.settings();
+    if (hovering && settings.get(SettingsKeys::enableHaptics) && !settings.get(SettingsKeys::disableWaveform))
+        performHaptic();
+    withAnimation(c.scheduler(), Animation::spring(0.2, 1.0), [&] { c.setIsMouseInsideRightContent(hovering); });
+}
+
+// MARK: click
+
+void NotchLiveActivitiesModel::handleLeadingTap()
+{
+    if (!m_controller || m_disappeared) return;
+    if (m_controller->liveActivity() == LiveActivity::isPlaying) {
+        media().openSourceApp();
+        return;
+    }
+    expandNotch();
+}
+
+void NotchLiveActivitiesModel::handleTrailingTap()
+{
+    if (!m_controller || m_disappeared) return;
+    if (m_controller->liveActivity() == LiveActivity::isPlaying && handleNowPlayingTrailingTap()) return;
+    expandNotch();
+}
+
+bool NotchLiveActivitiesModel::handleNowPlayingTrailingTap()
+{
+    if (m_controller->liveActivity() != LiveActivity::isPlaying) return false;
+    media().togglePlayPause();
+    return true;
+}
+
+void NotchLiveActivitiesModel::handleDisappear()
+{
+    m_disappeared = true;
+    for (TaskHandle& task : m_hoverTasks) task.cancel();
+    m_hoverTasks.clear();
+}

@@ -1,0 +1,221 @@
+// The live activity and the quick peek inside the real notch view: where clicks
+// go, and pictures of each activity for review.
+#include "Orvane/Effects/QuickHarness.h"
+#include "Orvane/Effects/XvfbRelaunch.h"
+#include "Orvane/Notch/NotchFixture.h"
+
+#include "Orvane/App/StringCatalogue.h"
+#include "Orvane/NotchViews/NotchLiveActivitiesModel.h"
+#include "Orvane/NotchViews/NotchMediaControls.h"
+#include "Orvane/NotchViews/NotchQuickPeekModel.h"
+#include "Orvane/NotchViews/NotchViewModel.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QSignalSpy>
+#include <QTest>
+
+using LiveActivity = NotchController::LiveActivity;
+
+namespace {
+struct RecordingMedia final : NotchMediaControls {
+    Track track;
+    int toggles = 0;
+    int opens = 0;
+    bool isPlaying() const override { return true; }
+    void syncLovedState() override {}
+    void syncShuffleState() override {}
+    void syncRepeatState() override {}
+    void restartIdleTimer() override {}
+    void cancelIdleDebounce() override {}
+    void togglePlayPause() override { ++toggles; }
+    void openSourceApp() override { ++opens; }
+    Track currentTrack() const override { return track; }
+};
+
+void keepPicture(QQuickWindow* window, const QString& name)
+{
+    QDir dir(QCoreApplication::applicationDirPath());
+    while (!dir.exists(QStringLiteral("CMakeCache.txt")) && dir.cdUp()) {}
+    if (!dir.exists(QStringLiteral("CMakeCache.txt"))) return;
+    dir.mkpath(QStringLiteral("artifacts"));
+    window->grabWindow().save(dir.filePath(QStringLiteral("artifacts/") + name));
+}
+
+SettingsStore* g_settings = nullptr;
+
+struct ViewWorld {
+    NotchFixture notch;
+    std::unique_ptr<NotchController> controller;
+    QuickHarness harness;
+    RecordingMedia media;
+    QQuickItem* root = nullptr;
+    NotchLiveActivitiesModel* live = nullptr;
+
+    ViewWorld()
+    {
+        notch.setScreens({NotchScreens::housing(NotchScreens::builtIn, true, true, 0)});
+        controller = std::make_unique<NotchController>(
+            NotchScreens::builtIn, NotchEnvironment{notch.scheduler, notch.screens, *g_settings, notch.neighbours});
+        if (const auto s = controller->screen()) controller->updateNotchGeometry(*s);
+        controller->setIsVisible(true);
+        media.track.title = QStringLiteral("<img src=\"http://127.0.0.1:9/x.png\">Title");
+        media.track.artist = QStringLiteral("Artist");
+        root = harness.load("import QtQuick\nimport Orvane\nNotchView { width: 624; height: 320; controller: testController }",
+                            {{QStringLiteral("testController"), QVariant::fromValue(controller.get())}}, {624, 320});
+        if (!root) return;
+        live = root->findChild<NotchLiveActivitiesModel*>();
+        live->setMediaControls(&media);
+        live->setLockState([] { return false; });
+        live->setHapticPerformer([] {});
+        root->findChild<NotchQuickPeekModel*>()->setMediaControls(&media);
+        harness.window()->show();
+        QVERIFY(QTest::qWaitForWindowExposed(harness.window()));
+        settle();
+    }
+    void settle()
+    {
+        notch.scheduler.runUntilIdle();
+        harness.advance(2);
+    }
+    void show(LiveActivity activity)
+    {
+        controller->setLiveActivity(activity);
+        controller->setHasLiveActivity(activity != LiveActivity::none);
+        settle();
+    }
+    // By the visual tree: repeated and loaded items are not all in the object tree.
+    static QQuickItem* find(QQuickItem* from, const QString& name)
+    {
+        if (from->objectName() == name) return from;
+        for (QQuickItem* child : from->childItems())
+            if (QQuickItem* found = find(child, name)) return found;
+        return nullptr;
+    }
+    QQuickItem* item(const char* name) const { return find(root, QString::fromLatin1(name)); }
+    QRectF sceneRect(const char* name) const
+    {
+        QQuickItem* i = item(name);
+        return i ? i->mapRectToScene(QRectF(0, 0, i->width(), i->height())) : QRectF();
+    }
+    QPoint centreOf(const char* name) const
+    {
+        QQuickItem* i = item(name);
+        return i ? i->mapToScene(QPointF(i->width() / 2, i->height() / 2)).toPoint() : QPoint();
+    }
+    // The notch's own click: its pointer area's mouse area.
+    QObject* notchClickArea() const
+    {
+        QQuickItem* area = item("pointerArea");
+        for (QQuickItem* child : area->childItems())
+            if (child->inherits("QQuickMouseArea")) return child;
+        return nullptr;
+    }
+};
+}
+
+class LiveActivitiesQuickTest : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_dir;
+private slots:
+    void initTestCase()
+    {
+        g_settings = new SettingsStore(m_dir.filePath(QStringLiteral("com.pruvelkaston.Orvane.json")));
+        SettingsStore::setShared(g_settings);
+        StringCatalogue::install();
+    }
+
+    // A click on a column reaches the column's dispatch and not the notch's own
+    // click; without an activity the columns take no input at all.
+    void columnClicksStayInTheirColumn()
+    {
+        ViewWorld w;
+        QVERIFY(w.root);
+        w.show(LiveActivity::isPlaying);
+        // Pointing at a column hovers both the column and the notch under it.
+        QTest::mouseMove(w.harness.window(), w.centreOf("trailingActivityColumn"));
+        w.settle();
+        QVERIFY(w.controller->isMouseInsideRightContent());
+        QVERIFY(w.controller->isElevated());
+        QSignalSpy notchClicks(w.notchClickArea(), SIGNAL(clicked(QQuickMouseEvent*)));
+        QTest::mouseClick(w.harness.window(), Qt::LeftButton, {}, w.centreOf("leadingActivityColumn"));
+        QTest::mouseClick(w.harness.window(), Qt::LeftButton, {}, w.centreOf("trailingActivityColumn"));
+        w.settle();
+        QCOMPARE(w.media.opens, 1);
+        QCOMPARE(w.media.toggles, 1);
+        QCOMPARE(notchClicks.count(), 0);
+
+        // The activity on its way out: where its column stands unscaled, the click
+        // goes through to the notch.
+        w.controller->setHasLiveActivity(false);
+        w.settle();
+        QQuickItem* column = w.item("leadingActivityColumn");
+        const QPoint leading = column->parentItem()
+                                   ->mapToScene(QPointF(column->x() + column->width() / 2, column->y() + column->height() / 2))
+                                   .toPoint();
+        QVERIFY2(w.sceneRect("notchStack").contains(leading), qPrintable(QStringLiteral("%1,%2").arg(leading.x()).arg(leading.y())));
+        QTest::mouseClick(w.harness.window(), Qt::LeftButton, {}, leading);
+        w.settle();
+        QCOMPARE(w.media.opens, 1);
+        QCOMPARE(notchClicks.count(), 1);
+    }
+
+    // Pictures: the playing activity at rest and hovered, the padlock, the
+    // adjustment, and the track peek (whose title is shown as the text it is).
+    void pictures()
+    {
+        ViewWorld w;
+        QVERIFY(w.root);
+        w.show(LiveActivity::isPlaying);
+        keepPicture(w.harness.window(), QStringLiteral("live-playing.png"));
+        w.controller->setIsMouseInsideRightContent(true);
+        w.settle();
+        keepPicture(w.harness.window(), QStringLiteral("live-hover.png"));
+        w.controller->setIsMouseInsideRightContent(false);
+
+        w.controller->setQuickPeek(NotchController::QuickPeek::isPlaying);
+        w.controller->setIsQuickPeeking(true);
+        w.settle();
+        QQuickItem* marquee = w.item("trackMarquee");
+        QVERIFY(marquee);
+        QCOMPARE(marquee->property("text").toString(),
+                 QStringLiteral("<img src=\"http://127.0.0.1:9/x.png\">Title \u2219 Artist"));
+        // Every text the marquee draws is plain: the markup is shown, nothing is fetched.
+        QList<QQuickItem*> texts;
+        std::function<void(QQuickItem*)> collect = [&](QQuickItem* i) {
+            if (i->inherits("QQuickText")) texts.append(i);
+            for (QQuickItem* child : i->childItems()) collect(child);
+        };
+        collect(marquee);
+        QVERIFY(!texts.isEmpty());
+        for (QQuickItem* text : texts) QCOMPARE(text->property("textFormat").toInt(), 0 /* Text.PlainText */);
+        keepPicture(w.harness.window(), QStringLiteral("live-track-peek.png"));
+        w.controller->setIsQuickPeeking(false);
+
+        w.show(LiveActivity::isLocked);
+        QVERIFY(w.item("lockGlyph"));
+        keepPicture(w.harness.window(), QStringLiteral("live-padlock-unlocked.png"));
+        w.live->setLockState([] { return true; });
+        w.live->recompute();
+        w.settle();
+        keepPicture(w.harness.window(), QStringLiteral("live-padlock-locked.png"));
+
+        g_settings->set(SettingsKeys::notchAdjustedHeight, 1.5);
+        w.controller->setIsAdjusting(true);
+        w.show(LiveActivity::isAdjusting);
+        QCOMPARE(w.item("adjustingValue")->property("text").toString(), QStringLiteral("+1"));
+        keepPicture(w.harness.window(), QStringLiteral("live-adjusting.png"));
+        g_settings->set(SettingsKeys::notchAdjustedHeight, 0.0);
+    }
+};
+
+// The columns' blurs and the notch's clip are layers, which render only with a real scene graph.
+int main(int argc, char** argv)
+{
+    if (const auto code = relaunchUnderXvfb(argc, argv)) return *code;
+    qputenv("QSG_RENDER_LOOP", "basic");
+    QApplication app(argc, argv);
+    LiveActivitiesQuickTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "LiveActivitiesQuickTest.moc"
