@@ -31,8 +31,9 @@ Item {
     Item {
         id: container
         anchors.fill: parent
-        visible: cutout.hasContents && !root.usesMask
-        layer.enabled: cutout.hasContents
+        visible: cutout.hasContents
+        // Through a mask, the mask's composite is the layer instead.
+        layer.enabled: cutout.hasContents && !root.usesMask
         layer.smooth: true
         layer.textureSize: Qt.size(Math.ceil(width * root.pixelRatio), Math.ceil(height * root.pixelRatio))
 
@@ -81,10 +82,27 @@ Item {
         }
     }
 
+    // Through a mask: the stack and the mask's shapes are drawn only into the
+    // composite, so neither shows on its own while the artwork has contents.
+    ShaderEffectSource {
+        id: artTexture
+        anchors.fill: parent
+        visible: false
+        sourceItem: root.usesMask ? container : null
+        hideSource: true
+        textureSize: Qt.size(Math.ceil(width * root.pixelRatio), Math.ceil(height * root.pixelRatio))
+    }
+    ShaderEffectSource {
+        id: maskTexture
+        anchors.fill: parent
+        visible: false
+        sourceItem: root.usesMask ? root.maskSource : null
+        hideSource: root.usesMask && cutout.hasContents
+    }
     OpacityMask {
         anchors.fill: parent
         visible: root.usesMask && cutout.hasContents && root.maskSource !== null
-        source: container
-        maskSource: root.maskSource
+        source: artTexture
+        maskSource: maskTexture
     }
 }

@@ -29,9 +29,9 @@ Item {
         isPaused: root.isPaused === true
         hasArtwork: root.artworkSource.toString() !== ""
         artworkHasContents: artwork.hasContents
-        // Over artwork the bars are only the shapes the artwork shows through.
+        // Over artwork the bars are only the shapes the artwork shows through
+        // (the cut-out hides them as it draws them into its mask).
         color: artwork.hasContents ? "white" : root.color
-        visible: !artwork.hasContents
         amplitudeWidth: root.amplitudeWidth
         amplitudeHeight: root.amplitudeHeight
         amplitudeCount: root.amplitudeCount

@@ -91,6 +91,7 @@ Rectangle {
         }
 
         function test_slider() {
+            testHelper.setDark(true)   // the notch's appearance
             const slider = createTemporaryObject(sliderScene, top)
             testHelper.advance(0.5)
             shoot("NowPlaying-slider-rest.png")
@@ -98,6 +99,7 @@ Rectangle {
             slider.model.handleDragChanged(90)
             testHelper.advance(0.6)
             shoot("NowPlaying-slider-scrubbing.png")
+            testHelper.setDark(false)
         }
     }
 }

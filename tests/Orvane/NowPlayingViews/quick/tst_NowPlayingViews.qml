@@ -76,17 +76,17 @@ Item {
             const plain = createTemporaryObject(waveformScene, top, { isPlaying: true, color: "red" })
             testHelper.runPending()
             compare(plain.view.width, 24)
-            verify(plain.view.visible)
+            verify(plain.view.showsColorBars)
             compare(plain.view.artworkScale, Qt.size(22 / 24, 22 / 24))
 
             const art = createTemporaryObject(waveformScene, top, { isPlaying: true, artworkSource: Qt.resolvedUrl("artwork-dark.png") })
             testHelper.runPending()
-            verify(!art.view.visible)   // the artwork shows through the bars instead
+            verify(!art.view.showsColorBars)   // the artwork shows through the bars instead
             compare(art.view.artworkScale, Qt.size(22 / 24, 15 / 24))
 
             const missing = createTemporaryObject(waveformScene, top, { isPlaying: true, artworkSource: Qt.resolvedUrl("no-such-artwork.png") })
             testHelper.runPending()
-            verify(missing.view.visible)   // no pixels: the coloured bars stay
+            verify(missing.view.showsColorBars)   // no pixels: the coloured bars stay
         }
 
         function test_sliderLabelsAndScrubbingTrack() {
