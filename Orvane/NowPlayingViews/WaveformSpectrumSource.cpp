@@ -48,8 +48,9 @@ AudioManagerSpectrumSource::~AudioManagerSpectrumSource()
 
 AudioManagerSpectrumSource& AudioManagerSpectrumSource::shared()
 {
-    static AudioManagerSpectrumSource source(AudioManager::shared(), Scheduler::main());
-    return source;
+    // Lives for the process, like the centre that uses it.
+    static auto* source = new AudioManagerSpectrumSource(AudioManager::shared(), Scheduler::main());
+    return *source;
 }
 
 std::optional<quintptr> AudioManagerSpectrumSource::makeSpectrumAnalyzer()
