@@ -82,7 +82,6 @@ void WaveformView::start()
     if (m_started) return;
     m_started = true;
     if (!m_clock) m_clock = &WaveformAnimationClock::shared();
-    if (!m_center) m_center = &WaveformSpectrumCenter::shared();
     m_viewSize = size();
     updatePlacement();
     createBars();
@@ -423,6 +422,8 @@ bool WaveformView::registerLiveSpectrum()
         m_center->unregisterView(this, *m_liveSpectrumBandCount);
         m_liveSpectrumBandCount.reset();
     }
+    // The audio side is reached only once a waveform goes live.
+    if (!m_center) m_center = &WaveformSpectrumCenter::shared();
     if (!m_center->registerView(this, m_bars.count)) return false;
     m_liveSpectrumBandCount = m_bars.count;
     return true;
