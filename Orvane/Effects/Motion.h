@@ -26,6 +26,8 @@ public:
     Q_INVOKABLE static QVariantMap springDuration(double duration, double bounce = 0.0);
     Q_INVOKABLE static QVariantMap easeInOut(double duration);
     Q_INVOKABLE static QVariantMap easeOut(double duration);
+    // Starts slowly and ends at full speed (the curve 0.42, 0, 1, 1).
+    Q_INVOKABLE static QVariantMap easeIn(double duration);
     Q_INVOKABLE static QVariantMap linear(double duration);
     Q_INVOKABLE static QVariantMap none();
     Q_INVOKABLE static QVariantMap delayed(const QVariant& motion, double delay);
@@ -33,8 +35,32 @@ public:
     // Seconds until the motion is logically complete (delay included).
     Q_INVOKABLE static double completionTime(const QVariant& motion);
 
+    // A spring given by its physics (mass, stiffness, damping) with an initial
+    // velocity relative to the distance travelled (positive: towards the target).
+    // With a positive `cutoff` it stops there and snaps to its target.
+    Q_INVOKABLE static QVariantMap physicalSpring(double mass, double stiffness, double damping,
+                                                  double initialVelocity = 0, double cutoff = 0);
+    // Progress 0...1 (springs may overshoot) of a motion `seconds` after it began.
+    Q_INVOKABLE static double progressAt(const QVariant& motion, double seconds);
+
     static QVariantMap fromAnimation(const Animation& animation, double delay = 0);
     // An invalid or empty value gives nullopt (no motion chosen); a map of kind
     // "none" gives Animation::none().
     static std::optional<Animation> toAnimation(const QVariant& motion, double* delay = nullptr);
+};
+
+// The physical form of a spring, as Motion.physicalSpring describes it.
+struct PhysicalSpring {
+    double mass = 1;
+    double stiffness = 100;
+    double damping = 10;
+    double initialVelocity = 0;
+    double cutoff = 0;   // seconds; 0 = runs until it settles
+
+    double progress(double t) const;
+    // When the displacement and velocity stay below a thousandth of the distance.
+    double settlingDuration() const;
+    double completionTime() const { return cutoff > 0 ? cutoff : settlingDuration(); }
+    SpringMotion motion() const;
+    static std::optional<PhysicalSpring> from(const QVariant& motion);
 };

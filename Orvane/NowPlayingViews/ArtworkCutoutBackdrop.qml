@@ -1,27 +1,18 @@
 import QtQuick
 import Orvane
 
-// The artwork blurred and dimmed, filling the item.
-//   ArtworkCutoutBackdrop { source: "image://artwork/<digest>/thumbnail"; width: 20; height: 20 }
+// The artwork blurred, colour-boosted and pulled toward middle brightness, at
+// the item's width × height.
 Item {
     id: root
-
     property url source
+    readonly property bool hasContents: layer_.hasContents
+    implicitWidth: Math.max(0, width)
+    implicitHeight: Math.max(0, height)
 
-    clip: true
-
-    Image {
+    ArtworkCutoutLayer {
+        id: layer_
         anchors.fill: parent
         source: root.source
-        fillMode: Image.PreserveAspectCrop
-        smooth: true
-        visible: status === Image.Ready
-        layer.enabled: visible
-        layer.effect: BlurLayer { blur: Math.max(1, Math.min(root.width, root.height) / 8) }
-    }
-    Rectangle {
-        anchors.fill: parent
-        color: "black"
-        opacity: 0.2
     }
 }

@@ -1,100 +1,81 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
+import Orvane
 
-// The artwork with rounded corners, optionally mirrored, that turns over to the
-// next artwork when its identity changes (a change that comes during a turn waits
-// for it to finish, then the latest one is shown).
-//   ArtworkTransition { identity: digest; source: "image://artwork/<digest>/thumbnail"; cornerRadius: 5 }
+// Shows the artwork and, when its identity (or the mirroring flag) changes,
+// flips it like a card: the old artwork squeezes to a sliver, the new one springs
+// open over a black card. A change of `contentRevision` alone, or of the corner
+// radius or blend mode, applies in place.
 Item {
     id: root
-
-    property var identity
-    property var contentRevision: 0
+    property var  identity
+    property var  contentRevision: 0
     property real cornerRadius: 0
     property bool mirrored: false
     property bool transitionEnabled: true
     property string blendMode: "normal"
-    property url source
+    property url  source
+    readonly property alias model: flip
 
-    // What is drawn now, and the turn's angle about the vertical axis.
-    property url shownSource: source
-    property var shownIdentity: identity
-    property bool flipping: false
-    property bool pending: false
-    property real angle: 0
+    ArtworkFlipModel { id: flip }
 
-    function beginFlip() {
-        flipping = true
-        pending = false
-        flip.restart()
+    function frameNow() {
+        return { source: root.source, identity: root.identity, revision: root.contentRevision,
+                 cornerRadius: root.cornerRadius, mirrored: root.mirrored, blendMode: root.blendMode }
     }
-    function finishFlip() {
-        flipping = false
-        if (pending && identity !== shownIdentity) beginFlip()
-        else pending = false
+    // Several inputs changed in one pass count as one change.
+    property bool changePending: false
+    function noteChange() {
+        if (!completed || changePending) return
+        changePending = true
+        Qt.callLater(function() { root.changePending = false; flip.handleArtworkChange(frameNow(), root.transitionEnabled) })
     }
+    property bool completed: false
+    Component.onCompleted: { completed = true; flip.handleArtworkChange(frameNow(), transitionEnabled) }
+    onIdentityChanged: noteChange()
+    onContentRevisionChanged: noteChange()
+    onCornerRadiusChanged: noteChange()
+    onMirroredChanged: noteChange()
+    onTransitionEnabledChanged: noteChange()
+    onBlendModeChanged: noteChange()
+    onSourceChanged: noteChange()
 
-    onIdentityChanged: {
-        if (!transitionEnabled) {
-            shownIdentity = identity
-            shownSource = source
-            return
-        }
-        if (flipping) {
-            pending = true
-            return
-        }
-        if (identity !== shownIdentity) beginFlip()
-    }
-    onSourceChanged: if (!flipping && identity === shownIdentity) shownSource = source
-
-    SequentialAnimation {
-        id: flip
-        NumberAnimation { target: root; property: "angle"; from: 0; to: 90; duration: 180; easing.type: Easing.InQuad }
-        ScriptAction {
-            script: {
-                root.shownIdentity = root.identity
-                root.shownSource = root.source
-            }
-        }
-        NumberAnimation { target: root; property: "angle"; from: -90; to: 0; duration: 180; easing.type: Easing.OutQuad }
-        ScriptAction { script: root.finishFlip() }
+    MotionValue { id: outgoingValue; value: 0 }
+    MotionValue { id: currentValue; value: 1 }
+    MotionValue { id: effectValue; value: 1 }
+    Connections {
+        target: flip
+        function onOutgoingProgressChanged() { outgoingValue.animateTo(flip.outgoingProgress, flip.outgoingMotion) }
+        function onCurrentProgressChanged() { currentValue.animateTo(flip.currentProgress, flip.currentMotion) }
+        function onCurrentEffectProgressChanged() { effectValue.animateTo(flip.currentEffectProgress, flip.effectMotion) }
     }
 
     Item {
-        id: face
+        id: stack
         anchors.fill: parent
-        transform: [
-            Scale { origin.x: face.width / 2; xScale: root.mirrored ? -1 : 1 },
-            Rotation { origin.x: face.width / 2; origin.y: face.height / 2; axis { x: 0; y: 1; z: 0 } angle: root.angle }
-        ]
-
-        Image {
-            id: picture
+        ArtworkFlipFrame {
+            objectName: "outgoing"
             anchors.fill: parent
-            source: root.shownSource
-            fillMode: Image.PreserveAspectFit
-            smooth: true
-            mipmap: true
-            asynchronous: false
-            visible: false
+            visible: flip.hasOutgoing
+            frame: flip.outgoingFrame
+            progress: outgoingValue.value
+            effectProgress: outgoingValue.value
+            incoming: false
         }
-        Item {
-            id: corners
+        Rectangle {
+            objectName: "card"
             anchors.fill: parent
-            visible: false
-            Rectangle {
-                anchors.centerIn: parent
-                width: picture.paintedWidth
-                height: picture.paintedHeight
-                radius: root.cornerRadius
-            }
+            visible: flip.hasOutgoing && flip.hasCurrent
+            color: "black"
+            radius: flip.currentFrame.cornerRadius !== undefined ? flip.currentFrame.cornerRadius : 0
         }
-        OpacityMask {
+        ArtworkFlipFrame {
+            objectName: "current"
             anchors.fill: parent
-            visible: picture.status === Image.Ready
-            source: picture
-            maskSource: corners
+            visible: flip.hasCurrent
+            frame: flip.currentFrame
+            progress: currentValue.value
+            effectProgress: effectValue.value
+            incoming: true
         }
     }
 }

@@ -1,0 +1,50 @@
+import QtQuick
+import Qt5Compat.GraphicalEffects
+import Orvane
+
+// One frame of the artwork flip: the picture with the flash (brightness and
+// sheen), the blur, the rounded clip and the horizontal squeeze, each switched
+// on only while it has an effect.
+Item {
+    id: root
+    property var frame: ({})
+    property real progress: 1
+    property real effectProgress: 1
+    property bool incoming: true
+    readonly property real cornerRadius: frame.cornerRadius !== undefined ? frame.cornerRadius : 0
+    readonly property real brightness: incoming ? (1 - effectProgress) * 0.225 : 0
+    readonly property real sheen: incoming ? (1 - effectProgress) * 0.025 : 0
+    readonly property real blurRadius: incoming ? (1 - effectProgress) * 4.5 : effectProgress * 2.5
+    readonly property real horizontalScale: incoming ? progress * 0.9175 + 0.0825 : 1 - progress * 0.9175
+
+    transform: Scale { origin.x: root.width / 2; xScale: root.horizontalScale }
+
+    Item {
+        id: clipped
+        anchors.fill: parent
+        layer.enabled: root.cornerRadius > 0
+        layer.effect: OpacityMask {
+            maskSource: Rectangle { width: clipped.width; height: clipped.height; radius: root.cornerRadius }
+        }
+        Item {
+            anchors.fill: parent
+            layer.enabled: root.blurRadius > 0.15
+            layer.effect: BlurLayer { blur: root.blurRadius }
+            Item {
+                anchors.fill: parent
+                layer.enabled: root.brightness > 0 || root.sheen > 0
+                layer.effect: ShaderEffect {
+                    property real brightness: root.brightness
+                    property real sheen: root.sheen
+                    fragmentShader: "qrc:/Orvane/NowPlayingViews/shaders/flipglow.frag.qsb"
+                }
+                Image {
+                    anchors.fill: parent
+                    source: root.frame.source !== undefined ? root.frame.source : ""
+                    fillMode: Image.PreserveAspectCrop
+                    asynchronous: false
+                }
+            }
+        }
+    }
+}

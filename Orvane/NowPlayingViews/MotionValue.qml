@@ -1,0 +1,43 @@
+import QtQuick
+import Orvane
+
+// One number that moves to a target along a Motion (including the physical and
+// cut-off springs and the ease-in curve), driven by Qt's animation timer so that
+// a virtual animation driver steps it. `animateTo` starts from the value shown.
+QtObject {
+    id: root
+    property real value: 0
+    readonly property bool running: clock.running
+
+    property real from_: 0
+    property real to_: 0
+    property var motion_: ({})
+    property real elapsed_: 0
+    readonly property real length_: Math.max(0.001, Motion.completionTime(motion_))
+
+    function animateTo(target, motion) {
+        if (Motion.completionTime(motion) <= 0) { snapTo(target); return }
+        clock.stop()
+        from_ = value
+        to_ = target
+        motion_ = motion
+        elapsed_ = 0
+        clock.restart()
+    }
+    function snapTo(target) {
+        clock.stop()
+        to_ = target
+        value = target
+    }
+
+    onElapsed_Changed: if (clock.running) value = from_ + (to_ - from_) * Motion.progressAt(motion_, elapsed_)
+
+    property NumberAnimation clock: NumberAnimation {
+        target: root
+        property: "elapsed_"
+        from: 0
+        to: root.length_
+        duration: root.length_ * 1000
+        onFinished: root.value = root.to_
+    }
+}

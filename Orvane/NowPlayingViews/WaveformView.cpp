@@ -1,0 +1,532 @@
+#include "Orvane/NowPlayingViews/WaveformView.h"
+
+#include "Orvane/Effects/Motion.h"
+#include "Orvane/NowPlayingViews/WaveformAnimationClock.h"
+#include "Orvane/NowPlayingViews/WaveformSpectrumCenter.h"
+#include "Runtime/Animation.h"
+#include "Runtime/Scheduler.h"
+
+#include <QAbstractAnimation>
+#include <QGuiApplication>
+#include <QQuickWindow>
+#include <QSGFlatColorMaterial>
+#include <QSGGeometryNode>
+#include <QScreen>
+
+#include <cmath>
+
+// Repaints the bars on every frame of Qt's animation timer while one moves, so
+// a virtual animation driver steps them like every other animation.
+class WaveformFrameTicker final : public QAbstractAnimation {
+public:
+    explicit WaveformFrameTicker(WaveformView* view) : m_view(view) {}
+    int duration() const override { return -1; }
+
+protected:
+    void updateCurrentTime(int) override
+    {
+        m_view->update();
+        if (!m_view->isAnimating()) stop();
+    }
+
+private:
+    WaveformView* m_view;
+};
+
+namespace {
+constexpr double liveMoveDuration = 0.08;
+
+std::optional<quint64> parsedSeed(const QVariant& value)
+{
+    if (!value.isValid() || value.isNull()) return std::nullopt;
+    bool ok = false;
+    quint64 seed = 0;
+    if (value.typeId() == QMetaType::QString) seed = value.toString().toULongLong(&ok, 0);
+    else seed = value.toULongLong(&ok);
+    if (!ok) return std::nullopt;
+    return seed;
+}
+}
+
+WaveformView::WaveformView(QQuickItem* parent)
+    : QQuickItem(parent), m_scheduler(&Scheduler::main()), m_clock(nullptr), m_center(nullptr),
+      m_ticker(std::make_unique<WaveformFrameTicker>(this)), m_seed(WaveformGeometry::launchSeed()),
+      m_self(std::make_shared<WaveformView*>(this))
+{
+    setFlag(ItemHasContents, true);
+}
+
+WaveformView::~WaveformView()
+{
+    *m_self = nullptr;
+    leaveAnimationClock();
+    stopLiveSpectrum();
+    m_ticker->stop();
+}
+
+void WaveformView::setCollaborators(Scheduler& scheduler, WaveformAnimationClock& clock, WaveformSpectrumCenter& center)
+{
+    m_scheduler = &scheduler;
+    m_clock = &clock;
+    m_center = &center;
+}
+
+void WaveformView::componentComplete()
+{
+    QQuickItem::componentComplete();
+    start();
+}
+
+void WaveformView::start()
+{
+    if (m_started) return;
+    m_started = true;
+    if (!m_clock) m_clock = &WaveformAnimationClock::shared();
+    m_viewSize = size();
+    updatePlacement();
+    createBars();
+    scheduleAnimationSourceUpdate(WaveformTransition::continuous);
+}
+
+// Inputs: each applies its own step only when its value changed.
+
+void WaveformView::setPlaying(bool on)
+{
+    if (on == m_isPlaying) return;
+    m_isPlaying = on;
+    emit inputsChanged();
+    if (m_started) scheduleAnimationSourceUpdate(WaveformTransition::bridgeFromPresentation);
+}
+
+void WaveformView::setPaused(bool on)
+{
+    if (on == m_isPaused) return;
+    m_isPaused = on;
+    emit inputsChanged();
+    if (!m_started) return;
+    m_pendingTransition = WaveformTransition::bridgeFromPresentation;
+    scheduleAnimationSourceUpdate(WaveformTransition::continuous);
+}
+
+void WaveformView::setColor(const QColor& color)
+{
+    if (color.rgba() == m_color.rgba()) return;
+    m_color = color;
+    emit inputsChanged();
+    update();
+}
+
+void WaveformView::setHasArtwork(bool on)
+{
+    if (on == m_hasArtwork) return;
+    m_hasArtwork = on;
+    emit inputsChanged();
+    updatePlacement();
+}
+
+void WaveformView::setArtworkHasContents(bool on)
+{
+    if (on == m_artworkHasContents) return;
+    m_artworkHasContents = on;
+    // The other set of bars shows from here on; the live path starts afresh.
+    m_lastLiveTargetSizes.clear();
+    emit inputsChanged();
+    update();
+}
+
+void WaveformView::setAmplitudeWidth(double value)
+{
+    if (value == m_bars.width) return;
+    m_bars.width = value;
+    emit inputsChanged();
+    updatePlacement();
+    if (m_started) rebuildBars();
+}
+
+void WaveformView::setAmplitudeHeight(double value)
+{
+    if (value == m_bars.height) return;
+    m_bars.height = value;
+    emit inputsChanged();
+    updatePlacement();
+    if (m_started) rebuildBars();
+}
+
+void WaveformView::setAmplitudeCount(int value)
+{
+    value = std::max(value, 0);   // a negative count draws no bar
+    if (value == m_bars.count) return;
+    m_bars.count = value;
+    emit inputsChanged();
+    updatePlacement();
+    if (!m_started) return;
+    rebuildBars();
+    scheduleAnimationSourceUpdate(WaveformTransition::bridgeFromPresentation);
+}
+
+void WaveformView::setAmplitudeSpacing(double value)
+{
+    if (value == m_bars.spacing) return;
+    m_bars.spacing = value;
+    emit inputsChanged();
+    updatePlacement();
+    if (m_started) rebuildBars();
+}
+
+void WaveformView::setDuration(double value)
+{
+    if (value == m_duration) return;
+    m_duration = value;
+    emit inputsChanged();
+    if (m_started && m_isRegisteredWithAnimationClock) {
+        m_lastSimulatedAnimationTick.reset();
+        m_clock->refresh(this, WaveformTransition::continuous);
+    }
+}
+
+void WaveformView::setPauseDuration(double value)
+{
+    if (value == m_pauseDuration) return;
+    m_pauseDuration = value;
+    emit inputsChanged();
+}
+
+void WaveformView::setSeed(const QVariant& seed)
+{
+    m_seedValue = seed;
+    const quint64 effective = parsedSeed(seed).value_or(WaveformGeometry::launchSeed());
+    if (effective == m_seed) return;
+    m_seed = effective;
+    emit inputsChanged();
+    m_lastSimulatedAnimationTick.reset();
+    if (m_started && m_isRegisteredWithAnimationClock) m_clock->refresh(this, WaveformTransition::continuous);
+}
+
+void WaveformView::setAudioSourceRevision(int value)
+{
+    if (value == m_audioSourceRevision) return;
+    m_audioSourceRevision = value;
+    emit inputsChanged();
+    if (!m_started) return;
+    stopLiveSpectrum();
+    m_lastSimulatedAnimationTick.reset();
+    scheduleAnimationSourceUpdate(WaveformTransition::bridgeFromPresentation);
+}
+
+void WaveformView::setUsesLiveSpectrum(bool on)
+{
+    if (on == m_usesLiveSpectrum) return;
+    m_usesLiveSpectrum = on;
+    emit inputsChanged();
+    if (!m_started) return;
+    m_pendingTransition = WaveformTransition::bridgeFromPresentation;
+    scheduleAnimationSourceUpdate(WaveformTransition::continuous);
+}
+
+void WaveformView::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry)
+{
+    QQuickItem::geometryChange(newGeometry, oldGeometry);
+    if (newGeometry.size() == m_viewSize) return;
+    m_viewSize = newGeometry.size();
+    updatePlacement();
+    if (m_started) rebuildBars();
+}
+
+void WaveformView::updatePlacement()
+{
+    const auto placement = WaveformGeometry::resolvedArtworkPlacement(m_viewSize, m_bars, m_hasArtwork);
+    if (placement == m_placement) return;
+    m_placement = placement;
+    emit artworkPlacementChanged();
+}
+
+// Geometry.
+
+double WaveformView::pixelScale() const
+{
+    if (window()) return window()->effectiveDevicePixelRatio();
+    if (QScreen* screen = QGuiApplication::primaryScreen()) return screen->devicePixelRatio();
+    return 2.0;
+}
+
+QSizeF WaveformView::barSize(double level) const { return WaveformGeometry::barSize(level, m_bars, pixelScale()); }
+
+QPointF WaveformView::barPosition(int index) const { return WaveformGeometry::barPosition(index, m_viewSize, m_bars); }
+
+QSizeF WaveformView::presentationSize(const Bar& bar, double now) const
+{
+    if (!bar.moving || now >= bar.begin + bar.length) return bar.size;
+    const double t = now - bar.begin;
+    double p = 1;
+    if (bar.curve == Curve::spring) p = PhysicalSpring{1, 100, 10, 0, bar.length}.progress(t);
+    else p = Animation::easeOut(bar.length).progress(t);
+    return QSizeF(bar.from.width() + (bar.to.width() - bar.from.width()) * p,
+                  bar.from.height() + (bar.to.height() - bar.from.height()) * p);
+}
+
+QList<QSizeF> WaveformView::presentationSizes() const
+{
+    QList<QSizeF> sizes;
+    const double now = scheduler().now();
+    for (const Bar& bar : m_barLayers) sizes.append(presentationSize(bar, now));
+    return sizes;
+}
+
+QList<QSizeF> WaveformView::modelSizes() const
+{
+    QList<QSizeF> sizes;
+    for (const Bar& bar : m_barLayers) sizes.append(bar.size);
+    return sizes;
+}
+
+bool WaveformView::isAnimating() const
+{
+    const double now = scheduler().now();
+    for (const Bar& bar : m_barLayers)
+        if (bar.moving && now < bar.begin + bar.length) return true;
+    return false;
+}
+
+void WaveformView::createBars()
+{
+    Bar lowest;
+    lowest.size = barSize(0);
+    m_barLayers.assign(size_t(m_bars.count), lowest);
+    update();
+}
+
+void WaveformView::rebuildBars()
+{
+    m_liveLevels = QList<double>(m_bars.count, 0.0);
+    m_lastLiveTargetSizes.clear();
+    createBars();
+    if (m_isRegisteredWithAnimationClock) {
+        m_lastSimulatedAnimationTick.reset();
+        m_clock->refresh(this, WaveformTransition::bridgeFromPresentation);
+    }
+}
+
+void WaveformView::startFrames()
+{
+    update();
+    if (m_ticker->state() != QAbstractAnimation::Running) m_ticker->start();
+}
+
+// Sources.
+
+void WaveformView::scheduleAnimationSourceUpdate(WaveformTransition transition)
+{
+    if (transition == WaveformTransition::bridgeFromPresentation)
+        m_pendingTransition = WaveformTransition::bridgeFromPresentation;
+    if (m_isAnimationSourceUpdateScheduled) return;
+    m_isAnimationSourceUpdateScheduled = true;
+    std::weak_ptr<WaveformView*> weak = m_self;
+    // After the rest of this pass: any number of changes make one update.
+    scheduler().post([weak] {
+        auto self = weak.lock();
+        if (!self || !*self) return;
+        (*self)->m_isAnimationSourceUpdateScheduled = false;
+        (*self)->updateAnimationSource();
+    });
+}
+
+void WaveformView::updateAnimationSource()
+{
+    ++m_sourceUpdateCount;
+    const WaveformAnimationSource target = m_isPaused ? WaveformAnimationSource::suspended
+        : m_isPlaying && m_usesLiveSpectrum           ? WaveformAnimationSource::live
+                                                      : WaveformAnimationSource::simulated;
+    const WaveformTransition transition = target != m_animationSource ? WaveformTransition::bridgeFromPresentation
+                                                                      : m_pendingTransition;
+    m_pendingTransition = WaveformTransition::continuous;
+    switch (target) {
+    case WaveformAnimationSource::suspended:
+        stopLiveSpectrum();
+        leaveAnimationClock();
+        m_animationSource = WaveformAnimationSource::suspended;
+        break;
+    case WaveformAnimationSource::simulated:
+        stopLiveSpectrum();
+        m_animationSource = WaveformAnimationSource::simulated;
+        if (m_isRegisteredWithAnimationClock) {
+            m_clock->refresh(this, transition);
+        } else {
+            m_isRegisteredWithAnimationClock = true;
+            m_clock->registerView(this, transition);
+        }
+        break;
+    case WaveformAnimationSource::live:
+        if (!startLiveSpectrum(transition)) applySilentLiveLevels();
+        break;
+    }
+}
+
+void WaveformView::leaveAnimationClock()
+{
+    if (!m_isRegisteredWithAnimationClock) return;
+    m_isRegisteredWithAnimationClock = false;
+    m_lastSimulatedAnimationTick.reset();
+    if (m_clock) {
+        m_clock->removeView(this);
+        m_clock->scheduleNextTick();
+    }
+}
+
+void WaveformView::stopLiveSpectrum()
+{
+    if (!m_liveSpectrumBandCount) return;
+    if (m_center) m_center->unregisterView(this, *m_liveSpectrumBandCount);
+    m_liveSpectrumBandCount.reset();
+    m_lastLiveTargetSizes.clear();
+}
+
+double WaveformView::simulatedLevel(int index, qint64 tick) const
+{
+    return WaveformGeometry::simulatedLevel(m_seed, m_audioSourceRevision, index, tick, m_bars.height);
+}
+
+void WaveformView::applySimulatedTick(qint64 tick, std::optional<double> beginTime, bool bridgesFromPresentation)
+{
+    const double now = scheduler().now();
+    for (int i = 0; i < int(m_barLayers.size()); ++i) {
+        Bar& bar = m_barLayers[size_t(i)];
+        QSizeF from;
+        if (bridgesFromPresentation || !m_isPlaying) from = presentationSize(bar, now);
+        else from = barSize(simulatedLevel(i, tick - 1));
+        const QSizeF to = m_isPlaying ? barSize(simulatedLevel(i, tick)) : barSize(0);
+        bar.size = to;
+        bar.moving = from != to;   // a bar already where it goes costs no frames
+        bar.from = from;
+        bar.to = to;
+        bar.begin = beginTime.value_or(now);
+        bar.length = m_isPlaying ? m_duration : m_pauseDuration;
+        bar.curve = m_isPlaying ? Curve::spring : Curve::easeOut;
+    }
+    startFrames();
+}
+
+bool WaveformView::startLiveSpectrum(WaveformTransition transition)
+{
+    leaveAnimationClock();
+    if (transition == WaveformTransition::bridgeFromPresentation || !m_liveSpectrumBandCount)
+        seedLiveLevelsFromPresentation();
+    if (!registerLiveSpectrum()) return false;
+    m_animationSource = WaveformAnimationSource::live;
+    return true;
+}
+
+bool WaveformView::registerLiveSpectrum()
+{
+    if (m_liveSpectrumBandCount == m_bars.count) return true;
+    if (m_liveSpectrumBandCount) {
+        m_center->unregisterView(this, *m_liveSpectrumBandCount);
+        m_liveSpectrumBandCount.reset();
+    }
+    // The audio side is reached only once a waveform goes live.
+    if (!m_center) m_center = &WaveformSpectrumCenter::shared();
+    if (!m_center->registerView(this, m_bars.count)) return false;
+    m_liveSpectrumBandCount = m_bars.count;
+    return true;
+}
+
+void WaveformView::seedLiveLevelsFromPresentation()
+{
+    const double divisor = m_bars.height > 0 ? std::max(m_bars.height, 1.0) : 1.0;
+    QList<double> levels;
+    for (const QSizeF& size : presentationSizes()) levels.append(std::clamp(size.height() / divisor, 0.0, 1.0));
+    while (levels.size() < m_bars.count) levels.append(0);
+    m_liveLevels = levels;
+}
+
+void WaveformView::applySilentLiveLevels()
+{
+    stopLiveSpectrum();
+    leaveAnimationClock();
+    m_liveLevels = QList<double>(m_bars.count, 0.0);
+    applyLiveLevels();
+    m_animationSource = WaveformAnimationSource::live;
+}
+
+void WaveformView::receiveLiveLevels(const QList<double>& levels)
+{
+    if (levels.isEmpty()) return;
+    if (m_liveLevels.size() != m_bars.count) m_liveLevels = QList<double>(m_bars.count, 0.0);
+    if (m_bars.count == 0) {
+        applyLiveLevels();
+        return;
+    }
+    for (int i = 0; i < m_bars.count; ++i)
+        m_liveLevels[i] = i < levels.size() ? std::clamp(levels.at(i), 0.0, 1.0) : 0.0;
+    applyLiveLevels();
+}
+
+void WaveformView::applyLiveLevels()
+{
+    QList<QSizeF> targets;
+    for (int i = 0; i < int(m_barLayers.size()); ++i) targets.append(barSize(i < m_liveLevels.size() ? m_liveLevels.at(i) : 0));
+    if (targets == m_lastLiveTargetSizes) return;
+    m_lastLiveTargetSizes = targets;
+    const double now = scheduler().now();
+    for (int i = 0; i < int(m_barLayers.size()); ++i) {
+        Bar& bar = m_barLayers[size_t(i)];
+        // A new target mid-move starts from the previous target, not from the screen.
+        bar.from = bar.size;
+        bar.to = targets.at(i);
+        bar.size = targets.at(i);
+        bar.moving = bar.from != bar.to;
+        bar.begin = now;
+        bar.length = liveMoveDuration;
+        bar.curve = Curve::easeOut;
+    }
+    startFrames();
+}
+
+// Drawing: each bar a rounded rectangle (fully rounded ends) about its centre.
+
+QSGNode* WaveformView::updatePaintNode(QSGNode* old, UpdatePaintNodeData*)
+{
+    auto* node = static_cast<QSGGeometryNode*>(old);
+    const QList<QSizeF> sizes = presentationSizes();
+    constexpr int arcSegments = 6;
+    constexpr int pointsPerBar = 4 * (arcSegments + 1);
+    const int vertexCount = int(sizes.size()) * pointsPerBar * 3;
+    if (!node) {
+        node = new QSGGeometryNode;
+        auto* geometry = new QSGGeometry(QSGGeometry::defaultAttributes_Point2D(), vertexCount);
+        geometry->setDrawingMode(QSGGeometry::DrawTriangles);
+        node->setGeometry(geometry);
+        node->setFlag(QSGNode::OwnsGeometry);
+        auto* material = new QSGFlatColorMaterial;
+        node->setMaterial(material);
+        node->setFlag(QSGNode::OwnsMaterial);
+    }
+    QSGGeometry* geometry = node->geometry();
+    if (geometry->vertexCount() != vertexCount) geometry->allocate(vertexCount);
+    auto* vertices = geometry->vertexDataAsPoint2D();
+    int v = 0;
+    for (int i = 0; i < sizes.size(); ++i) {
+        const QPointF c = barPosition(i);
+        const double w = sizes.at(i).width(), h = sizes.at(i).height();
+        const double r = std::max(0.0, std::min(w, h) / 2);
+        const double hx = w / 2 - r, hy = h / 2 - r;
+        QPointF ring[pointsPerBar];
+        int k = 0;
+        const QPointF corners[4] = {{hx, hy}, {-hx, hy}, {-hx, -hy}, {hx, -hy}};
+        for (int q = 0; q < 4; ++q) {
+            for (int s = 0; s <= arcSegments; ++s) {
+                const double a = (q + double(s) / arcSegments) * M_PI / 2;
+                ring[k++] = c + corners[q] + QPointF(r * std::cos(a), r * std::sin(a));
+            }
+        }
+        for (int p = 0; p < pointsPerBar; ++p) {
+            const QPointF& a = ring[p];
+            const QPointF& b = ring[(p + 1) % pointsPerBar];
+            vertices[v++].set(float(c.x()), float(c.y()));
+            vertices[v++].set(float(a.x()), float(a.y()));
+            vertices[v++].set(float(b.x()), float(b.y()));
+        }
+    }
+    static_cast<QSGFlatColorMaterial*>(node->material())->setColor(m_color);
+    node->markDirty(QSGNode::DirtyGeometry | QSGNode::DirtyMaterial);
+    return node;
+}
