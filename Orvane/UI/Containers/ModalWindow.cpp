@@ -21,6 +21,11 @@ namespace {
 QQuickItem* make(const QUrl& url, const QVariantMap& properties, QObject* owner)
 {
     QQmlComponent component(&AppEngine::qml(), url);
+    // Creating from a component that failed to load crashes in Qt rather than failing.
+    if (!component.isReady()) {
+        qCWarning(lcModalWindow) << "Cannot show" << url << component.errorString();
+        return nullptr;
+    }
     QObject* made = component.createWithInitialProperties(properties);
     auto* item = qobject_cast<QQuickItem*>(made);
     if (!item) {

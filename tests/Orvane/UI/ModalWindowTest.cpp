@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QQuickItem>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <memory>
@@ -79,6 +80,15 @@ private slots:
         const QPointF centre = screens.mainScreen()->visibleFrame.center();
         QVERIFY(std::abs(frame.center().x() - centre.x()) <= 0.5);
         QVERIFY(std::abs(frame.center().y() - centre.y()) <= 0.5);
+    }
+
+    void contentThatFailsToLoadLeavesAnEmptyWindow()
+    {
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Cannot show.*Missing\\.qml"));
+        ModalWindow window(QUrl("qrc:/Orvane/Missing.qml"), {});
+        QVERIFY(!window.content());
+        QVERIFY(window.frame());
+        QCOMPARE(window.size(), QSize(1, 1));
     }
 
     void closeButtonOnlyWhenClosable()
