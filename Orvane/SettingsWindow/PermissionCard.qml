@@ -48,11 +48,10 @@ Item {
         color: ColorPalette.accent
         visible: false
     }
-    GaussianBlur {
+    FastBlur {
         anchors.fill: glowSource
         source: glowSource
         radius: 56
-        samples: 57
         transparentBorder: true
         opacity: 0.075
     }
