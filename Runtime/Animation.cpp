@@ -78,7 +78,7 @@ double Animation::progress(double t) const
     return 1;
 }
 
-// MARK: spring motion
+// spring motion
 
 double SpringMotion::displacement(double x0, double v0, double t) const
 {
@@ -143,7 +143,7 @@ double SpringMotion::settlingTime(double fraction) const
     return last;
 }
 
-// MARK: transactions
+// transactions
 
 namespace {
 struct Recorded {

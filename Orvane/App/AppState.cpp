@@ -65,7 +65,7 @@ AppState& AppState::shared()
 
 void AppState::post(std::function<void()> task) { m_c.scheduler.post(std::move(task)); }
 
-// MARK: launch
+// launch
 
 void AppState::launch()
 {
@@ -102,7 +102,7 @@ void AppState::migrateNowPlayingStyle()
         m_c.settings.set(SettingsKeys::nowPlayingStyle, NowPlayingStyle::glass);
 }
 
-// MARK: network path
+// network path
 
 void AppState::startReachabilityMonitor()
 {
@@ -147,7 +147,7 @@ void AppState::confirmNetworkSatisfied()
     m_c.services.scheduleUpdateChecks();
 }
 
-// MARK: launch at login
+// launch at login
 
 void AppState::applyLaunchAtLogin(bool enabled)
 {
@@ -162,7 +162,7 @@ void AppState::applyLaunchAtLogin(bool enabled)
         m_c.settings.set(SettingsKeys::launchAtLogin, registered);
 }
 
-// MARK: settings observers
+// settings observers
 
 template <class Key, class Handler>
 void AppState::subscribe(const Key& key, Handler handler)

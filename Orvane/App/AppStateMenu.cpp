@@ -86,7 +86,7 @@ MeetingService meetingService(CalendarManager::EventMeetingType type)
 
 }
 
-// MARK: the item and the menu
+// the item and the menu
 
 StatusTray& AppState::statusItem()
 {
@@ -178,7 +178,7 @@ void AppState::decorate(QAction* action, const QIcon& icon)
     if (m_c.systemVersion.isAtLeast(27)) action->setIconVisibleInMenu(true);
 }
 
-// MARK: building
+// building
 
 std::unique_ptr<QMenu> AppState::buildStatusMenu()
 {
@@ -417,7 +417,7 @@ void AppState::addDisplayMenu(QMenu& menu)
     }
 }
 
-// MARK: actions
+// actions
 
 void AppState::setPlaybackSpeed(double speed, QAction* parent)
 {

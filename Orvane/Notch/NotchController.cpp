@@ -60,7 +60,7 @@ void NotchController::setNotificationContext(std::optional<NotificationContext> 
     emit notificationContextChanged();
 }
 
-// MARK: settings
+// settings
 
 bool NotchController::hideFromScreenCapture() const { return m_env.settings.get(SettingsKeys::hideFromScreenCapture); }
 bool NotchController::forceSimulatedNotch() const { return m_env.settings.get(SettingsKeys::forceSimulatedNotch); }
@@ -99,7 +99,7 @@ bool NotchController::swipeToDismiss() const { return m_env.settings.get(Setting
 bool NotchController::swipeToSkip() const { return m_env.settings.get(SettingsKeys::swipeToSkip); }
 bool NotchController::swipeToToggle() const { return m_env.settings.get(SettingsKeys::swipeToToggle); }
 
-// MARK: screen and base geometry
+// screen and base geometry
 
 std::optional<ScreenInfo> NotchController::screen() const
 {
@@ -152,7 +152,7 @@ void NotchController::updateNotchGeometry(const ScreenInfo& s)
     setNotchExpandedHeight(g.expandedHeight);
 }
 
-// MARK: drawn metrics
+// drawn metrics
 
 double NotchController::notificationExtraWidth() const
 {
@@ -344,7 +344,7 @@ void NotchController::watchDrawnMetricInputs()
     connect(this, &NotchController::isHiddenChanged, this, &NotchController::updatePointerMask);
 }
 
-// MARK: swipe region
+// swipe region
 
 QRectF NotchController::swipeRegion() const
 {
@@ -377,7 +377,7 @@ void NotchController::cancelSwipeResetTasks()
     quickPeekResetDebounce = {};
 }
 
-// MARK: case names (the simulator's State)
+// case names (the simulator's State)
 
 const char* NotchController::caseName(Notification value)
 {

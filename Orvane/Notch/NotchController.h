@@ -154,7 +154,7 @@ public:
 
     const QString& displayUUID() const { return m_displayUUID; }
 
-    // MARK: observable state
+    // observable state
     quint64 backdropLumaGeneration() const { return m_backdropLumaGeneration.value(); }
     void setBackdropLumaGeneration(quint64 value) { m_backdropLumaGeneration.set(value); }
     bool isHidden() const { return m_isHidden.value(); }
@@ -271,7 +271,7 @@ public:
     const std::optional<NotificationContext>& notificationContext() const { return m_notificationContext; }
     void setNotificationContext(std::optional<NotificationContext> context);   // notifies on every write
 
-    // MARK: untracked bookkeeping (read and written by the controller's Parts)
+    // untracked bookkeeping (read and written by the controller's Parts)
     bool topEdgePressStarted = false;
     quint64 disableTransitionNonce = 0;
     TaskHandle notificationCloseDebounce;
@@ -306,7 +306,7 @@ public:
     // The backdrop luminance readers of the views; absent until the effects provide one.
     MaterialLuminanceAggregator* backdropLuminanceAggregator() const { return m_backdropLuminanceAggregator; }
 
-    // MARK: settings (read fresh on every use)
+    // settings (read fresh on every use)
     bool hideFromScreenCapture() const;
     bool forceSimulatedNotch() const;
     double notchAdjustedWidth() const;
@@ -331,7 +331,7 @@ public:
     bool swipeToSkip() const;
     bool swipeToToggle() const;
 
-    // MARK: screen, geometry and drawn metrics
+    // screen, geometry and drawn metrics
     std::optional<ScreenInfo> screen() const;
     bool hasNotch() const;
     bool hasSimulatedNotch() const;
@@ -372,7 +372,7 @@ public:
     QRectF pointerRegionInPanel() const;
     void cancelSwipeResetTasks();
 
-    // MARK: panels
+    // panels
     static QRectF panelFrame(const ScreenInfo& screen);
     void makeWindows(const ScreenInfo& screen);
     void rebuildWindows(const ScreenInfo& screen);
@@ -383,7 +383,7 @@ public:
     void applySharingType(bool hidden);
     void tearDownWindows();
 
-    // MARK: enablement, visibility and disable
+    // enablement, visibility and disable
     void enable();
     void reload(bool rebuildingWindows);
     void disable(bool immediately);
@@ -403,13 +403,13 @@ public:
     // `isQuickPeeking` cleared under the given animation.
     void endQuickPeek(double duration, double bounce);
 
-    // MARK: notifications
+    // notifications
     void showNotification(bool isShowing, Notification notification, bool force, std::function<void()> completion,
                           double animationDuration, double duration);
     bool isNotificationAllowed(Notification notification) const;
     void scheduleNotificationClose(quint64 generation, double duration);
 
-    // MARK: live activities
+    // live activities
     void setLiveActivity(bool isShowing, LiveActivity activity, bool force, std::optional<bool> animated,
                          std::optional<ExpandedActivity> expandedActivityOverride, std::function<void()> completion,
                          double duration);
@@ -423,15 +423,15 @@ public:
     // What follows every live-activity hide (also a notification's hand-over).
     void liveActivityDidHide(std::function<void()> completion);
 
-    // MARK: expand and collapse
+    // expand and collapse
     void setExpanded(bool expanded, bool quick, bool restoresLiveActivity);
     void setOutputVisible(bool visible, bool quick);
 
-    // MARK: quick peeks
+    // quick peeks
     void showQuickPeek(bool isShowing, QuickPeek peek, bool bouncy, double animationDuration, double bounceOffset,
                        double duration);
 
-    // MARK: expanded and idle activities
+    // expanded and idle activities
     ExpandedActivity effectiveIdleActivity() const;
     bool isDuoIdleActivityForced() const;
     QList<ExpandedActivity> availableExpandedActivities() const;
@@ -443,7 +443,7 @@ public:
     bool cycleExpandedActivity();
     void idleActivityDidChange();
 
-    // MARK: pointer tracking and context menu
+    // pointer tracking and context menu
     void installTopEdgeMonitors();
     void removeTopEdgeMonitors();
     QRectF topEdgeRegion() const;
@@ -457,10 +457,10 @@ public:
     std::unique_ptr<QMenu> makeContextMenu();
     void openSettingsFromMenu();
 
-    // MARK: swipes
+    // swipes
     NotchSwipes swipes();
 
-    // MARK: adjustment preview and media-key edge
+    // adjustment preview and media-key edge
     void showAdjustmentPreview(bool isActive, bool usesQuickPeek);
     void stretchForMediaKeyEdge(NotchSwipeDirection direction);
     void restoreMediaKeyEdge();

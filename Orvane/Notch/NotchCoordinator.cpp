@@ -62,7 +62,7 @@ QList<NotchController*> NotchCoordinator::registryControllers() const
     return result;
 }
 
-// MARK: targets and lookups
+// targets and lookups
 
 QStringList NotchCoordinator::targetDisplayUUIDs() const
 {
@@ -172,7 +172,7 @@ NotchController* NotchCoordinator::primaryController()
     return makeController(uuid, true);
 }
 
-// MARK: refresh
+// refresh
 
 QSet<QString> NotchCoordinator::newTargetDisplayUUIDs() const
 {

@@ -36,7 +36,7 @@ public:
     // The registry: every controller the coordinator owns, by display UUID.
     QMap<QString, NotchController*> controllersByDisplayUUID() const;
 
-    // MARK: targets and lookups
+    // targets and lookups
     QStringList targetDisplayUUIDs() const;
     std::optional<QString> resolvedDisplayUUID(const std::optional<QString>& displayUUID) const;
     NotchController* controller(const std::optional<QString>& displayUUID, bool create);
@@ -44,7 +44,7 @@ public:
     // Never null: without a target display, a detached controller that has no panels.
     NotchController* primaryController();
 
-    // MARK: refresh
+    // refresh
     void reloadDisplays(bool rebuildingWindows);
     void refreshControllers();
     void updateVisibility();
@@ -59,7 +59,7 @@ public:
     // controller wants it, and stops it otherwise. Decided once for all displays.
     void refreshMediaKeyMonitoring();
 
-    // MARK: requests
+    // requests
     void showNotification(bool isShowing, Notification notification, bool force,
                           const std::optional<QString>& displayUUID, std::function<void()> completion,
                           double animationDuration, double duration);

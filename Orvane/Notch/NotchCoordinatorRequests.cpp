@@ -40,7 +40,7 @@ void serveList(const QList<NotchController*>& list, std::function<void()> comple
 }
 }
 
-// MARK: selectors
+// selectors
 
 NotchController* NotchCoordinator::controllerForNotification(bool isShowing, Notification notification,
                                                              const std::optional<QString>& displayUUID)
@@ -75,7 +75,7 @@ NotchController* NotchCoordinator::controllerForQuickPeek(bool isShowing, QuickP
     return controller(displayUUID, isShowing);
 }
 
-// MARK: routed requests
+// routed requests
 
 void NotchCoordinator::showNotification(bool isShowing, Notification notification, bool force,
                                         const std::optional<QString>& displayUUID, std::function<void()> completion,
@@ -247,7 +247,7 @@ NotchController* NotchCoordinator::notchedController(const std::optional<QString
     return nullptr;
 }
 
-// MARK: aggregate readers
+// aggregate readers
 
 NotchController::LiveActivity NotchCoordinator::liveActivity() const
 {

@@ -57,7 +57,7 @@ NotchSwipes NotchController::swipes()
     return s;
 }
 
-// MARK: shared steps
+// shared steps
 
 void NotchSwipes::later(std::function<void(const NotchSwipes&, NotchController&)> body) const
 {
@@ -93,7 +93,7 @@ void NotchSwipes::resetGesture(double response) const
     });
 }
 
-// MARK: sideways swipes
+// sideways swipes
 
 bool NotchSwipes::showsNowPlaying() const
 {
@@ -219,7 +219,7 @@ void NotchSwipes::handleHorizontalSwipe(bool leftwards, EventPhase phase, EventP
     });
 }
 
-// MARK: vertical swipes
+// vertical swipes
 
 bool NotchSwipes::isLockedActivity() const
 {

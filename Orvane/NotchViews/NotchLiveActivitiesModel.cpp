@@ -87,7 +87,7 @@ void NotchLiveActivitiesModel::joinSharedServices()
                                  &NotchLiveActivitiesModel::recompute);
 }
 
-// MARK: collaborators
+// collaborators
 
 NotchMediaControls& NotchLiveActivitiesModel::media() const
 {
@@ -159,7 +159,7 @@ void NotchLiveActivitiesModel::presentQuickPeek(bool isShowing)
     else m_controller->showQuickPeek(isShowing, QuickPeek::isPlaying, true, 0.4, -0.3, 0);
 }
 
-// MARK: derived values
+// derived values
 
 bool NotchLiveActivitiesModel::hasCameraHousing() const
 {
@@ -381,7 +381,7 @@ void NotchLiveActivitiesModel::recompute()
     m_adjusting.set(computeAdjusting());
 }
 
-// MARK: hover
+// hover
 
 void NotchLiveActivitiesModel::dispatchHover(bool leading, bool hovering)
 {
@@ -436,7 +436,7 @@ void NotchLiveActivitiesModel::handleNowPlayingTrailingHover(bool hovering)
     withAnimation(c.scheduler(), Animation::spring(0.2, 1.0), [&] { c.setIsMouseInsideRightContent(hovering); });
 }
 
-// MARK: click
+// click
 
 void NotchLiveActivitiesModel::handleLeadingTap()
 {

@@ -35,7 +35,7 @@ Item {
     // Pointer input reaches the columns only while an activity shows on the closed notch.
     enabled: f.hitTesting === true
 
-    // MARK: animated values of the frame
+    // animated values of the frame
 
     property real padX: 0
     ModelAnimation on padX { to: view.f.horizontalPadding ?? 0; model: liveModel; modelProperty: "frame" }
@@ -52,7 +52,7 @@ Item {
     property real squeezeY: 1
     ModelAnimation on squeezeY { to: view.f.squeezeY ?? 1; model: liveModel; modelProperty: "frame" }
 
-    // MARK: animated values of the now-playing contents
+    // animated values of the now-playing contents
 
     property real holderScale: 1
     ModelAnimation on holderScale { to: view.np.holderScale ?? 1; model: liveModel; modelProperty: "nowPlaying" }
@@ -83,7 +83,7 @@ Item {
     property real meterOpacity: 1
     ModelAnimation on meterOpacity { to: view.np.meterOpacity ?? 1; model: liveModel; modelProperty: "nowPlaying" }
 
-    // MARK: animated values of the padlock (as the lock state's own change moved)
+    // animated values of the padlock (as the lock state's own change moved)
 
     property real shackleScaleX: 1
     ModelAnimation on shackleScaleX { to: view.lk.shackleScaleX ?? 1; model: liveModel; modelProperty: "lock" }
@@ -95,7 +95,7 @@ Item {
     readonly property var glyphTransition: Transitions.combined(Transitions.scale(0.00001), Transitions.blurReplace(true))
     readonly property var symbolTransition: Transitions.combined(Transitions.scale(0.00001), Transitions.opacity())
 
-    // MARK: the two columns, popped and squeezed with the notch about its top centre
+    // the two columns, popped and squeezed with the notch about its top centre
 
     Item {
         id: body
@@ -205,7 +205,7 @@ Item {
         }
     }
 
-    // MARK: the artwork slot (leading, now playing)
+    // the artwork slot (leading, now playing)
 
     Component {
         id: artworkSlotComponent
@@ -274,7 +274,7 @@ Item {
         }
     }
 
-    // MARK: the trailing side (now playing)
+    // the trailing side (now playing)
 
     Component {
         id: nowPlayingTrailingComponent
@@ -435,7 +435,7 @@ Item {
         }
     }
 
-    // MARK: the padlock (leading, locked screen)
+    // the padlock (leading, locked screen)
 
     Component {
         id: lockComponent
@@ -484,7 +484,7 @@ Item {
         }
     }
 
-    // MARK: the adjustment (drawn black over the rose notch)
+    // the adjustment (drawn black over the rose notch)
 
     Component {
         id: adjustingLeadingComponent

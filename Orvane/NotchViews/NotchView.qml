@@ -19,7 +19,7 @@ Item {
     }
     Component.onDestruction: vm.handleDisappear()
 
-    // MARK: animated values (each follows the transaction of the change that moved it)
+    // animated values (each follows the transaction of the change that moved it)
 
     property real effectiveWidth: 0
     ModelAnimation on effectiveWidth { to: root.lay.effectiveWidth ?? 0; model: vm; modelProperty: "layout" }
@@ -107,7 +107,7 @@ Item {
             Scale { origin.x: stack.width / 2; yScale: root.swipeDownScaleY }
         ]
 
-        // MARK: notch body: the fill and the expanded layer clipped to the notch
+        // notch body: the fill and the expanded layer clipped to the notch
         // shape, the outline over them, the shadow under.
         Item {
             id: body
@@ -161,7 +161,7 @@ Item {
             }
         }
 
-        // MARK: skip chevron row (present only while swipe-to-skip is on)
+        // skip chevron row (present only while swipe-to-skip is on)
         Item {
             id: chevronRow
             objectName: "chevronRow"
@@ -180,7 +180,7 @@ Item {
             ]
         }
 
-        // MARK: compact slots
+        // compact slots
         NotchCompactContent {
             id: compact
             objectName: "compactContent"
@@ -197,7 +197,7 @@ Item {
             transform: Scale { origin.x: compact.width / 2; xScale: root.contentWidthScale }
         }
 
-        // MARK: pointer: hover and press over the padded rectangle, click on the notch.
+        // pointer: hover and press over the padded rectangle, click on the notch.
         Item {
             id: pointerArea
             objectName: "pointerArea"

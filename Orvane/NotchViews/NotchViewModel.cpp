@@ -77,7 +77,7 @@ void NotchViewModel::setController(NotchController* controller)
     recompute();
 }
 
-// MARK: derived values
+// derived values
 
 NotchMetricInputs NotchViewModel::metricInputs() const
 {
@@ -309,7 +309,7 @@ QVariantMap NotchViewModel::layoutMap() const
     };
 }
 
-// MARK: collaborators
+// collaborators
 
 void NotchViewModel::setSources(QObject* volume, QObject* brightness)
 {
@@ -363,7 +363,7 @@ void NotchViewModel::resetSwipes(double response)
     if (m_controller) m_controller->swipes().resetGesture(response);
 }
 
-// MARK: hover
+// hover
 
 void NotchViewModel::handleHover(bool hovering)
 {
@@ -425,7 +425,7 @@ void NotchViewModel::handleHover(bool hovering)
     withAnimation(raise, [&] { c.setIsElevated(hovering); });
 }
 
-// MARK: tap and press
+// tap and press
 
 void NotchViewModel::handleTap()
 {
@@ -461,7 +461,7 @@ void NotchViewModel::handleDisappear()
     if (m_controller) m_controller->cancelSwipeResetTasks();
 }
 
-// MARK: state reactions
+// state reactions
 
 void NotchViewModel::expandedDidChange()
 {
@@ -497,7 +497,7 @@ void NotchViewModel::shouldResetSwipesDidChange()
     });
 }
 
-// MARK: cutout transition
+// cutout transition
 
 void NotchViewModel::setCutout(QPointF anchor, double scale, double width, double content)
 {

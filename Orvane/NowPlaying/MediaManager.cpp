@@ -90,7 +90,7 @@ MediaManager& MediaManager::shared()
     return *instance;
 }
 
-// MARK: observation
+// observation
 
 bool MediaManager::shouldObserveNowPlaying() const
 {
@@ -200,7 +200,7 @@ void MediaManager::stopNowPlayingObservation()
     resetNowPlaying();
 }
 
-// MARK: presence
+// presence
 
 bool MediaManager::isNowPlayingAvailable() const
 {
@@ -255,7 +255,7 @@ bool MediaManager::isMediaActivityShown()
 
 void MediaManager::endMediaActivity() { m_neighbours.endLiveActivity(); }
 
-// MARK: position poll
+// position poll
 
 void MediaManager::startPositionTimer()
 {
@@ -274,7 +274,7 @@ void MediaManager::stopPositionTimer()
     m_timerCancellable = TaskHandle();
 }
 
-// MARK: workspace and session
+// workspace and session
 
 void MediaManager::handleApplicationTermination(const RunningApplication& application)
 {

@@ -102,7 +102,7 @@ public:
     // in tests without the application reach no model).
     static MediaManager* sharedIfMade();
 
-    // MARK: observable state
+    // observable state
 #define ORVANE_MEDIA_FLAG(name, setter)                                                                  \
     bool name() const { return m_##name.value(); }                                                       \
     void setter(bool value) { m_##name.set(value); }
@@ -171,7 +171,7 @@ public:
     PlayerLink* music() const { return m_music; }
     PlayerLink* spotify() const { return m_spotify; }
 
-    // MARK: plain state
+    // plain state
     bool appleEventsAllowed = true;
     bool isNowPlayingObservationEnabled = false;
     bool hasCompletedInitialNowPlayingSetup = false;
@@ -193,7 +193,7 @@ public:
     bool isArtworkFetchRunning() const { return bool(m_artworkFetchTask); }
     bool isIdleTimerPending() const { return m_idleDebounce.isValid() && !m_idleDebounce.isFinished(); }
 
-    // MARK: the model (7.101)
+    // the model (7.101)
     bool shouldObserveNowPlaying() const;
     void updateNowPlayingObservation();
     void refreshNowPlaying();
@@ -213,18 +213,18 @@ public:
     void sendTimerStartSignal() { startPositionTimer(); }
     void sendTimerStopSignal() { stopPositionTimer(); }
 
-    // MARK: playing state (7.103)
+    // playing state (7.103)
     void updatePlayingState(bool isPlaying, bool skipIdleDelay);
     void updateSourceAppActive();
     void resetNowPlaying();
 
-    // MARK: idle and hide timers (7.110)
+    // idle and hide timers (7.110)
     void restartIdleTimer();
     void cancelIdleTimer() { m_idleDebounce.cancel(); }
     void updateHideIdleTimer();
     void scheduleHideIdle(double minutes);
 
-    // MARK: track rebuild (7.111)
+    // track rebuild (7.111)
     void applyNowPlayingInfo(bool suppressQuickPeek);
     void refreshShareLink();
     bool isTransientNowPlaying() const;
@@ -238,10 +238,10 @@ public:
     static std::optional<double> doubleValue(const QString& key, const QVariantMap& info);
     static QString sha256Hex(const QByteArray& data);
 
-    // MARK: track-change peek (7.114)
+    // track-change peek (7.114)
     void showTrackChangePeek(bool suppressQuickPeek);
 
-    // MARK: artwork and links (7.105)
+    // artwork and links (7.105)
     void updateShareUrl(const QVariantMap& info);
     static std::optional<qint64> integerValue(const QString& key, const QVariantMap& info);
     void nowPlayingInfo(const QString& bundleIdentifier, std::function<void(QVariantMap)> reply);
@@ -268,7 +268,7 @@ public:
     // The pool's decoder: makeArtwork on a worker thread, the result posted back.
     static ArtworkDecoder poolDecoder(QObject* context);
 
-    // MARK: player links (7.104)
+    // player links (7.104)
     bool isMusicRunning() const;
     bool isSpotifyRunning() const;
     bool isApplicationReady(const QString& bundleIdentifier) const;
@@ -291,7 +291,7 @@ public:
         m_locateSpotifyExecutable = std::move(locate);
     }
 
-    // MARK: read cycles (7.112)
+    // read cycles (7.112)
     void fetchFromScriptingSource(bool forceArtwork, bool suppressQuickPeek);
     void fetchMusicNowPlaying(bool forceArtwork, bool suppressQuickPeek);
     void setRepeatFlags(bool isRepeating, bool isRepeatingOne);
@@ -301,11 +301,11 @@ public:
     std::optional<Scripting::MusicERpt> pendingMusicRepeatMode;
     std::optional<Scripting::SpotifyRepeatMode> spotifyRepeatMode;
 
-    // MARK: player notifications and position (7.113)
+    // player notifications and position (7.113)
     void handlePlayerInfoChanged(const QString& name, const QVariant& object, const QVariantMap& userInfo);
     void refreshPlaybackPosition();
 
-    // MARK: transport (7.106)
+    // transport (7.106)
     void nextTrack();
     void previousTrack();
     void seek();
@@ -316,7 +316,7 @@ public:
     static void focusBrowserTab(Players& players, const QString& bundleIdentifier, const QString& title,
                                 std::optional<qint32> sourcePid);
 
-    // MARK: favourite, shuffle and repeat (7.107)
+    // favourite, shuffle and repeat (7.107)
     void toggleLoved();
     void toggleShuffle();
     void toggleRepeat();

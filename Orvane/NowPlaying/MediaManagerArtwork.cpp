@@ -53,7 +53,7 @@ struct MediaManager::ArtworkFetch {
     bool isCancelled() const { return cancelled->load(); }
 };
 
-// MARK: the track link
+// the track link
 
 std::optional<qint64> MediaManager::integerValue(const QString& key, const QVariantMap& info)
 {
@@ -115,7 +115,7 @@ void MediaManager::updateShareUrl(const QVariantMap& info)
     setTrackUri(std::nullopt);
 }
 
-// MARK: dictionaries
+// dictionaries
 
 void MediaManager::nowPlayingInfo(const QString& bundleIdentifier, std::function<void(QVariantMap)> reply)
 {
@@ -135,7 +135,7 @@ std::optional<QByteArray> MediaManager::artworkData(const QVariantMap& info, con
     return bytes;
 }
 
-// MARK: processing
+// processing
 
 QImage MediaManager::thumbnail(const QByteArray& data, int maxPixelSize)
 {
@@ -195,7 +195,7 @@ MediaManager::ArtworkDecoder MediaManager::poolDecoder(QObject* context)
     };
 }
 
-// MARK: the web lookup
+// the web lookup
 
 std::optional<QString> MediaManager::thumbnailURL(const QByteArray& body)
 {
@@ -260,7 +260,7 @@ void MediaManager::fetchOEmbedArtwork(const QString& link, std::function<void(st
     });
 }
 
-// MARK: putting artwork in place
+// putting artwork in place
 
 std::optional<QString> MediaManager::normalizedAlbum(const QString& album)
 {
@@ -329,7 +329,7 @@ void MediaManager::cancelArtworkFetch()
     m_artworkFetchTask.reset();
 }
 
-// MARK: the fetch
+// the fetch
 
 void MediaManager::fetchArtwork(int generation, const std::optional<QByteArray>& data, const QString& bundleIdentifier,
                                 const QString& title, const QString& artist, const QString& album,
@@ -485,7 +485,7 @@ void MediaManager::artworkLastResort(const std::shared_ptr<ArtworkFetch>& fetch)
     proceed(std::nullopt);
 }
 
-// MARK: Spotify's artwork
+// Spotify's artwork
 
 void MediaManager::downloadSpotifyArtwork(int generation, const QString& artworkUrl, const QString& identity)
 {

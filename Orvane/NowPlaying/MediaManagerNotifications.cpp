@@ -128,7 +128,7 @@ void MediaManager::handlePlayerInfoChanged(const QString& name, const QVariant& 
     resetNowPlaying();
 }
 
-// MARK: position
+// position
 
 double MediaManager::clampedPosition(double position) const
 {

@@ -187,7 +187,7 @@ QThreadPool& waiters()
 
 void submit(SerialQueue& queue, std::function<void()> job) { queue.async(std::move(job)); }
 
-// MARK: the executable
+// the executable
 
 bool isTrustedExecutable(const QString& path)
 {
@@ -364,7 +364,7 @@ std::optional<ExecutableResult> answerFromPlayer(const QStringList& arguments, c
 }
 }
 
-// MARK: running and ready
+// running and ready
 
 namespace {
 const QString musicId = QStringLiteral("com.apple.Music");
@@ -449,7 +449,7 @@ bool MediaManager::setSpotifyRepeatMode(Scripting::SpotifyRepeatMode mode) const
     return spotifyQueries().setRepeatMode(mode);
 }
 
-// MARK: background work
+// background work
 
 void MediaManager::background(std::function<void()> work)
 {
@@ -466,7 +466,7 @@ void MediaManager::onMain(const QPointer<MediaManager>& self, std::function<void
     }, Qt::QueuedConnection);
 }
 
-// MARK: where the Spotify queries go
+// where the Spotify queries go
 
 void MediaManager::installSpotifyExecutable()
 {

@@ -139,7 +139,7 @@ void MediaManager::toggleRepeat()
     }
 }
 
-// MARK: reading back when the notch opens
+// reading back when the notch opens
 
 void MediaManager::syncLovedState()
 {

@@ -154,7 +154,7 @@ bool hasNotch(DisplayType type)
     return hasNotch(type, Platform::current().get<Screens>(), Defaults::get(SettingsKeys::showOnDisplayUUID));
 }
 
-// MARK: QML
+// QML
 
 namespace {
 QVariantMap toMap(const DisplayMenuOption& option)

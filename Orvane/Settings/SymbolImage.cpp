@@ -76,7 +76,7 @@ int sideFor(double pointSize, int scale)
 
 }
 
-// MARK: map
+// map
 
 SymbolMap::SymbolMap(const QByteArray& json, QString iconRoot) : m_iconRoot(std::move(iconRoot))
 {
@@ -113,7 +113,7 @@ std::optional<QString> SymbolMap::iconFile(const QString& name) const
     return QDir(m_iconRoot).filePath(*it + QStringLiteral("-symbolic.svg"));
 }
 
-// MARK: images
+// images
 
 namespace SymbolImages {
 
@@ -197,7 +197,7 @@ QIcon icon(const QString& name, double pointSize, const QColor& color)
 
 }
 
-// MARK: provider
+// provider
 
 SymbolImageProvider::SymbolImageProvider() : QQuickImageProvider(QQuickImageProvider::Image) {}
 

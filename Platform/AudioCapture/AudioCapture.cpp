@@ -104,7 +104,7 @@ std::unique_ptr<AudioCapture> AudioCapture::create(Platform::Mode mode)
     return std::make_unique<PulseAudioCapture>();
 }
 
-// MARK: simulated
+// simulated
 
 namespace {
 class SimulatedTap final : public CaptureTap {

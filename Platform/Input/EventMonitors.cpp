@@ -84,7 +84,7 @@ std::unique_ptr<EventMonitors> EventMonitors::create(Platform::Mode mode)
     return std::make_unique<NativeEventMonitors>();
 }
 
-// MARK: simulated
+// simulated
 
 namespace {
 // What the window system does for a real press: an open popup (a context menu)

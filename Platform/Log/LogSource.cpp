@@ -36,7 +36,7 @@ LogPredicate LogPredicate::andPredicate(const QList<LogPredicate>& subpredicates
             }};
 }
 
-// MARK: simulated
+// simulated
 
 struct SimulatedLogSource::Live {
     SimulatedLogSource* source = nullptr;

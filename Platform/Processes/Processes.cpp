@@ -64,7 +64,7 @@ Processes::Result Processes::pgrep(const QStringList& arguments) const
     return {found ? 0 : 1, output};
 }
 
-// MARK: simulated
+// simulated
 
 SimulatedProcesses::SimulatedProcesses()
 {
@@ -96,7 +96,7 @@ qint32 SimulatedProcesses::ensure(const QString& name)
     return pid;
 }
 
-// MARK: /proc
+// /proc
 
 QList<ProcessInfo> ProcProcesses::list() const
 {

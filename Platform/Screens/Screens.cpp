@@ -70,7 +70,7 @@ std::unique_ptr<Screens> Screens::create(Platform::Mode mode)
     return std::make_unique<NativeScreens>();
 }
 
-// MARK: simulated
+// simulated
 
 SimulatedScreens::SimulatedScreens()
 {
@@ -187,7 +187,7 @@ std::optional<QList<ScreenInfo>> SimulatedScreens::parse(const QByteArray& json,
     return result;
 }
 
-// MARK: native
+// native
 
 NativeScreens::NativeScreens()
 {

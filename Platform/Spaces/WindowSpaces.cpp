@@ -18,7 +18,7 @@ std::unique_ptr<WindowSpaces> WindowSpaces::create(Platform::Mode mode)
     return std::make_unique<NativeWindowSpaces>(screens);
 }
 
-// MARK: simulated
+// simulated
 
 namespace {
 QString windowName(QWindow* window)

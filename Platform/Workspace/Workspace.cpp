@@ -32,7 +32,7 @@ void SimulatedWorkspace::terminate(const RunningApplication& application)
     emit didTerminateApplication(application);
 }
 
-// MARK: native
+// native
 
 NativeWorkspace::NativeWorkspace(QString procRoot) : m_procRoot(std::move(procRoot))
 {
