@@ -11,6 +11,7 @@
 #include "Runtime/Scheduler.h"
 
 #include <QLocale>
+#include <QPointer>
 
 using Rules = CalendarViewRules;
 using CalendarRecords::EventModel;
@@ -49,11 +50,38 @@ CalendarDayState CalendarDayState::fromManager(const CalendarManager& calendar, 
     CalendarDayState state;
     state.selectedDate = calendar.selectedDate();
     if (!state.selectedDate.isValid()) state.selectedDate = Clock::main().now().toTimeZone(zone).date();
+    state.selectedSection = calendar.selectedSection();
+    state.upcomingSections = calendar.upcomingSections();
+    state.compactCalendarWeekdays = calendar.compactCalendarWeekdays();
+    state.compactCalendarDays = calendar.compactCalendarDays();
+    state.hasEarlierEventsToday = calendar.hasEarlierEventsToday();
+    state.selectedDayNumber = calendar.selectedDayNumber();
+    state.selectedShortDayName = calendar.selectedShortDayName();
+    state.selectedShortMonthName = calendar.selectedShortMonthName();
+    state.selectedMonthName = calendar.selectedMonthName();
+    // Labels the model has not made yet (before its first day refresh) come from the locale.
     const QLocale locale;
-    state.selectedDayNumber = locale.toString(state.selectedDate.day());
-    state.selectedShortDayName = locale.dayName(state.selectedDate.dayOfWeek(), QLocale::ShortFormat);
-    state.selectedShortMonthName = locale.monthName(state.selectedDate.month(), QLocale::ShortFormat);
-    state.selectedMonthName = locale.monthName(state.selectedDate.month(), QLocale::LongFormat);
+    if (state.selectedDayNumber.isEmpty()) state.selectedDayNumber = locale.toString(state.selectedDate.day());
+    if (state.selectedShortDayName.isEmpty())
+        state.selectedShortDayName = locale.dayName(state.selectedDate.dayOfWeek(), QLocale::ShortFormat);
+    if (state.selectedShortMonthName.isEmpty())
+        state.selectedShortMonthName = locale.monthName(state.selectedDate.month(), QLocale::ShortFormat);
+    if (state.selectedMonthName.isEmpty())
+        state.selectedMonthName = locale.monthName(state.selectedDate.month(), QLocale::LongFormat);
+    // The alternate calendar answers only when the user has one; the model says so per day.
+    const QPointer<const CalendarManager> model(&calendar);
+    state.alternateDayLabel = [model, zone](const QDate& day) -> std::optional<QString> {
+        if (!model) return std::nullopt;
+        const QVariant label = model->alternateCalendarDayLabel(QDateTime(day, QTime(12, 0), zone));
+        return label.isNull() ? std::nullopt : std::optional(label.toString());
+    };
+    state.alternateMonthStart = [model, zone](const QDate& day) {
+        if (!model) return CalendarViewRules::Marker::none;
+        const QString start = model->alternateCalendarMonthStart(QDateTime(day, QTime(12, 0), zone));
+        if (start == QLatin1String("newYear")) return CalendarViewRules::Marker::newYear;
+        if (start == QLatin1String("monthStart")) return CalendarViewRules::Marker::monthStart;
+        return CalendarViewRules::Marker::none;
+    };
     return state;
 }
 
@@ -89,6 +117,10 @@ CalendarViewModel::CalendarViewModel(QObject* parent) : QObject(parent)
     auto& calendar = CalendarManager::shared();
     connect(&calendar, &CalendarManager::selectedDateChanged, this, &CalendarViewModel::pull);
     connect(&calendar, &CalendarManager::eventsChanged, this, &CalendarViewModel::pull);
+    for (auto signal : {&CalendarManager::selectedLabelsChanged, &CalendarManager::compactCalendarWeekdaysChanged,
+                        &CalendarManager::compactCalendarDaysChanged, &CalendarManager::selectedSectionChanged,
+                        &CalendarManager::upcomingSectionsChanged, &CalendarManager::hasEarlierEventsTodayChanged})
+        connect(&calendar, signal, this, &CalendarViewModel::pull);
     auto& weather = WeatherManager::shared();
     connect(&weather, &WeatherManager::presentationChanged, this, &CalendarViewModel::rebuild);
     connect(&weather, &WeatherManager::weatherChanged, this, &CalendarViewModel::rebuild);
