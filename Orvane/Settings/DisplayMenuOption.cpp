@@ -156,25 +156,59 @@ bool hasNotch(DisplayType type)
 
 // QML
 
-namespace {
-QVariantMap toMap(const DisplayMenuOption& option)
+QVariantList DisplayOptions::sections() const
+{
+    QVariantList result;
+    for (const auto& section : DisplayMenuOption::sections()) {
+        QVariantList options;
+        for (const auto& option : section) options.append(option.toVariantMap());
+        result.append(QVariant(options));
+    }
+    return result;
+}
+
+QVariant DisplayOptions::current(const QVariant&) const
+{
+    const auto option = DisplayMenuOption::current(Defaults::get(SettingsKeys::showOnDisplay),
+                                                   Defaults::get(SettingsKeys::showOnDisplayUUID),
+                                                   DisplayMenuOption::allOptions());
+    return option ? QVariant(option->toVariantMap()) : QVariant();
+}
+
+void DisplayOptions::choose(const QVariantMap& map) const
+{
+    const auto option = DisplayMenuOption::fromVariantMap(map);
+    if (!option) {
+        qCWarning(lcDisplayOptions) << "display choice ignored: not an option" << map.value(QStringLiteral("kind"));
+        return;
+    }
+    option->choose();
+}
+
+bool DisplayOptions::hasNotch(const QString& displayType, const QVariant&) const
+{
+    const auto type = enumFromRawValue<DisplayType>(displayType);
+    return type && ::hasNotch(*type);
+}
+
+QVariantMap DisplayMenuOption::toVariantMap() const
 {
     QVariantMap map;
-    if (const auto type = option.displayType()) {
+    if (const auto type = displayType()) {
         map.insert(QStringLiteral("kind"), QStringLiteral("displayType"));
         map.insert(QStringLiteral("displayType"), rawValue(*type));
     } else {
-        const auto display = *option.display();
+        const ConnectedDisplay chosen = *display();
         map.insert(QStringLiteral("kind"), QStringLiteral("display"));
-        map.insert(QStringLiteral("uuid"), display.uuid);
-        map.insert(QStringLiteral("name"), display.name);
+        map.insert(QStringLiteral("uuid"), chosen.uuid);
+        map.insert(QStringLiteral("name"), chosen.name);
     }
-    map.insert(QStringLiteral("title"), option.title());
-    map.insert(QStringLiteral("symbol"), option.symbol());
+    map.insert(QStringLiteral("title"), title());
+    map.insert(QStringLiteral("symbol"), symbol());
     return map;
 }
 
-std::optional<DisplayMenuOption> fromMap(const QVariantMap& map)
+std::optional<DisplayMenuOption> DisplayMenuOption::fromVariantMap(const QVariantMap& map)
 {
     const QString kind = map.value(QStringLiteral("kind")).toString();
     if (kind == QLatin1String("displayType")) {
@@ -187,40 +221,4 @@ std::optional<DisplayMenuOption> fromMap(const QVariantMap& map)
                                                   map.value(QStringLiteral("symbol")).toString()});
     }
     return std::nullopt;
-}
-}
-
-QVariantList DisplayOptions::sections() const
-{
-    QVariantList result;
-    for (const auto& section : DisplayMenuOption::sections()) {
-        QVariantList options;
-        for (const auto& option : section) options.append(toMap(option));
-        result.append(QVariant(options));
-    }
-    return result;
-}
-
-QVariant DisplayOptions::current(const QVariant&) const
-{
-    const auto option = DisplayMenuOption::current(Defaults::get(SettingsKeys::showOnDisplay),
-                                                   Defaults::get(SettingsKeys::showOnDisplayUUID),
-                                                   DisplayMenuOption::allOptions());
-    return option ? QVariant(toMap(*option)) : QVariant();
-}
-
-void DisplayOptions::choose(const QVariantMap& map) const
-{
-    const auto option = fromMap(map);
-    if (!option) {
-        qCWarning(lcDisplayOptions) << "display choice ignored: not an option" << map.value(QStringLiteral("kind"));
-        return;
-    }
-    option->choose();
-}
-
-bool DisplayOptions::hasNotch(const QString& displayType, const QVariant&) const
-{
-    const auto type = enumFromRawValue<DisplayType>(displayType);
-    return type && ::hasNotch(*type);
 }

@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QVariantMap>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
@@ -38,6 +39,10 @@ public:
     // The label: the type's title and symbol, or the display's name and symbol.
     QString title() const;
     QString symbol() const;
+    // As QML and the simulator read it: kind, the type or the display's UUID and name, title and symbol.
+    QVariantMap toVariantMap() const;
+    // The option such a map describes; none for an unknown kind or type, or a display without UUID.
+    static std::optional<DisplayMenuOption> fromVariantMap(const QVariantMap& map);
 
     bool operator==(const DisplayMenuOption&) const = default;
 

@@ -21,45 +21,15 @@
 Q_LOGGING_CATEGORY(lcSettingsPanes, "com.pruvelkaston.Orvane.SettingsPanes")
 
 namespace {
-std::optional<DisplayMenuOption> optionFromMap(const QVariantMap& map)
-{
-    const QString kind = map.value(QStringLiteral("kind")).toString();
-    if (kind == QLatin1String("displayType")) {
-        if (const auto type = enumFromRawValue<DisplayType>(map.value(QStringLiteral("displayType")).toString()))
-            return DisplayMenuOption::forType(*type);
-    } else if (kind == QLatin1String("display")) {
-        return DisplayMenuOption::forDisplay({map.value(QStringLiteral("uuid")).toString(),
-                                              map.value(QStringLiteral("name")).toString(),
-                                              map.value(QStringLiteral("symbol")).toString()});
-    }
-    return std::nullopt;
-}
-
 QList<DisplayMenuOption> flattened(const QVariantList& sections)
 {
     QList<DisplayMenuOption> options;
     for (const QVariant& section : sections)
         for (const QVariant& entry : section.toList())
-            if (const auto option = optionFromMap(entry.toMap())) options.append(*option);
+            if (const auto option = DisplayMenuOption::fromVariantMap(entry.toMap())) options.append(*option);
     return options;
 }
 
-QVariantMap optionMap(const DisplayMenuOption& option)
-{
-    QVariantMap map;
-    if (const auto type = option.displayType()) {
-        map.insert(QStringLiteral("kind"), QStringLiteral("displayType"));
-        map.insert(QStringLiteral("displayType"), rawValue(*type));
-    } else {
-        const auto display = *option.display();
-        map.insert(QStringLiteral("kind"), QStringLiteral("display"));
-        map.insert(QStringLiteral("uuid"), display.uuid);
-        map.insert(QStringLiteral("name"), display.name);
-    }
-    map.insert(QStringLiteral("title"), option.title());
-    map.insert(QStringLiteral("symbol"), option.symbol());
-    return map;
-}
 }
 
 SettingsPaneServices::SettingsPaneServices(QObject* parent) : QObject(parent)
@@ -175,10 +145,10 @@ bool SettingsPaneServices::isSelectedDisplayMissing(DisplayType stored, const st
 
 QVariantMap SettingsPaneServices::selectedDisplayOption(const QVariantList& sections, const QVariant&) const
 {
-    return optionMap(selectedDisplayOption(Defaults::get(SettingsKeys::showOnDisplay),
-                                           Defaults::get(SettingsKeys::showOnDisplayUUID),
-                                           Defaults::get(SettingsKeys::showOnDisplayName),
-                                           Defaults::get(SettingsKeys::showOnDisplaySymbol), flattened(sections)));
+    return selectedDisplayOption(Defaults::get(SettingsKeys::showOnDisplay), Defaults::get(SettingsKeys::showOnDisplayUUID),
+                                 Defaults::get(SettingsKeys::showOnDisplayName),
+                                 Defaults::get(SettingsKeys::showOnDisplaySymbol), flattened(sections))
+        .toVariantMap();
 }
 
 bool SettingsPaneServices::isSelectedDisplayMissing(const QVariantList& sections, const QVariant&) const
