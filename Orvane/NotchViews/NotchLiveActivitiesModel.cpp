@@ -8,6 +8,7 @@
 #include "Orvane/Settings/SettingsKeys.h"
 #include "Orvane/Status/FocusManager.h"
 #include "Runtime/Animation.h"
+#include "Runtime/NotifySignals.h"
 #include "Runtime/Scheduler.h"
 
 #include <QColor>
@@ -51,12 +52,7 @@ void NotchLiveActivitiesModel::setController(NotchController* controller)
     m_controller = controller;
     if (controller) {
         // Every observable value of the controller is an input.
-        const QMetaObject* meta = controller->metaObject();
-        const QMetaMethod update = metaObject()->method(metaObject()->indexOfSlot("recompute()"));
-        for (int i = 0; i < meta->propertyCount(); ++i) {
-            const QMetaProperty property = meta->property(i);
-            if (property.hasNotifySignal()) m_connections << connect(controller, property.notifySignal(), this, update);
-        }
+        m_connections << connectEveryNotifySignal(controller, this, "recompute()");
         m_connections << connect(controller, &NotchController::drawnMetricsChanged, this,
                                  &NotchLiveActivitiesModel::recompute);
         SettingsStore& settings = controller->settings();

@@ -4,6 +4,7 @@
 #include "Orvane/NotchViews/NotchMediaControls.h"
 #include "Orvane/NotchViews/NotchQuickPeekMetrics.h"
 #include "Orvane/Settings/SettingsKeys.h"
+#include "Runtime/NotifySignals.h"
 
 #include <QMetaProperty>
 
@@ -28,12 +29,7 @@ void NotchQuickPeekModel::setController(NotchController* controller)
     m_connections.clear();
     m_controller = controller;
     if (controller) {
-        const QMetaObject* meta = controller->metaObject();
-        const QMetaMethod update = metaObject()->method(metaObject()->indexOfSlot("recompute()"));
-        for (int i = 0; i < meta->propertyCount(); ++i) {
-            const QMetaProperty property = meta->property(i);
-            if (property.hasNotifySignal()) m_connections << connect(controller, property.notifySignal(), this, update);
-        }
+        m_connections << connectEveryNotifySignal(controller, this, "recompute()");
         SettingsStore& settings = controller->settings();
         m_connections << settings.subscribe(SettingsKeys::notchAdjustedWidth, this,
                                             [this](double, double) { recompute(); });

@@ -10,6 +10,7 @@
 #include "Orvane/Settings/SettingsKeys.h"
 #include "Runtime/Animation.h"
 #include "Runtime/Clock.h"
+#include "Runtime/NotifySignals.h"
 #include "Runtime/Scheduler.h"
 
 #include <QMetaProperty>
@@ -44,13 +45,7 @@ void NotchViewModel::setController(NotchController* controller)
     m_cutoutKey.clear();
     if (controller) {
         // Every observable value of the controller feeds the derived numbers.
-        const QMetaObject* meta = controller->metaObject();
-        const QMetaMethod update = metaObject()->method(metaObject()->indexOfSlot("recompute()"));
-        for (int i = 0; i < meta->propertyCount(); ++i) {
-            const QMetaProperty property = meta->property(i);
-            if (property.hasNotifySignal())
-                m_connections << connect(controller, property.notifySignal(), this, update);
-        }
+        m_connections << connectEveryNotifySignal(controller, this, "recompute()");
         m_connections << connect(controller, &NotchController::drawnMetricsChanged, this, &NotchViewModel::recompute);
         m_connections << connect(controller, &NotchController::notificationContextChanged, this,
                                  &NotchViewModel::recompute);
