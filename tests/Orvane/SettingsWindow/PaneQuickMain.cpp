@@ -1,6 +1,8 @@
 // Runs the settings panes' view tests (tst_*.qml here) with the application's
 // QML module and strings, the main scheduler on virtual time, and the simulated
 // platform, which the helper below drives.
+#include "../UI/QuickTestClock.h"
+
 #include "Orvane/App/QmlTypes.h"
 #include "Orvane/App/StringCatalogue.h"
 #include "Orvane/Calendar/CalendarManager.h"
@@ -28,45 +30,11 @@
 #include <QQmlEngine>
 #include <QtQuickTest>
 
-class PaneTestHelper : public QObject {
+class PaneTestHelper : public QuickTestClock {
     Q_OBJECT
-    Q_PROPERTY(QString artifactsDir READ artifactsDir CONSTANT)
 public:
-    PaneTestHelper(VirtualAnimationDriver* driver, ManualScheduler* scheduler) : m_driver(driver), m_scheduler(scheduler) {}
+    using QuickTestClock::QuickTestClock;
 
-    Q_INVOKABLE void advance(double seconds)
-    {
-        constexpr double frame = 1.0 / 60.0;
-        double left = seconds;
-        settle();
-        while (left > 1e-9) {
-            const double step = std::min(frame, left);
-            m_scheduler->advance(step);
-            settle();
-            m_driver->advanceBy(step);
-            left -= step;
-        }
-        m_scheduler->runUntilIdle();
-        settle();
-    }
-    Q_INVOKABLE void runPending()
-    {
-        m_scheduler->runUntilIdle();
-        settle();
-    }
-    // Timers and posts still waiting on the main scheduler.
-    Q_INVOKABLE int pendingTasks() const { return m_scheduler->pendingCount(); }
-    Q_INVOKABLE void setSystemVersion(int major)
-    {
-        if (auto* version = dynamic_cast<FixedSystemVersion*>(&Platform::current().get<SystemVersion>()))
-            version->setVersion(QVersionNumber(major, 0));
-    }
-    Q_INVOKABLE void setDark(bool dark) { Palette::shared().setDark(dark); }
-    Q_INVOKABLE int hapticCount() const
-    {
-        auto* recording = dynamic_cast<RecordingHapticPerformer*>(&Platform::current().get<HapticPerformer>());
-        return recording ? int(recording->performances.size()) : -1;
-    }
     // "notDetermined", "denied" or "authorized"; whether a request grants.
     Q_INVOKABLE void setAudio(const QString& permission, bool grants = false)
     {
@@ -149,20 +117,8 @@ public:
         wallpaper->setPicture(image);
         emit WallpaperChangeMonitor::shared().didChange();
     }
-    QString artifactsDir() const
-    {
-        QDir dir(QCoreApplication::applicationDirPath());
-        dir.mkpath(QStringLiteral("../artifacts/settings-panes"));
-        return QDir::cleanPath(dir.absoluteFilePath(QStringLiteral("../artifacts/settings-panes")));
-    }
 
 private:
-    static void settle()
-    {
-        for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
-    }
-    VirtualAnimationDriver* m_driver;
-    ManualScheduler* m_scheduler;
     int m_fetches = 0;
 };
 
@@ -171,13 +127,10 @@ class PaneTestSetup : public QObject {
 public slots:
     void applicationAvailable()
     {
-        Platform::reset(Platform::Mode::simulated);
-        m_scheduler = new ManualScheduler;
-        Scheduler::setMain(m_scheduler);
-        m_driver = new VirtualAnimationDriver;
-        m_driver->install();
+        const auto environment = QuickTestClock::install();
+        m_scheduler = environment.scheduler;
+        m_driver = environment.driver;
         StringCatalogue::install();
-        registerOrvaneQmlTypes();
     }
     void qmlEngineAvailable(QQmlEngine* engine)
     {

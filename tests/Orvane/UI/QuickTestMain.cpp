@@ -1,6 +1,8 @@
 // Runs the tst_*.qml view tests of the design system with the application's QML
 // module, Qt's animations and the main scheduler on virtual time, and the
 // simulated platform.
+#include "QuickTestClock.h"
+
 #include "Orvane/App/QmlTypes.h"
 #include "Orvane/Settings/Palette.h"
 #include "Orvane/Settings/SymbolImage.h"
@@ -24,51 +26,13 @@
 #include <QtQuickTest>
 
 // Exposed to the tests as `testHelper`.
-class QuickTestHelper : public QObject {
+class QuickTestHelper : public QuickTestClock {
     Q_OBJECT
-    Q_PROPERTY(QString artifactsDir READ artifactsDir CONSTANT)
     // A short clip made at build time; empty when the build could not make one.
     Q_PROPERTY(QString clipUrl READ clipUrl CONSTANT)
 public:
-    QuickTestHelper(VirtualAnimationDriver* driver, ManualScheduler* scheduler)
-        : m_driver(driver), m_scheduler(scheduler) {}
+    using QuickTestClock::QuickTestClock;
 
-    // Moves the views' animations and the main scheduler `seconds` on, a frame at a time.
-    Q_INVOKABLE void advance(double seconds)
-    {
-        constexpr double frame = 1.0 / 60.0;
-        double left = seconds;
-        settle();
-        while (left > 1e-9) {
-            const double step = std::min(frame, left);
-            m_scheduler->advance(step);
-            settle();
-            m_driver->advanceBy(step);
-            left -= step;
-        }
-        m_scheduler->runUntilIdle();
-        settle();
-    }
-    // Runs the tasks posted for the next turn.
-    Q_INVOKABLE void runPending()
-    {
-        m_scheduler->runUntilIdle();
-        settle();
-    }
-    // Timers and posts still waiting on the main scheduler.
-    Q_INVOKABLE int pendingTasks() const { return m_scheduler->pendingCount(); }
-    Q_INVOKABLE void setSystemVersion(int major)
-    {
-        if (auto* version = dynamic_cast<FixedSystemVersion*>(&Platform::current().get<SystemVersion>()))
-            version->setVersion(QVersionNumber(major, 0));
-    }
-    Q_INVOKABLE void setDark(bool dark) { Palette::shared().setDark(dark); }
-    // The haptic taps the simulated performer has felt so far.
-    Q_INVOKABLE int hapticCount() const
-    {
-        auto* recording = dynamic_cast<RecordingHapticPerformer*>(&Platform::current().get<HapticPerformer>());
-        return recording ? int(recording->performances.size()) : -1;
-    }
     // The settings panes' gates and what they asked of the system.
     Q_INVOKABLE void setAccessibilityTrust(bool trusted)
     {
@@ -100,20 +64,7 @@ public:
         const QString path = qEnvironmentVariable("ORVANE_TEST_CLIP");
         return path.isEmpty() ? QString() : QUrl::fromLocalFile(path).toString();
     }
-    QString artifactsDir() const
-    {
-        QDir dir(QCoreApplication::applicationDirPath());
-        dir.mkpath(QStringLiteral("../artifacts"));
-        return QDir::cleanPath(dir.absoluteFilePath(QStringLiteral("../artifacts")));
-    }
 
-private:
-    static void settle()
-    {
-        for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
-    }
-    VirtualAnimationDriver* m_driver;
-    ManualScheduler* m_scheduler;
 };
 
 class QuickTestSetup : public QObject {
@@ -121,12 +72,9 @@ class QuickTestSetup : public QObject {
 public slots:
     void applicationAvailable()
     {
-        Platform::reset(Platform::Mode::simulated);
-        m_scheduler = new ManualScheduler;
-        Scheduler::setMain(m_scheduler);
-        m_driver = new VirtualAnimationDriver;
-        m_driver->install();
-        registerOrvaneQmlTypes();
+        const auto environment = QuickTestClock::install();
+        m_scheduler = environment.scheduler;
+        m_driver = environment.driver;
     }
     void qmlEngineAvailable(QQmlEngine* engine)
     {

@@ -1,6 +1,8 @@
 // Runs the calendar widget's view tests (tst_*.qml here) offscreen, with the
 // application's QML module, virtual time, the simulated platform, a temporary
 // settings file, and a fixture that hands the widget a day state.
+#include "../../UI/QuickTestClock.h"
+
 #include "Orvane/App/QmlTypes.h"
 #include "Orvane/App/StringCatalogue.h"
 #include "Orvane/Calendar/CalendarManager.h"
@@ -83,11 +85,10 @@ EventSection sectionFrom(const QVariantMap& m)
 }
 }   // namespace
 
-class CalendarFixture : public QObject {
+class CalendarFixture : public QuickTestClock {
     Q_OBJECT
-    Q_PROPERTY(QString artifactsDir READ artifactsDir CONSTANT)
 public:
-    CalendarFixture(VirtualAnimationDriver* driver, ManualScheduler* scheduler) : m_driver(driver), m_scheduler(scheduler) {}
+    using QuickTestClock::QuickTestClock;
 
     // Hands the widget's model a day state described by a map (see tst_CalendarView.qml).
     Q_INVOKABLE void apply(QObject* viewModel, const QVariantMap& m)
@@ -174,28 +175,13 @@ public:
         return launched;
     }
     Q_INVOKABLE QString selectedDate() const { return CalendarManager::shared().selectedDate().toString(Qt::ISODate); }
-    Q_INVOKABLE void advance(double seconds)
+    // The widget's pictures go in a folder of their own.
+    Q_INVOKABLE QString pictureDir() const
     {
-        constexpr double frame = 1.0 / 60.0;
-        for (double left = seconds; left > 1e-9; left -= frame) {
-            const double step = std::min(frame, left);
-            m_scheduler->advance(step);
-            QCoreApplication::processEvents();
-            m_driver->advanceBy(step);
-        }
-        m_scheduler->runUntilIdle();
-        QCoreApplication::processEvents();
+        const QString dir = artifactsDir() + QStringLiteral("/calendar-view");
+        QDir().mkpath(dir);
+        return dir;
     }
-    QString artifactsDir() const
-    {
-        QDir dir(QCoreApplication::applicationDirPath());
-        dir.mkpath(QStringLiteral("../artifacts/calendar-view"));
-        return QDir::cleanPath(dir.absoluteFilePath(QStringLiteral("../artifacts/calendar-view")));
-    }
-
-private:
-    VirtualAnimationDriver* m_driver;
-    ManualScheduler* m_scheduler;
 };
 
 class CalendarViewSetup : public QObject {

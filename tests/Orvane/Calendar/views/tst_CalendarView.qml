@@ -90,7 +90,7 @@ Item {
         function shoot(name) {
             calendarFixture.advance(1.0)
             const image = grabImage(stage)
-            image.save(calendarFixture.artifactsDir + "/" + name + ".png")
+            image.save(calendarFixture.pictureDir() + "/" + name + ".png")
         }
 
         function test_agenda() {

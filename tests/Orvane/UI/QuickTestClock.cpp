@@ -1,0 +1,82 @@
+#include "QuickTestClock.h"
+
+#include "Orvane/App/QmlTypes.h"
+#include "Orvane/Settings/Palette.h"
+#include "Platform/Haptics/HapticPerformer.h"
+#include "Platform/Platform.h"
+#include "Platform/SystemVersion/SystemVersion.h"
+#include "Runtime/Scheduler.h"
+#include "Runtime/VirtualAnimationDriver.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QVersionNumber>
+
+#include <algorithm>
+
+QuickTestClock::QuickTestClock(VirtualAnimationDriver* driver, ManualScheduler* scheduler, QObject* parent)
+    : QObject(parent), m_driver(driver), m_scheduler(scheduler)
+{
+}
+
+void QuickTestClock::advance(double seconds)
+{
+    constexpr double frame = 1.0 / 60.0;
+    double left = seconds;
+    settle();
+    while (left > 1e-9) {
+        const double step = std::min(frame, left);
+        m_scheduler->advance(step);
+        settle();
+        m_driver->advanceBy(step);
+        left -= step;
+    }
+    m_scheduler->runUntilIdle();
+    settle();
+}
+
+void QuickTestClock::runPending()
+{
+    m_scheduler->runUntilIdle();
+    settle();
+}
+
+int QuickTestClock::pendingTasks() const { return m_scheduler->pendingCount(); }
+
+void QuickTestClock::setSystemVersion(int major)
+{
+    if (auto* version = dynamic_cast<FixedSystemVersion*>(&Platform::current().get<SystemVersion>()))
+        version->setVersion(QVersionNumber(major, 0));
+}
+
+void QuickTestClock::setDark(bool dark) { Palette::shared().setDark(dark); }
+
+int QuickTestClock::hapticCount() const
+{
+    auto* recording = dynamic_cast<RecordingHapticPerformer*>(&Platform::current().get<HapticPerformer>());
+    return recording ? int(recording->performances.size()) : -1;
+}
+
+QString QuickTestClock::artifactsDir() const
+{
+    QDir dir(QCoreApplication::applicationDirPath());
+    dir.mkpath(QStringLiteral("../artifacts"));
+    return QDir::cleanPath(dir.absoluteFilePath(QStringLiteral("../artifacts")));
+}
+
+QuickTestClock::Environment QuickTestClock::install()
+{
+    Platform::reset(Platform::Mode::simulated);
+    Environment environment;
+    environment.scheduler = new ManualScheduler;
+    Scheduler::setMain(environment.scheduler);
+    environment.driver = new VirtualAnimationDriver;
+    environment.driver->install();
+    registerOrvaneQmlTypes();
+    return environment;
+}
+
+void QuickTestClock::settle()
+{
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+}

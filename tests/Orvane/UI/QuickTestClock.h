@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+class ManualScheduler;
+class VirtualAnimationDriver;
+
+// What every Qt Quick test runner hands its tests as `testHelper`: the views'
+// animations and the main scheduler on one virtual clock, the system version and
+// appearance, the haptic taps felt, and where pictures go. Runners derive from it
+// to add their own fixtures.
+class QuickTestClock : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString artifactsDir READ artifactsDir CONSTANT)
+public:
+    QuickTestClock(VirtualAnimationDriver* driver, ManualScheduler* scheduler, QObject* parent = nullptr);
+
+    // Moves the views' animations and the main scheduler `seconds` on, a frame at a time.
+    Q_INVOKABLE void advance(double seconds);
+    // Runs the tasks posted for the next turn.
+    Q_INVOKABLE void runPending();
+    // Timers and posts still waiting on the main scheduler.
+    Q_INVOKABLE int pendingTasks() const;
+    Q_INVOKABLE void setSystemVersion(int major);
+    Q_INVOKABLE void setDark(bool dark);
+    // The haptic taps the simulated performer has felt so far.
+    Q_INVOKABLE int hapticCount() const;
+    QString artifactsDir() const;
+
+    // The simulated platform, the virtual clock and the application's QML types, as a
+    // runner's applicationAvailable sets them up; the clock lives for the whole run.
+    struct Environment {
+        ManualScheduler* scheduler = nullptr;
+        VirtualAnimationDriver* driver = nullptr;
+    };
+    static Environment install();
+
+protected:
+    static void settle();
+    VirtualAnimationDriver* m_driver;
+    ManualScheduler* m_scheduler;
+};
