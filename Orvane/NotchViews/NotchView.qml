@@ -212,6 +212,8 @@ Item {
             MouseArea {
                 anchors.fill: parent
                 acceptedButtons: Qt.LeftButton
+                // A press or click on the open notch does nothing here, so it is left to the expanded content.
+                enabled: !(root.controller && root.controller.isExpanded)
                 onPressed: vm.handlePressChanged()
                 onPositionChanged: if (pressed) vm.handlePressChanged()
                 onReleased: vm.handlePressEnded()

@@ -64,7 +64,6 @@ private slots:
         app.call("Click", {582.0 + 30.0, 982.0 - 18.0 - 25.0, 0});
         app.advance(0.5);
         QVERIFY(notch(app).value("isExpanded").toBool());
-        QEXPECT_FAIL("", "the notch view's pointer area still takes every click over the open notch", Continue);
         QCOMPARE(launched(app), QStringList{"org.gnome.Calendar"});
 
         QVERIFY(!app.callError("SetKeyboardModifiers", {"hyper"}).isEmpty());
