@@ -76,6 +76,13 @@ Item {
                     GradientStop { position: 0.5; color: Qt.rgba(view.pink.r, view.pink.g, view.pink.b, 0) }
                 }
             }
+            // The icon's shadow comes in with the hover.
+            ItemShadow {
+                target: appIcon
+                radius: 10
+                offsetY: 10
+                shadowColor: Qt.rgba(0, 0, 0, 0.3 * header.hoverIn)
+            }
             IntroAppIcon {
                 id: appIcon
                 objectName: "appIcon"
@@ -84,12 +91,6 @@ Item {
                 size: 160
                 opacity: header.iconIn
                 scale: 1.15 - 0.15 * header.iconIn
-                layer.enabled: header.hoverIn > 0.001
-                layer.effect: DropShadow {
-                    color: Qt.rgba(0, 0, 0, 0.3 * header.hoverIn)
-                    radius: 10
-                    verticalOffset: 10
-                }
             }
             Item {
                 id: nameBox
@@ -109,15 +110,15 @@ Item {
                     color: view.primary
                     visible: false
                 }
-                DropShadow {
-                    anchors.fill: name
-                    source: name
-                    color: Qt.rgba(0, 0, 0, 0.3)
+                ItemShadow {
+                    target: nameFill
                     radius: 6
-                    verticalOffset: 1
+                    offsetY: 1
+                    shadowColor: Qt.rgba(0, 0, 0, 0.3)
                 }
                 // The name's gradient, wider while hovered.
                 RadialGradient {
+                    id: nameFill
                     anchors.fill: name
                     source: name
                     verticalOffset: -height / 2

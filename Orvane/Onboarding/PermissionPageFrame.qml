@@ -60,7 +60,7 @@ Item {
                     GradientStop { position: 0.5; color: Qt.rgba(frame.glowColor.r, frame.glowColor.g, frame.glowColor.b, 0) }
                 }
             }
-            PermissionCard {
+            MockPermissionAlert {
                 id: card
                 anchors.horizontalCenter: parent.horizontalCenter
                 spacing: frame.cardSpacing
