@@ -25,7 +25,11 @@ WaveformAnimationClock::~WaveformAnimationClock() { m_timer.cancel(); }
 
 WaveformAnimationClock& WaveformAnimationClock::shared()
 {
-    static auto* clock = new WaveformAnimationClock(Scheduler::main());   // lives for the process
+    // One clock per main scheduler (tests install one per case). A clock left behind
+    // is abandoned, not destroyed: its timer belongs to a scheduler that may be gone.
+    static WaveformAnimationClock* clock = nullptr;
+    Scheduler& main = Scheduler::main();
+    if (!clock || &clock->m_scheduler != &main) clock = new WaveformAnimationClock(main);
     return *clock;
 }
 

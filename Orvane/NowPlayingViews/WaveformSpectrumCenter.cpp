@@ -100,7 +100,11 @@ WaveformSpectrumCenter::~WaveformSpectrumCenter()
 
 WaveformSpectrumCenter& WaveformSpectrumCenter::shared()
 {
-    static auto* center = new WaveformSpectrumCenter(AudioManagerSpectrumSource::shared(), Scheduler::main());
+    // As the animation clock: one centre per main scheduler, an old one abandoned with its timers.
+    static WaveformSpectrumCenter* center = nullptr;
+    Scheduler& main = Scheduler::main();
+    if (!center || &center->m_scheduler != &main)
+        center = new WaveformSpectrumCenter(AudioManagerSpectrumSource::shared(), main);
     return *center;
 }
 
