@@ -5,14 +5,27 @@
 #include "Runtime/Scheduler.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QQuickItem>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
 
 namespace {
-const QUrl page(QStringLiteral("qrc:/Orvane/Onboarding/OnboardingPage.qml"));
+// A page of a known size, written once for the whole run.
+QUrl page()
+{
+    static QTemporaryDir dir;
+    static const QUrl url = [] {
+        QFile file(dir.filePath(QStringLiteral("Page.qml")));
+        if (file.open(QIODevice::WriteOnly))
+            file.write("import QtQuick\nItem { implicitWidth: 460; implicitHeight: 240 }\n");
+        return QUrl::fromLocalFile(file.fileName());
+    }();
+    return url;
+}
 }
 
 class ModalWindowTest : public QObject {
@@ -25,7 +38,7 @@ class ModalWindowTest : public QObject {
     }
     std::unique_ptr<ModalWindow> make(ModalWindow::Options options = {})
     {
-        return std::make_unique<ModalWindow>(page, std::move(options));
+        return std::make_unique<ModalWindow>(page(), std::move(options));
     }
 
 private slots:
