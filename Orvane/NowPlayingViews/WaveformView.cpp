@@ -2,7 +2,7 @@
 
 #include "Orvane/Effects/Motion.h"
 #include "Orvane/NowPlayingViews/WaveformAnimationClock.h"
-#include "Orvane/NowPlayingViews/WaveformSpectrumCenter.h"
+#include "Orvane/NowPlayingViews/WaveformBandsCenter.h"
 #include "Runtime/Animation.h"
 #include "Runtime/Scheduler.h"
 
@@ -64,7 +64,7 @@ WaveformView::~WaveformView()
     m_ticker->stop();
 }
 
-void WaveformView::setCollaborators(Scheduler& scheduler, WaveformAnimationClock& clock, WaveformSpectrumCenter& center)
+void WaveformView::setCollaborators(Scheduler& scheduler, WaveformAnimationClock& clock, WaveformBandsCenter& center)
 {
     m_scheduler = &scheduler;
     m_clock = &clock;
@@ -423,7 +423,7 @@ bool WaveformView::registerLiveSpectrum()
         m_liveSpectrumBandCount.reset();
     }
     // The audio side is reached only once a waveform goes live.
-    if (!m_center) m_center = &WaveformSpectrumCenter::shared();
+    if (!m_center) m_center = &WaveformBandsCenter::shared();
     if (!m_center->registerView(this, m_bars.count)) return false;
     m_liveSpectrumBandCount = m_bars.count;
     return true;

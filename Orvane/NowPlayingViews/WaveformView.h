@@ -13,7 +13,7 @@
 
 class Scheduler;
 class WaveformAnimationClock;
-class WaveformSpectrumCenter;
+class WaveformBandsCenter;
 class WaveformFrameTicker;
 
 enum class WaveformAnimationSource { suspended, simulated, live };
@@ -50,7 +50,7 @@ public:
     ~WaveformView() override;
 
     // Tests hand in their own clock, centre and scheduler before `start`.
-    void setCollaborators(Scheduler& scheduler, WaveformAnimationClock& clock, WaveformSpectrumCenter& center);
+    void setCollaborators(Scheduler& scheduler, WaveformAnimationClock& clock, WaveformBandsCenter& center);
     // Creation: the bars at their lowest and a first source update.
     void start();
 
@@ -146,7 +146,7 @@ private:
 
     Scheduler* m_scheduler;
     WaveformAnimationClock* m_clock;
-    WaveformSpectrumCenter* m_center;
+    WaveformBandsCenter* m_center;
     std::unique_ptr<WaveformFrameTicker> m_ticker;
     bool m_started = false;
 

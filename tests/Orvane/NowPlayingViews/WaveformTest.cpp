@@ -1,7 +1,7 @@
 #include "Orvane/NowPlayingViews/WaveformAnimationClock.h"
 #include "Orvane/NowPlayingViews/WaveformGeometry.h"
-#include "Orvane/NowPlayingViews/WaveformSpectrumCenter.h"
-#include "Orvane/NowPlayingViews/WaveformSpectrumSource.h"
+#include "Orvane/NowPlayingViews/WaveformBandsCenter.h"
+#include "Orvane/NowPlayingViews/WaveformBandsSource.h"
 #include "Orvane/NowPlayingViews/WaveformView.h"
 #include "Runtime/Scheduler.h"
 
@@ -14,7 +14,7 @@
 using namespace WaveformGeometry;
 
 // A spectrum source whose process, levels and refusals the test sets.
-class FakeSpectrumSource final : public WaveformSpectrumSource {
+class FakeBandsSource final : public WaveformBandsSource {
 public:
     std::optional<qint32> pid = 42;
     bool accepts = true;
@@ -51,9 +51,9 @@ private:
 
 struct WaveformScene {
     ManualScheduler scheduler;
-    FakeSpectrumSource source;
+    FakeBandsSource source;
     WaveformAnimationClock clock{scheduler};
-    WaveformSpectrumCenter center{source, scheduler};
+    WaveformBandsCenter center{source, scheduler};
 
     std::unique_ptr<WaveformView> view(double duration = 0.2, bool playing = true, bool live = false, int count = 6)
     {

@@ -8,18 +8,18 @@
 #include <memory>
 
 class Scheduler;
-class WaveformSpectrumSource;
+class WaveformBandsSource;
 class WaveformView;
 
 // One analyzer for every live waveform of one bar count: it is configured with
 // one band per bar, attached to the process that plays the now-playing audio,
 // and its magnitudes, shaped into levels, go to every view of that count.
-class WaveformSpectrumSession {
+class WaveformBandsSession {
 public:
     // None when no analyzer can be made or it cannot report updates.
-    static std::unique_ptr<WaveformSpectrumSession> make(int bandCount, WaveformSpectrumSource& source,
+    static std::unique_ptr<WaveformBandsSession> make(int bandCount, WaveformBandsSource& source,
                                                          Scheduler& scheduler);
-    ~WaveformSpectrumSession();
+    ~WaveformBandsSession();
 
     bool activate();
     // The analyzer's handler: may come from any thread; bursts make one update.
@@ -33,31 +33,31 @@ public:
     int bandCount() const { return m_bandCount; }
 
 private:
-    WaveformSpectrumSession(int bandCount, quintptr analyzer, WaveformSpectrumSource& source, Scheduler& scheduler);
-    WaveformSpectrumSource& m_source;
+    WaveformBandsSession(int bandCount, quintptr analyzer, WaveformBandsSource& source, Scheduler& scheduler);
+    WaveformBandsSource& m_source;
     Scheduler& m_scheduler;
     quintptr m_analyzer = 0;
     int m_bandCount = 0;
     bool m_isActive = false;
     bool m_isUpdateScheduled = false;
     QList<double> m_lastLevels;
-    std::shared_ptr<WaveformSpectrumSession*> m_self;   // cleared when the session goes
+    std::shared_ptr<WaveformBandsSession*> m_self;   // cleared when the session goes
 };
 
-class WaveformSpectrumCenter {
+class WaveformBandsCenter {
 public:
-    WaveformSpectrumCenter(WaveformSpectrumSource& source, Scheduler& scheduler);
-    ~WaveformSpectrumCenter();
-    static WaveformSpectrumCenter& shared();
+    WaveformBandsCenter(WaveformBandsSource& source, Scheduler& scheduler);
+    ~WaveformBandsCenter();
+    static WaveformBandsCenter& shared();
 
     bool registerView(WaveformView* view, int bandCount);
     void unregisterView(WaveformView* view, int bandCount);
 
-    WaveformSpectrumSession* session(int bandCount) const;
+    WaveformBandsSession* session(int bandCount) const;
     int sessionCount() const { return int(m_sessions.size()); }
 
 private:
-    WaveformSpectrumSource& m_source;
+    WaveformBandsSource& m_source;
     Scheduler& m_scheduler;
-    std::map<int, std::unique_ptr<WaveformSpectrumSession>> m_sessions;
+    std::map<int, std::unique_ptr<WaveformBandsSession>> m_sessions;
 };

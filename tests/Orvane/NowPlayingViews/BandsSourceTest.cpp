@@ -2,7 +2,7 @@
 
 #include "Orvane/NowPlaying/AudioManager.h"
 #include "Orvane/NowPlayingViews/WaveformGeometry.h"
-#include "Orvane/NowPlayingViews/WaveformSpectrumSource.h"
+#include "Orvane/NowPlayingViews/WaveformBandsSource.h"
 #include "Platform/Processes/Processes.h"
 #include "Platform/SystemEvents/SystemEvents.h"
 
@@ -31,7 +31,7 @@ public:
 };
 
 // The audio-capture model seen as the waveform's spectrum source.
-class SpectrumSourceTest : public QObject {
+class BandsSourceTest : public QObject {
     Q_OBJECT
 private slots:
     void readsTheSessionsBandsAndHearsUpdatesOnlyWhileAttached()
@@ -41,7 +41,7 @@ private slots:
         SimulatedSystemEvents events;
         AudioManager audio(AudioManager::Collaborators{capture, *scene.settings, scene.scheduler,
                                                        scene.get<Workspace>(), scene.get<Processes>(), events, nullptr});
-        AudioManagerSpectrumSource source(audio, scene.scheduler);
+        AudioManagerBandsSource source(audio, scene.scheduler);
 
         const quintptr analyzer = *source.makeSpectrumAnalyzer();
         for (const auto& [from, to] : WaveformGeometry::frequencyBands(6)) QVERIFY(source.configureBand(analyzer, from, to));
@@ -72,5 +72,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(SpectrumSourceTest)
-#include "SpectrumSourceTest.moc"
+QTEST_MAIN(BandsSourceTest)
+#include "BandsSourceTest.moc"

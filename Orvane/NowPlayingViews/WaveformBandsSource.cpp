@@ -1,4 +1,4 @@
-#include "Orvane/NowPlayingViews/WaveformSpectrumSource.h"
+#include "Orvane/NowPlayingViews/WaveformBandsSource.h"
 
 #include "Orvane/NowPlaying/AudioManager.h"
 #include "Runtime/Scheduler.h"
@@ -16,7 +16,7 @@ constexpr double analyzerHighest = 16000.0;
 constexpr double pollInterval = 1.0 / 48;
 }
 
-struct AudioManagerSpectrumSource::State {
+struct AudioManagerBandsSource::State {
     AudioManager& audio;
     Scheduler& scheduler;
     struct Analyzer {
@@ -29,38 +29,38 @@ struct AudioManagerSpectrumSource::State {
     QHash<quintptr, quintptr> owners;   // owner -> analyzer
 };
 
-std::pair<double, double> AudioManagerSpectrumSource::analyzerBand(int index)
+std::pair<double, double> AudioManagerBandsSource::analyzerBand(int index)
 {
     const int n = SpectrumAnalyzer::bandCount;
     auto edge = [n](int i) { return analyzerLowest * std::pow(analyzerHighest / analyzerLowest, double(i) / n); };
     return {edge(index), edge(index + 1)};
 }
 
-AudioManagerSpectrumSource::AudioManagerSpectrumSource(AudioManager& audio, Scheduler& scheduler)
+AudioManagerBandsSource::AudioManagerBandsSource(AudioManager& audio, Scheduler& scheduler)
     : d(new State{audio, scheduler, {}, {}})
 {
 }
 
-AudioManagerSpectrumSource::~AudioManagerSpectrumSource()
+AudioManagerBandsSource::~AudioManagerBandsSource()
 {
     for (auto& analyzer : d->analyzers) analyzer.poll.cancel();
 }
 
-AudioManagerSpectrumSource& AudioManagerSpectrumSource::shared()
+AudioManagerBandsSource& AudioManagerBandsSource::shared()
 {
     // Lives for the process, like the centre that uses it.
-    static auto* source = new AudioManagerSpectrumSource(AudioManager::shared(), Scheduler::main());
+    static auto* source = new AudioManagerBandsSource(AudioManager::shared(), Scheduler::main());
     return *source;
 }
 
-std::optional<quintptr> AudioManagerSpectrumSource::makeSpectrumAnalyzer()
+std::optional<quintptr> AudioManagerBandsSource::makeSpectrumAnalyzer()
 {
     const quintptr id = d->audio.makeSpectrumObserver();
     d->analyzers.insert(id, {});
     return id;
 }
 
-bool AudioManagerSpectrumSource::configureBand(quintptr analyzer, float startFrequency, float endFrequency)
+bool AudioManagerBandsSource::configureBand(quintptr analyzer, float startFrequency, float endFrequency)
 {
     auto it = d->analyzers.find(analyzer);
     if (it == d->analyzers.end()) return false;
@@ -68,7 +68,7 @@ bool AudioManagerSpectrumSource::configureBand(quintptr analyzer, float startFre
     return true;
 }
 
-bool AudioManagerSpectrumSource::setUpdateHandler(quintptr analyzer, std::function<void()> handler)
+bool AudioManagerBandsSource::setUpdateHandler(quintptr analyzer, std::function<void()> handler)
 {
     auto it = d->analyzers.find(analyzer);
     if (it == d->analyzers.end()) return false;
@@ -76,7 +76,7 @@ bool AudioManagerSpectrumSource::setUpdateHandler(quintptr analyzer, std::functi
     return true;
 }
 
-void AudioManagerSpectrumSource::releaseAnalyzer(quintptr analyzer)
+void AudioManagerBandsSource::releaseAnalyzer(quintptr analyzer)
 {
     auto it = d->analyzers.find(analyzer);
     if (it == d->analyzers.end()) return;
@@ -84,12 +84,12 @@ void AudioManagerSpectrumSource::releaseAnalyzer(quintptr analyzer)
     d->analyzers.erase(it);
 }
 
-std::optional<qint32> AudioManagerSpectrumSource::resolveNowPlayingAudioPID()
+std::optional<qint32> AudioManagerBandsSource::resolveNowPlayingAudioPID()
 {
     return d->audio.resolveNowPlayingAudioPID();
 }
 
-bool AudioManagerSpectrumSource::addSpectrumObserver(quintptr analyzer, quintptr owner, qint32 pid)
+bool AudioManagerBandsSource::addSpectrumObserver(quintptr analyzer, quintptr owner, qint32 pid)
 {
     auto it = d->analyzers.find(analyzer);
     if (it == d->analyzers.end() || !d->audio.addSpectrumObserver(analyzer, owner, pid)) return false;
@@ -104,7 +104,7 @@ bool AudioManagerSpectrumSource::addSpectrumObserver(quintptr analyzer, quintptr
     return true;
 }
 
-void AudioManagerSpectrumSource::removeSpectrumObserver(quintptr owner)
+void AudioManagerBandsSource::removeSpectrumObserver(quintptr owner)
 {
     d->audio.removeSpectrumObserver(owner);
     const quintptr analyzer = d->owners.take(owner);
@@ -112,7 +112,7 @@ void AudioManagerSpectrumSource::removeSpectrumObserver(quintptr owner)
     if (it != d->analyzers.end()) it->poll.cancel();
 }
 
-QList<float> AudioManagerSpectrumSource::readSpectrumBands(quintptr analyzer, int count)
+QList<float> AudioManagerBandsSource::readSpectrumBands(quintptr analyzer, int count)
 {
     const auto it = d->analyzers.constFind(analyzer);
     if (it == d->analyzers.cend() || count <= 0) return {};

@@ -1,23 +1,23 @@
-#include "Orvane/NowPlayingViews/WaveformSpectrumCenter.h"
+#include "Orvane/NowPlayingViews/WaveformBandsCenter.h"
 
 #include "Orvane/NowPlayingViews/WaveformGeometry.h"
-#include "Orvane/NowPlayingViews/WaveformSpectrumSource.h"
+#include "Orvane/NowPlayingViews/WaveformBandsSource.h"
 #include "Orvane/NowPlayingViews/WaveformView.h"
 #include "Runtime/Scheduler.h"
 
 #include <cmath>
 
-std::unique_ptr<WaveformSpectrumSession> WaveformSpectrumSession::make(int bandCount, WaveformSpectrumSource& source,
+std::unique_ptr<WaveformBandsSession> WaveformBandsSession::make(int bandCount, WaveformBandsSource& source,
                                                                        Scheduler& scheduler)
 {
     const auto analyzer = source.makeSpectrumAnalyzer();
     if (!analyzer) return nullptr;
-    std::unique_ptr<WaveformSpectrumSession> session(
-        new WaveformSpectrumSession(bandCount, *analyzer, source, scheduler));
+    std::unique_ptr<WaveformBandsSession> session(
+        new WaveformBandsSession(bandCount, *analyzer, source, scheduler));
     for (const auto& [from, to] : WaveformGeometry::frequencyBands(bandCount))
         if (!source.configureBand(*analyzer, from, to)) break;   // used unconfigured
     // The handler reaches the session only while it lives.
-    std::weak_ptr<WaveformSpectrumSession*> weak = session->m_self;
+    std::weak_ptr<WaveformBandsSession*> weak = session->m_self;
     if (!source.setUpdateHandler(*analyzer, [weak, &scheduler] {
             scheduler.post([weak] {
                 if (auto self = weak.lock(); self && *self) (*self)->scheduleLevelUpdate();
@@ -27,21 +27,21 @@ std::unique_ptr<WaveformSpectrumSession> WaveformSpectrumSession::make(int bandC
     return session;
 }
 
-WaveformSpectrumSession::WaveformSpectrumSession(int bandCount, quintptr analyzer, WaveformSpectrumSource& source,
+WaveformBandsSession::WaveformBandsSession(int bandCount, quintptr analyzer, WaveformBandsSource& source,
                                                  Scheduler& scheduler)
     : m_source(source), m_scheduler(scheduler), m_analyzer(analyzer), m_bandCount(bandCount),
-      m_self(std::make_shared<WaveformSpectrumSession*>(this))
+      m_self(std::make_shared<WaveformBandsSession*>(this))
 {
 }
 
-WaveformSpectrumSession::~WaveformSpectrumSession()
+WaveformBandsSession::~WaveformBandsSession()
 {
     *m_self = nullptr;
     m_source.setUpdateHandler(m_analyzer, {});
     m_source.releaseAnalyzer(m_analyzer);
 }
 
-bool WaveformSpectrumSession::activate()
+bool WaveformBandsSession::activate()
 {
     const bool wasActive = m_isActive;
     const auto pid = m_source.resolveNowPlayingAudioPID();
@@ -53,19 +53,19 @@ bool WaveformSpectrumSession::activate()
     return wasActive;
 }
 
-void WaveformSpectrumSession::deactivate()
+void WaveformBandsSession::deactivate()
 {
     if (!m_isActive) return;
     m_isActive = false;
     m_source.removeSpectrumObserver(quintptr(this));
 }
 
-void WaveformSpectrumSession::scheduleLevelUpdate()
+void WaveformBandsSession::scheduleLevelUpdate()
 {
     // Runs on the main thread (the handler posts here); one update per burst.
     if (m_isUpdateScheduled) return;
     m_isUpdateScheduled = true;
-    std::weak_ptr<WaveformSpectrumSession*> weak = m_self;
+    std::weak_ptr<WaveformBandsSession*> weak = m_self;
     m_scheduler.post([weak] {
         auto self = weak.lock();
         if (!self || !*self) return;
@@ -74,7 +74,7 @@ void WaveformSpectrumSession::scheduleLevelUpdate()
     });
 }
 
-void WaveformSpectrumSession::updateLevels()
+void WaveformBandsSession::updateLevels()
 {
     const QList<float> raw = m_source.readSpectrumBands(m_analyzer, m_bandCount);
     bool audible = false;
@@ -88,37 +88,37 @@ void WaveformSpectrumSession::updateLevels()
         if (view) view->receiveLiveLevels(levels);
 }
 
-WaveformSpectrumCenter::WaveformSpectrumCenter(WaveformSpectrumSource& source, Scheduler& scheduler)
+WaveformBandsCenter::WaveformBandsCenter(WaveformBandsSource& source, Scheduler& scheduler)
     : m_source(source), m_scheduler(scheduler)
 {
 }
 
-WaveformSpectrumCenter::~WaveformSpectrumCenter()
+WaveformBandsCenter::~WaveformBandsCenter()
 {
     for (auto& [count, session] : m_sessions) session->deactivate();
 }
 
-WaveformSpectrumCenter& WaveformSpectrumCenter::shared()
+WaveformBandsCenter& WaveformBandsCenter::shared()
 {
     // As the animation clock: one centre per main scheduler, an old one abandoned with its timers.
-    static WaveformSpectrumCenter* center = nullptr;
+    static WaveformBandsCenter* center = nullptr;
     Scheduler& main = Scheduler::main();
     if (!center || &center->m_scheduler != &main)
-        center = new WaveformSpectrumCenter(AudioManagerSpectrumSource::shared(), main);
+        center = new WaveformBandsCenter(AudioManagerBandsSource::shared(), main);
     return *center;
 }
 
-WaveformSpectrumSession* WaveformSpectrumCenter::session(int bandCount) const
+WaveformBandsSession* WaveformBandsCenter::session(int bandCount) const
 {
     const auto it = m_sessions.find(bandCount);
     return it == m_sessions.end() ? nullptr : it->second.get();
 }
 
-bool WaveformSpectrumCenter::registerView(WaveformView* view, int bandCount)
+bool WaveformBandsCenter::registerView(WaveformView* view, int bandCount)
 {
-    WaveformSpectrumSession* session = this->session(bandCount);
+    WaveformBandsSession* session = this->session(bandCount);
     if (!session) {
-        auto made = WaveformSpectrumSession::make(bandCount, m_source, m_scheduler);
+        auto made = WaveformBandsSession::make(bandCount, m_source, m_scheduler);
         if (!made) return false;
         session = made.get();
         m_sessions[bandCount] = std::move(made);
@@ -134,9 +134,9 @@ bool WaveformSpectrumCenter::registerView(WaveformView* view, int bandCount)
     return ok;
 }
 
-void WaveformSpectrumCenter::unregisterView(WaveformView* view, int bandCount)
+void WaveformBandsCenter::unregisterView(WaveformView* view, int bandCount)
 {
-    WaveformSpectrumSession* session = this->session(bandCount);
+    WaveformBandsSession* session = this->session(bandCount);
     if (!session) return;
     session->views.removeAll(view);
     session->views.removeIf([](const QPointer<WaveformView>& v) { return v.isNull(); });

@@ -13,9 +13,9 @@ class Scheduler;
 // What the waveform's spectrum sessions need of the audio-capture model: make
 // an analyzer, configure its bands, hear when new magnitudes are ready, attach
 // it to the process that plays the now-playing audio, and read it.
-class WaveformSpectrumSource {
+class WaveformBandsSource {
 public:
-    virtual ~WaveformSpectrumSource() = default;
+    virtual ~WaveformBandsSource() = default;
     virtual std::optional<quintptr> makeSpectrumAnalyzer() = 0;
     // False when the analyzer cannot be configured (it is then used as it is).
     virtual bool configureBand(quintptr analyzer, float startFrequency, float endFrequency) = 0;
@@ -33,11 +33,11 @@ public:
 // logarithmic bands; a session's bands are read as the loudest analyzer band
 // whose centre lies inside each. Updates are heard by reading at the analyzer's
 // own pace (48 times a second) while an observer is attached, and only then.
-class AudioManagerSpectrumSource final : public WaveformSpectrumSource {
+class AudioManagerBandsSource final : public WaveformBandsSource {
 public:
-    AudioManagerSpectrumSource(AudioManager& audio, Scheduler& scheduler);
-    ~AudioManagerSpectrumSource() override;
-    static AudioManagerSpectrumSource& shared();
+    AudioManagerBandsSource(AudioManager& audio, Scheduler& scheduler);
+    ~AudioManagerBandsSource() override;
+    static AudioManagerBandsSource& shared();
 
     std::optional<quintptr> makeSpectrumAnalyzer() override;
     bool configureBand(quintptr analyzer, float startFrequency, float endFrequency) override;
