@@ -71,7 +71,12 @@ void SpectrumAnalyzer::feed(const float* samples, qsizetype frames)
     const QList<float> window = m_window.mid(m_window.size() - windowSize);
     m_window = window.mid(windowSize / 2);
 
-    static thread_local kiss_fftr_cfg config = kiss_fftr_alloc(windowSize, 0, nullptr, nullptr);
+    // One transform plan per feeding thread, freed when that thread ends.
+    struct Plan {
+        kiss_fftr_cfg config = kiss_fftr_alloc(windowSize, 0, nullptr, nullptr);
+        ~Plan() { kiss_fftr_free(config); }
+    };
+    static thread_local Plan plan;
     std::vector<float> input(windowSize);
     double gain = 0;
     for (int i = 0; i < windowSize; ++i) {
@@ -80,7 +85,7 @@ void SpectrumAnalyzer::feed(const float* samples, qsizetype frames)
         gain += hann;
     }
     std::vector<kiss_fft_cpx> spectrum(windowSize / 2 + 1);
-    kiss_fftr(config, input.data(), spectrum.data());
+    kiss_fftr(plan.config, input.data(), spectrum.data());
 
     const double top = std::min(highestFrequency, m_sampleRate / 2);
     const double binWidth = m_sampleRate / windowSize;
