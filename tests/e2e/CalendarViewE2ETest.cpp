@@ -60,6 +60,13 @@ bool startWithCalendar(AppProcess& app)
     app.call("SetCalendarEvents", {kEvents});
     app.call("WriteSetting", {"idleActivity", "\"calendar\""});
     app.advance(2.0);
+    // The store is read off the main thread: wait for the events to arrive.
+    for (int i = 0; i < 40; ++i) {
+        if (app.state().value("calendar").toObject().value("events").toArray().size() == 2) break;
+        app.advance(0.25);
+        QThread::msleep(50);
+    }
+    app.advance(1.0);
     return true;
 }
 
