@@ -25,14 +25,27 @@ Item {
 
     // The list takes the room of its rows, but the view inside stays far larger: a
     // view that shrinks with its rows drops a leaving row at once instead of letting
-    // it run its removal.
-    implicitHeight: vertical ? view.contentHeight : rowHeight
-    implicitWidth: vertical ? 0 : view.contentWidth
+    // it run its removal. The room follows the rows with the list's motion, so what
+    // comes after the list moves with them; a list that had no room takes it at once.
+    property real laidLength: 0
+    ModelAnimation on laidLength { id: aLaidLength }
+    readonly property real contentLength: vertical ? view.contentHeight : view.contentWidth
+    onContentLengthChanged: {
+        if (!ready || laidLength <= 0 || contentLength <= 0 && count > 0) aLaidLength.snapTo(contentLength)
+        else aLaidLength.animateTo(contentLength, motion)
+    }
+    implicitHeight: vertical ? laidLength : rowHeight
+    implicitWidth: vertical ? 0 : laidLength
     height: implicitHeight
     width: implicitWidth
-    visible: count > 0
+    // Rows still running their removal.
+    property int leavingRows: 0
+    visible: count > 0 || leavingRows > 0
     property bool ready: false
-    Component.onCompleted: ready = true
+    Component.onCompleted: {
+        aLaidLength.snapTo(contentLength)
+        ready = true
+    }
 
     function transitionFor(item) {
         return list.transitionOf ? list.transitionOf(item) : list.transition
@@ -78,7 +91,11 @@ Item {
             onXChanged: moved()
             onYChanged: moved()
 
+            property bool leaving: false
+            Component.onDestruction: if (leaving && list) list.leavingRows -= 1
             function leave() {
+                leaving = true
+                list.leavingRows += 1
                 const removal = list.transitionFor(slot.shownItem).removal
                 layer.place(removal.from)
                 layer.moveTo(removal.to, list.motion)

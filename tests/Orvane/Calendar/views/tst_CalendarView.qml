@@ -181,6 +181,8 @@ Item {
             compare(visibleChildren(view, "hiddenEventsCapsule").length, 1)
             const rowB = visibleChildren(view, "eventRow")[1]
             const before = rowB.mapToItem(view, 0, 0).y
+            const summary = visibleChildren(view, "hiddenEventsRow")[0]
+            const summaryBefore = summary.mapToItem(view, 0, 0).y
 
             // A leaves and B takes its place; a second calendar among the hidden
             // events brings a badge and a capsule that fade in.
@@ -204,6 +206,7 @@ Item {
             verify(drawnOpacity(badges[0]) > 0.99)
             verify(drawnOpacity(capsules[0]) > 0.99)
             const sliding = rowB.mapToItem(view, 0, 0).y
+            const summarySliding = summary.mapToItem(view, 0, 0).y
 
             calendarFixture.advance(1.0)
             const rows = visibleChildren(view, "eventRow")
@@ -213,6 +216,10 @@ Item {
             const settled = rowB.mapToItem(view, 0, 0).y
             verify(settled < before - 10, settled + " from " + before)
             verify(sliding > settled + 10, sliding + " to " + settled)
+            // What follows the list moves up with it.
+            const summarySettled = summary.mapToItem(view, 0, 0).y
+            verify(summarySettled < summaryBefore - 10, summarySettled + " from " + summaryBefore)
+            verify(summarySliding > summarySettled + 10, summarySliding + " to " + summarySettled)
             compare(drawnOpacity(badges[1]), 1)
             compare(drawnOpacity(capsules[1]), 1)
             // The badges overlap, the capsules stand 3 points apart.
@@ -232,6 +239,19 @@ Item {
             compare(leaving.filter(b => drawnOpacity(b) < 0.99).length, 1)
             calendarFixture.advance(1.0)
             compare(visibleChildren(view, "hiddenAllDayBadge").length, 1)
+
+            // The last row of a list still shows while it leaves.
+            section.visibleRegular = []
+            calendarFixture.apply(view.viewModel, dayState({ selectedSection: section }))
+            let last = []
+            for (let i = 0; i < 50; ++i) {
+                calendarFixture.advance(0.01)
+                last = visibleChildren(view, "eventRow")
+                if (last.length === 0 || drawnOpacity(last[0]) < 0.99) break
+            }
+            compare(last.length, 1)
+            calendarFixture.advance(1.0)
+            compare(visibleChildren(view, "eventRow").length, 0)
         }
 
         function test_monthGrid() {
