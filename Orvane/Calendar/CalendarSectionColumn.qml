@@ -57,18 +57,30 @@ Column {
             onClicked: column.view.openFirstHiddenAllDayEvent(column.section.key)
             contentItem: Row {
                 spacing: 2
-                Row {
-                    spacing: -9
+                // One badge per calendar, overlapping; a calendar's badge fades in and out.
+                CalendarKeyedList {
+                    objectName: "hiddenAllDayBadges"
                     anchors.verticalCenter: parent.verticalCenter
-                    Repeater {
-                        model: column.section ? column.section.hiddenAllDayCalendars : null
-                        delegate: Item {
-                            required property var item
+                    orientation: ListView.Horizontal
+                    spacing: -9
+                    rowHeight: 13
+                    model: column.section ? column.section.hiddenAllDayCalendars : null
+                    transition: Transitions.opacity()
+                    rowDelegate: Component {
+                        Item {
+                            id: badge
+                            property var row: ({})
+                            property string rowKey
                             objectName: "hiddenAllDayBadge"
-                            width: 13
-                            height: 13
+                            implicitWidth: 13
+                            implicitHeight: 13
                             Rectangle { anchors.centerIn: parent; anchors.verticalCenterOffset: 0.5; width: 10; height: 10; radius: 5; color: "black" }
-                            SymbolImage { anchors.centerIn: parent; name: item.symbol; pointSize: 13; color: item.color }
+                            SymbolImage {
+                                anchors.centerIn: parent
+                                name: badge.row.symbol !== undefined ? badge.row.symbol : ""
+                                pointSize: 13
+                                color: badge.row.color !== undefined ? badge.row.color : "white"
+                            }
                         }
                     }
                 }
@@ -122,16 +134,25 @@ Column {
             onClicked: column.view.openFirstHiddenEvent(column.section.key)
             contentItem: Row {
                 spacing: 3
-                Repeater {
+                // One capsule per calendar in its colour; a calendar's capsule fades in and out.
+                CalendarKeyedList {
+                    objectName: "hiddenEventsCapsules"
+                    anchors.verticalCenter: parent.verticalCenter
+                    orientation: ListView.Horizontal
+                    spacing: 3
+                    rowHeight: 13
                     model: column.section ? column.section.hiddenRegularCalendars : null
-                    delegate: Rectangle {
-                        required property var item
-                        objectName: "hiddenEventsCapsule"
-                        anchors.verticalCenter: parent.verticalCenter
-                        width: 2.5
-                        height: 13
-                        radius: 1.25
-                        color: item.color
+                    transition: Transitions.opacity()
+                    rowDelegate: Component {
+                        Rectangle {
+                            property var row: ({})
+                            property string rowKey
+                            objectName: "hiddenEventsCapsule"
+                            implicitWidth: 2.5
+                            implicitHeight: 13
+                            radius: 1.25
+                            color: row.color !== undefined ? row.color : "transparent"
+                        }
                     }
                 }
                 KeyedTransition {

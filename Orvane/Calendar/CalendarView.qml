@@ -136,13 +136,15 @@ Item {
                         y: (parent.spaceLeft - implicitHeight) / 2
                         width: dayColumn.width
                         spacing: 4
+                        // The weather line comes and goes as a whole; within it the symbol
+                        // fades to a new one and the text blurs to a new one.
                         KeyedTransition {
                             objectName: "weatherLine"
                             width: implicitWidth
                             height: implicitHeight
                             visible: key !== null || leavingCount > 0
                             contentAlignment: Qt.AlignLeft | Qt.AlignVCenter
-                            key: vm.isToday && vm.hasWeather ? vm.weatherSymbol + "|" + vm.weatherText : null
+                            key: vm.isToday && vm.hasWeather ? "weather" : null
                             transition: Transitions.blurReplace(true)
                             animation: Motion.spring(0.3, 1.0)
                             delegate: HighlightButtonStyle {
@@ -153,25 +155,41 @@ Item {
                                 onClicked: vm.openWeatherApp()
                                 contentItem: Row {
                                     spacing: 5
-                                    SymbolImage {
-                                        objectName: "weatherSymbol"
+                                    KeyedTransition {
                                         anchors.verticalCenter: parent.verticalCenter
-                                        name: vm.weatherSymbol
-                                        pointSize: 13
-                                        weight: "semibold"
-                                        color: {
-                                            const first = vm.weatherColors.length > 0 ? vm.weatherColors[0] : "white"
-                                            return first === "white" ? "white" : ColorPalette.color(first)
+                                        width: implicitWidth
+                                        height: implicitHeight
+                                        key: vm.weatherSymbol.length > 0 ? vm.weatherSymbol : null
+                                        transition: Transitions.opacity()
+                                        animation: Motion.spring(0.3, 1.0)
+                                        delegate: SymbolImage {
+                                            required property var key
+                                            objectName: "weatherSymbol"
+                                            name: key
+                                            pointSize: 13
+                                            weight: "semibold"
+                                            color: {
+                                                const first = vm.weatherColors.length > 0 ? vm.weatherColors[0] : "white"
+                                                return first === "white" ? "white" : ColorPalette.color(first)
+                                            }
                                         }
                                     }
-                                    Text {
-                                        objectName: "weatherText"
+                                    KeyedTransition {
                                         anchors.verticalCenter: parent.verticalCenter
-                                        text: vm.weatherText
-                                        textFormat: Text.PlainText
-                                        font.pixelSize: 13
-                                        font.weight: Font.Medium
-                                        color: "white"
+                                        width: implicitWidth
+                                        height: implicitHeight
+                                        key: vm.weatherText
+                                        transition: CalendarViewRules.blurScaleTransition(3)
+                                        animation: Motion.spring(0.3, 1.0)
+                                        delegate: Text {
+                                            required property var key
+                                            objectName: "weatherText"
+                                            text: key
+                                            textFormat: Text.PlainText
+                                            font.pixelSize: 13
+                                            font.weight: Font.Medium
+                                            color: "white"
+                                        }
                                     }
                                 }
                             }
@@ -219,44 +237,22 @@ Item {
                 implicitWidth: sideColumn.width
                 implicitHeight: key === "agenda" ? agenda.height : monthGrid.height
                 width: sideColumn.width
-                ListView {
+                // The sections keep their identity by date: one arriving rises in, one
+                // leaving rises out, the others slide to their places.
+                CalendarKeyedList {
                     id: agenda
                     objectName: "agendaList"
-                    visible: parent.key === "agenda"
+                    visible: parent.key === "agenda" && count > 0
                     width: sideColumn.width
-                    height: contentHeight
-                    interactive: false
                     spacing: 7
                     model: parent.key === "agenda" ? root.viewModel.upcomingSections : null
-                    property bool ready: false
-                    Component.onCompleted: ready = true
-                    delegate: EffectLayer {
-                        id: sectionLayer
-                        required property var item
-                        readonly property var transition: CalendarViewRules.agendaTransition(item.isFirst === true)
-                        width: agenda.width
-                        height: column.height
-                        function leave() {
-                            place(transition.removal.from)
-                            moveTo(transition.removal.to, root.spring04)
-                        }
+                    transitionOf: function(item) { return CalendarViewRules.agendaTransition(item.isFirst === true) }
+                    rowDelegate: Component {
                         CalendarSectionColumn {
-                            id: column
-                            width: agenda.width
-                            section: sectionLayer.item.section
+                            property var row: ({})
+                            property string rowKey
+                            section: row && row.section ? row.section : null
                             view: root.viewModel
-                        }
-                        Component.onCompleted: {
-                            if (!agenda.ready) return
-                            place(transition.insertion.from)
-                            moveTo(transition.insertion.to, root.spring04)
-                        }
-                    }
-                    remove: Transition {
-                        id: sectionRemoval
-                        SequentialAnimation {
-                            ScriptAction { script: sectionRemoval.ViewTransition.item.leave() }
-                            PauseAnimation { duration: 450 }
                         }
                     }
                 }

@@ -154,11 +154,40 @@ CalendarViewRules::CornerBoosts CalendarViewRules::cornerBoosts(const EventSecti
     return {trailing ? 0.0 : 2.0, trailing ? 2.0 : 0.0};
 }
 
+QString CalendarViewRules::shortTimeFormat(const QLocale& locale)
+{
+    // Most locales' short time is hours and minutes already; the C locale's carries
+    // seconds, and a row's time never shows them.
+    return withoutSeconds(locale.timeFormat(QLocale::ShortFormat));
+}
+
+QString CalendarViewRules::withoutSeconds(const QString& format)
+{
+    // Seconds and fractions go with the separator before them; quoted literal text stays as written.
+    QString result;
+    bool quoted = false;
+    for (qsizetype i = 0; i < format.size(); ++i) {
+        const QChar c = format[i];
+        if (c == QLatin1Char('\'')) quoted = !quoted;
+        if (quoted || c == QLatin1Char('\'') || (c != QLatin1Char('s') && c != QLatin1Char('z'))) {
+            result.append(c);
+            continue;
+        }
+        while (!result.isEmpty() && !result.back().isLetter() && !result.back().isSpace()
+               && result.back() != QLatin1Char('\''))
+            result.chop(1);
+    }
+    return result.trimmed();
+}
+
+QString CalendarViewRules::shortTime(const QDateTime& date, const QTimeZone& zone, const QLocale& locale)
+{
+    return locale.toString(date.toTimeZone(zone).time(), shortTimeFormat(locale));
+}
+
 QString CalendarViewRules::timeLabel(const EventModel& event, const QTimeZone& zone, const QLocale& locale)
 {
-    const auto shortTime = [&](const QDateTime& date) {
-        return locale.toString(date.toTimeZone(zone).time(), QLocale::ShortFormat);
-    };
+    const auto shortTime = [&](const QDateTime& date) { return CalendarViewRules::shortTime(date, zone, locale); };
     switch (event.timeLabelStyle) {
     case EventModel::TimeLabelStyle::range:
         return shortTime(event.startDate) + QStringLiteral("\u2009\u2013\u2009") + shortTime(event.endDate);

@@ -104,6 +104,10 @@ public:
     static CornerBoosts cornerBoosts(const EventSection& section, const EventModel& event, bool compactMode,
                                      bool isUpcoming);
 
+    // The locale's short time: hours and minutes (and the day period), never seconds.
+    static QString shortTimeFormat(const QLocale& locale);
+    static QString withoutSeconds(const QString& timeFormat);
+    static QString shortTime(const QDateTime& date, const QTimeZone& zone, const QLocale& locale = QLocale());
     // "9:00 AM – 10:30 AM" (thin spaces about the dash), the start only, or "Ends " and the end.
     static QString timeLabel(const EventModel& event, const QTimeZone& zone, const QLocale& locale = QLocale());
 

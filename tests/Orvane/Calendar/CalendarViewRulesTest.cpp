@@ -223,18 +223,60 @@ private slots:
         QCOMPARE((QList<double>{b.bottomLeading, b.bottomTrailing}), boosts);
     }
 
+    // The short time in every locale: hours and minutes, the locale's digits and
+    // day period, never seconds (the C locale's own short form carries them).
+    void timeLabels_data()
+    {
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<int>("style");
+        QTest::addColumn<QString>("zone");
+        QTest::addColumn<QString>("label");
+        const int range = int(EventModel::TimeLabelStyle::range);
+        const int startOnly = int(EventModel::TimeLabelStyle::startOnly);
+        const int endsOnly = int(EventModel::TimeLabelStyle::endsOnly);
+        const QString dash = QStringLiteral("\u2009\u2013\u2009");
+        QTest::newRow("C, range") << QLocale::c() << range << "UTC" << "09:00" + dash + "10:30";
+        QTest::newRow("C, ends") << QLocale::c() << endsOnly << "UTC" << "Ends 10:30";
+        QTest::newRow("US English, range") << QLocale(QLocale::English, QLocale::UnitedStates) << range << "UTC"
+                                           << "9:00 AM" + dash + "10:30 AM";
+        QTest::newRow("German, start in Berlin") << QLocale(QLocale::German, QLocale::Germany) << startOnly
+                                                 << "Europe/Berlin" << "10:00";
+        QTest::newRow("German, ends in English") << QLocale(QLocale::German, QLocale::Germany) << endsOnly << "UTC"
+                                                 << "Ends 10:30";
+        QTest::newRow("Finnish separator") << QLocale(QLocale::Finnish, QLocale::Finland) << startOnly << "UTC"
+                                           << "9.00";
+        QTest::newRow("Korean, period first") << QLocale(QLocale::Korean, QLocale::SouthKorea) << startOnly << "UTC"
+                                              << QString::fromUtf8("오전 9:00");
+        QTest::newRow("Egyptian Arabic digits") << QLocale(QLocale::Arabic, QLocale::Egypt) << startOnly << "UTC"
+                                                << QString::fromUtf8("٩:٠٠ ص");
+    }
     void timeLabels()
     {
-        const QLocale english(QLocale::English, QLocale::UnitedStates);
-        const QLocale german(QLocale::German, QLocale::Germany);
+        QFETCH(QLocale, locale);
+        QFETCH(int, style);
+        QFETCH(QString, zone);
+        QFETCH(QString, label);
         auto e = makeEvent("t");
-        const auto shortTime = [](const QLocale& l, int h, int m) { return l.toString(QTime(h, m), QLocale::ShortFormat); };
-        QCOMPARE(Rules::timeLabel(e, QTimeZone::utc(), english),
-                 shortTime(english, 9, 0) + QStringLiteral("\u2009\u2013\u2009") + shortTime(english, 10, 30));
-        e.timeLabelStyle = EventModel::TimeLabelStyle::startOnly;
-        QCOMPARE(Rules::timeLabel(e, QTimeZone("Europe/Berlin"), german), QStringLiteral("10:00"));
-        e.timeLabelStyle = EventModel::TimeLabelStyle::endsOnly;
-        QCOMPARE(Rules::timeLabel(e, QTimeZone::utc(), german), QStringLiteral("Ends 10:30"));
+        e.timeLabelStyle = EventModel::TimeLabelStyle(style);
+        QCOMPARE(Rules::timeLabel(e, QTimeZone(zone.toUtf8()), locale), label);
+    }
+
+    void timeFormatWithoutSeconds_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("shortened");
+        QTest::newRow("24-hour") << "HH:mm:ss" << "HH:mm";
+        QTest::newRow("day period after") << "h:mm:ss AP" << "h:mm AP";
+        QTest::newRow("dotted") << "H.mm.ss" << "H.mm";
+        QTest::newRow("fractions") << "HH:mm:ss.zzz" << "HH:mm";
+        QTest::newRow("quoted s stays") << "'s'HH:mm:ss" << "'s'HH:mm";
+        QTest::newRow("no seconds") << "AP h:mm" << "AP h:mm";
+    }
+    void timeFormatWithoutSeconds()
+    {
+        QFETCH(QString, format);
+        QFETCH(QString, shortened);
+        QCOMPARE(Rules::withoutSeconds(format), shortened);
     }
 
     void detailLine()

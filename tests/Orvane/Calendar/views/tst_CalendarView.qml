@@ -164,6 +164,96 @@ Item {
             compare(texts("eventTitle"), ["A renamed", "B"])
         }
 
+        // How opaque an item is drawn: its own opacity and every parent's up to the widget.
+        function drawnOpacity(item) {
+            let opacity = 1
+            for (let i = item; i && i !== view; i = i.parent) opacity *= i.opacity
+            return opacity
+        }
+
+        function test_summaryCalendarsFadeAndRowsSlide() {
+            const section = { date: "2026-01-05T00:00:00Z",
+                              visibleRegular: [timed("a", "A", 10, 0, 11, 0), timed("b", "B", 12, 0, 13, 0)],
+                              hiddenRegular: [timed("h1", "H1", 15, 0, 16, 0)],
+                              hiddenAllDay: [allDay("x", "X")] }
+            show({ selectedSection: section })
+            compare(visibleChildren(view, "hiddenAllDayBadge").length, 1)
+            compare(visibleChildren(view, "hiddenEventsCapsule").length, 1)
+            const rowB = visibleChildren(view, "eventRow")[1]
+            const before = rowB.mapToItem(view, 0, 0).y
+            const summary = visibleChildren(view, "hiddenEventsRow")[0]
+            const summaryBefore = summary.mapToItem(view, 0, 0).y
+
+            // A leaves and B takes its place; a second calendar among the hidden
+            // events brings a badge and a capsule that fade in.
+            section.visibleRegular = [timed("b", "B", 12, 0, 13, 0)]
+            section.hiddenAllDay = [allDay("x", "X"), allDay("y", "Y", { calendar: green })]
+            section.hiddenRegular = [timed("h1", "H1", 15, 0, 16, 0), timed("h2", "H2", 16, 0, 17, 0, { calendar: green })]
+            calendarFixture.apply(view.viewModel, dayState({ selectedSection: section }))
+            // The lists lay out on the next frame: step until they have.
+            const byX = (a, b) => a.mapToItem(view, 0, 0).x - b.mapToItem(view, 0, 0).x
+            let badges = [], capsules = []
+            for (let i = 0; i < 50; ++i) {
+                calendarFixture.advance(0.01)
+                badges = visibleChildren(view, "hiddenAllDayBadge").sort(byX)
+                capsules = visibleChildren(view, "hiddenEventsCapsule").sort(byX)
+                if (badges.length === 2 && capsules.length === 2 && rowB.mapToItem(view, 0, 0).y !== before) break
+            }
+            compare(badges.length, 2)
+            compare(capsules.length, 2)
+            verify(drawnOpacity(badges[1]) < 0.6, drawnOpacity(badges[1]))
+            verify(drawnOpacity(capsules[1]) < 0.6, drawnOpacity(capsules[1]))
+            verify(drawnOpacity(badges[0]) > 0.99)
+            verify(drawnOpacity(capsules[0]) > 0.99)
+            const sliding = rowB.mapToItem(view, 0, 0).y
+            const summarySliding = summary.mapToItem(view, 0, 0).y
+
+            calendarFixture.advance(1.0)
+            const rows = visibleChildren(view, "eventRow")
+            compare(rows.length, 1)
+            verify(rows[0] === rowB)
+            // B moved up, and not at once: it slid from where it was.
+            const settled = rowB.mapToItem(view, 0, 0).y
+            verify(settled < before - 10, settled + " from " + before)
+            verify(sliding > settled + 10, sliding + " to " + settled)
+            // What follows the list moves up with it.
+            const summarySettled = summary.mapToItem(view, 0, 0).y
+            verify(summarySettled < summaryBefore - 10, summarySettled + " from " + summaryBefore)
+            verify(summarySliding > summarySettled + 10, summarySliding + " to " + summarySettled)
+            compare(drawnOpacity(badges[1]), 1)
+            compare(drawnOpacity(capsules[1]), 1)
+            // The badges overlap, the capsules stand 3 points apart.
+            compare(badges[1].mapToItem(view, 0, 0).x - badges[0].mapToItem(view, 0, 0).x, 13 - 9)
+            compare(capsules[1].mapToItem(view, 0, 0).x - capsules[0].mapToItem(view, 0, 0).x, 2.5 + 3)
+
+            // A calendar whose hidden events are gone takes its badge away with a fade.
+            section.hiddenAllDay = [allDay("y", "Y", { calendar: green })]
+            calendarFixture.apply(view.viewModel, dayState({ selectedSection: section }))
+            let leaving = []
+            for (let i = 0; i < 50; ++i) {
+                calendarFixture.advance(0.01)
+                leaving = visibleChildren(view, "hiddenAllDayBadge")
+                if (leaving.some(b => drawnOpacity(b) < 0.99)) break
+            }
+            compare(leaving.length, 2)
+            compare(leaving.filter(b => drawnOpacity(b) < 0.99).length, 1)
+            calendarFixture.advance(1.0)
+            compare(visibleChildren(view, "hiddenAllDayBadge").length, 1)
+
+            // The last row of a list still shows while it leaves.
+            section.visibleRegular = []
+            calendarFixture.apply(view.viewModel, dayState({ selectedSection: section }))
+            let last = []
+            for (let i = 0; i < 50; ++i) {
+                calendarFixture.advance(0.01)
+                last = visibleChildren(view, "eventRow")
+                if (last.length === 0 || drawnOpacity(last[0]) < 0.99) break
+            }
+            compare(last.length, 1)
+            calendarFixture.advance(1.0)
+            compare(visibleChildren(view, "eventRow").length, 0)
+        }
+
         function test_monthGrid() {
             calendarFixture.setSetting("alwaysShowMonthView", true)
             calendarFixture.setSetting("useEventIndicators", true)
