@@ -100,12 +100,13 @@ Item {
                                     onRunningChanged: if (!running) title.opacity = 1
                                 }
                             }
-                            Item { width: parent.width - title.width - version.width - 8; height: 1 }
+                            Item { width: Math.max(0, parent.width - title.width - version.width - 8); height: 1 }
                             Text {
                                 id: version
                                 objectName: "versionText"
                                 anchors.verticalCenter: parent.verticalCenter
-                                width: Math.min(implicitWidth, parent.width * 0.6)
+                                // A long reason elides beside the title, never under it.
+                                width: Math.max(0, Math.min(implicitWidth, parent.width - title.width - 8))
                                 elide: Text.ElideRight
                                 text: pane.versionText
                                 textFormat: Text.PlainText
