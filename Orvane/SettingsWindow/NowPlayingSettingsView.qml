@@ -192,7 +192,8 @@ Item {
                                 readonly property color second: value === "mono" ? Qt.rgba(0.5, 0.5, 0.5, 0.8)
                                     : value === "color" ? ColorPalette.accent
                                     : ColorPalette.blended(ColorPalette.colors.OrvaneCoralColor, 0.1, "white")
-                                width: 110
+                                // The segment's width less 16 on each side.
+                                width: parent && parent.parent ? Math.max(0, parent.parent.width - 32) : 110
                                 height: 6
                                 Rectangle { anchors.fill: parent; radius: 3; color: Qt.rgba(0.5, 0.5, 0.5, 0.25) }
                                 Rectangle {
