@@ -249,6 +249,13 @@ private slots:
         QCOMPARE(failed.value("enabled").toBool(), true);
         QCOMPARE(app.state().value("haptics").toArray().size(), tapsBefore);
         QVERIFY(!app.screenshot("settings-about-offline.png").isNull());
+
+        // The feedback links open their fixed addresses.
+        click(app, centre(row(settings(app), "sendFeedback")));
+        click(app, centre(row(settings(app), "joinCommunity")));
+        const QJsonArray opened = app.state().value("openedUrls").toArray();
+        QVERIFY2(opened.contains(QJsonValue("https://orvane.app/faq")), qPrintable(QJsonDocument(opened).toJson()));
+        QVERIFY(opened.contains(QJsonValue("https://orvane.app/community")));
     }
 
     // Each feature pane with its features on and its permissions granted, in
