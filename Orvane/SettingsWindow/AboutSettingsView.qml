@@ -41,6 +41,7 @@ Item {
 
         Section {
             objectName: "updateSection"
+            property string cardName: "update"
             width: parent.width
             // Larger than the other panes' cards; the section adds 4 on system 26.
             topCornerRadius: 14
@@ -53,6 +54,13 @@ Item {
                 TopNestedButtonStyle {
                     id: updateButton
                     objectName: "updateButton"
+                    // For the simulator: the title and the version (or the failure) it shows.
+                    readonly property string settingsRowKind: "button"
+                    readonly property string key: "checkForUpdates"
+                    readonly property string title: check.isLoading ? "" : qsTrId(pane.titleKey)
+                    readonly property string value: check.isLoading ? "" : pane.versionText
+                    readonly property bool rowEnabled: enabled
+                    readonly property Item controlItem: updateButton
                     x: 6; y: 6
                     width: parent.width - 12
                     topLeftCornerRadius: 9; topRightCornerRadius: 9
@@ -92,12 +100,13 @@ Item {
                                     onRunningChanged: if (!running) title.opacity = 1
                                 }
                             }
-                            Item { width: parent.width - title.width - version.width - 8; height: 1 }
+                            Item { width: Math.max(0, parent.width - title.width - version.width - 8); height: 1 }
                             Text {
                                 id: version
                                 objectName: "versionText"
                                 anchors.verticalCenter: parent.verticalCenter
-                                width: Math.min(implicitWidth, parent.width * 0.6)
+                                // A long reason elides beside the title, never under it.
+                                width: Math.max(0, Math.min(implicitWidth, parent.width - title.width - 8))
                                 elide: Text.ElideRight
                                 text: pane.versionText
                                 textFormat: Text.PlainText
@@ -134,6 +143,7 @@ Item {
 
         Section {
             objectName: "feedbackSection"
+            property string cardName: "feedback"
             width: parent.width
             topCornerRadius: 12
             bottomCornerRadius: 14
@@ -179,6 +189,11 @@ Item {
                 BottomNestedButtonStyle {
                     id: sendFeedback
                     objectName: "sendFeedback"
+                    readonly property string settingsRowKind: "button"
+                    readonly property string key: "sendFeedback"
+                    readonly property string title: text
+                    readonly property bool rowEnabled: enabled
+                    readonly property Item controlItem: sendFeedback
                     x: 6; y: 5
                     width: (parent.width - 12 - 6) / 2
                     topLeftCornerRadius: 4; topRightCornerRadius: 4
@@ -189,7 +204,13 @@ Item {
                     onClicked: PaneServices.openFeedback(false)
                 }
                 BottomNestedButtonStyle {
+                    id: joinCommunity
                     objectName: "joinCommunity"
+                    readonly property string settingsRowKind: "button"
+                    readonly property string key: "joinCommunity"
+                    readonly property string title: text
+                    readonly property bool rowEnabled: enabled
+                    readonly property Item controlItem: joinCommunity
                     x: sendFeedback.x + sendFeedback.width + 6; y: 5
                     width: sendFeedback.width
                     topLeftCornerRadius: 4; topRightCornerRadius: 4

@@ -33,6 +33,10 @@ Item {
         if (timeToLeave) isShowingTimeToLeaveWeatherPermission = value
         else isShowingEmptyDayWeatherPermission = value
     }
+    // What stands beside a location-gated switch, for the simulator.
+    function locationAccessory(key) {
+        return !locationGranted ? "permissionMissing" : Settings[key] === true ? "permissionGranted" : "none"
+    }
     function locationFlag(timeToLeave) {
         return timeToLeave ? isShowingTimeToLeaveWeatherPermission : isShowingEmptyDayWeatherPermission
     }
@@ -90,12 +94,14 @@ Item {
 
         Section {
             objectName: "generalSection"
+            property string cardName: "general"
             width: parent.width
             topCornerRadius: 9
             bottomCornerRadius: 9
 
             PaneRow {
                 objectName: "row.enableCalendar"
+                accessoryKind: pane.calendarGranted ? "none" : "permissionMissing"
                 PaneHeaderRow {
                     symbol: "calendar.badge.clock"
                     title: qsTrId("common.calendar")
@@ -124,26 +130,40 @@ Item {
             }
             Repeater {
                 model: [
-                    { key: "playSoundOnCalendarEvent", title: "settings.calendar.playSoundOnEvent" },
-                    { key: "playHourlyChime", title: "settings.calendar.playHourlyChime" },
-                    { key: "useCalendarColor", title: "settings.calendar.useCalendarColor" },
-                    { key: "disableActivityDuringEvents", title: "settings.calendar.disableActivityDuringEvents" }
+                    { key: "playSoundOnCalendarEvent", title: "settings.calendar.playSoundOnEvent", sound: "event" },
+                    { key: "playHourlyChime", title: "settings.calendar.playHourlyChime", sound: "chime" },
+                    { key: "useCalendarColor", title: "settings.calendar.useCalendarColor", sound: "" },
+                    { key: "disableActivityDuringEvents", title: "settings.calendar.disableActivityDuringEvents", sound: "" }
                 ]
                 delegate: PaneRow {
+                    id: generalRow
                     required property var modelData
                     objectName: "row." + modelData.key
                     shown: pane.calendarOn
+                    accessoryKind: modelData.sound ? "soundPreview" : "none"
                     ListToggle {
-                        title: qsTrId(modelData.title)
-                        value: Settings[modelData.key] === true
+                        title: qsTrId(generalRow.modelData.title)
+                        value: Settings[generalRow.modelData.key] === true
                         alignment: ListToggle.ViewAlignment.Leading
-                        onEdited: v => Settings[modelData.key] = v
+                        accessory: generalRow.modelData.sound ? soundPreview : null
+                        onEdited: v => Settings[generalRow.modelData.key] = v
+                        Component {
+                            id: soundPreview
+                            SoundPreview {
+                                objectName: generalRow.modelData.sound + "Preview"
+                                resources: generalRow.modelData.sound
+                                type: "caf"
+                                symbol: "play.circle.fill"
+                                padding: 10
+                            }
+                        }
                     }
                 }
             }
             PaneRow {
                 objectName: "row.showWeatherOnEmptyDay"
                 shown: pane.calendarOn
+                accessoryKind: pane.locationAccessory("showWeatherOnEmptyDay")
                 LocationGatedRow {
                     key: "showWeatherOnEmptyDay"
                     title: qsTrId("settings.calendar.showWeatherOnEmptyDay")
@@ -170,6 +190,7 @@ Item {
 
         Section {
             objectName: "timeToLeaveSection"
+            property string cardName: "timeToLeave"
             visible: pane.calendarOn
             width: parent.width
             topCornerRadius: 9
@@ -177,6 +198,7 @@ Item {
 
             PaneRow {
                 objectName: "row.notifyWhenTimeToLeave"
+                accessoryKind: pane.locationAccessory("notifyWhenTimeToLeave")
                 LocationGatedRow {
                     key: "notifyWhenTimeToLeave"
                     timeToLeave: true
@@ -212,10 +234,14 @@ Item {
             PaneRow {
                 objectName: "row.playSoundOnTimeToLeave"
                 shown: Settings.notifyWhenTimeToLeave === true && pane.hasTimeToLeaveAccess
+                accessoryKind: "soundPreview"
                 ListToggle {
                     title: qsTrId("settings.calendar.playSoundOnNotification")
                     value: Settings.playSoundOnTimeToLeave === true
                     alignment: ListToggle.ViewAlignment.Leading
+                    accessory: Component {
+                        SoundPreview { objectName: "directionsPreview"; resources: "directions"; type: "caf"; symbol: "play.circle.fill"; padding: 10 }
+                    }
                     onEdited: v => Settings.playSoundOnTimeToLeave = v
                 }
             }
@@ -224,8 +250,10 @@ Item {
                 shown: Settings.notifyWhenTimeToLeave === true && pane.hasTimeToLeaveAccess
                 padding: 0
                 Item {
+                    readonly property alias picker: transportPicker
                     implicitHeight: 68 + 8 + 7.5
                     SegmentedPicker {
+                        id: transportPicker
                         x: 8; y: 8
                         width: parent.width - 16
                         height: 68
@@ -252,6 +280,7 @@ Item {
 
         Section {
             objectName: "calendarsSection"
+            property string cardName: "calendars"
             visible: pane.calendarOn
             width: parent.width
             header: qsTrId("settings.calendar.calendars.title")
@@ -265,11 +294,18 @@ Item {
                     required property var modelData
                     readonly property bool included: (Settings.excludedCalendars || []).indexOf(modelData.id) < 0
                     objectName: "calendar:" + modelData.id
+                    // The checkbox and the drop-down are rows of their own.
+                    kind: ""
                     Item {
                         implicitHeight: Math.max(34, checkbox.implicitHeight)
                         ListCheckbox {
                             id: checkbox
                             objectName: "calendarCheckbox"
+                            readonly property string settingsRowKind: "checkbox"
+                            readonly property string key: "calendar:" + calendarRow.modelData.id
+                            readonly property bool rowEnabled: !disabled
+                            readonly property Item controlItem: checkbox.checkbox
+                            readonly property string accessoryKind: accessory ? "info" : "none"
                             x: 8
                             width: parent.width - 16 - modeDropdown.width - 32
                             anchors.verticalCenter: parent.verticalCenter
@@ -297,6 +333,11 @@ Item {
                         ListDropdown {
                             id: modeDropdown
                             objectName: "modeDropdown"
+                            readonly property string settingsRowKind: "dropdown"
+                            readonly property string key: "calendarDisplayMode:" + calendarRow.modelData.id
+                            readonly property string value: PaneRules.displayModeTitle(selection)
+                            readonly property bool rowEnabled: !disabled
+                            readonly property Item controlItem: modeDropdown.dropdownGroup
                             anchors.right: parent.right
                             anchors.rightMargin: 8
                             anchors.verticalCenter: parent.verticalCenter
@@ -319,6 +360,7 @@ Item {
 
         Section {
             objectName: "extensionSection"
+            property string cardName: "extension"
             visible: pane.showsExtension
             width: parent.width
             header: qsTrId("common.extension")

@@ -23,6 +23,7 @@ Item {
 
         Section {
             objectName: "focusSection"
+            property string cardName: "focus"
             width: parent.width
             topCornerRadius: 9
             bottomCornerRadius: 9
@@ -53,10 +54,15 @@ Item {
             PaneRow {
                 objectName: "row.playSoundOnSleepFocus"
                 shown: pane.enabledFocus
+                accessoryKind: "soundPreview"
                 ListToggle {
                     title: qsTrId("settings.focus.playSoundOnSleepFocus")
                     value: Settings.playSoundOnSleepFocus === true
                     alignment: ListToggle.ViewAlignment.Leading
+                    // The same sound the Focus monitor plays, whether or not the switch is on.
+                    accessory: Component {
+                        SoundPreview { objectName: "sleepPreview"; resources: "sleep"; type: "caf"; symbol: "play.circle.fill"; padding: 10 }
+                    }
                     onEdited: v => Settings.playSoundOnSleepFocus = v
                 }
             }
@@ -74,6 +80,10 @@ Item {
                 objectName: "row.replaceWaveformDuringFocusModeIdentifier"
                 shown: pane.enabledFocus && Settings.replaceWaveformDuringFocus === true
                 Item {
+                    readonly property alias dropdown: dropdown
+                    readonly property string title: dropdown.title
+                    readonly property string value: PaneRules.waveformTitle(pane.waveformSelection, pane.modes)
+                    readonly property Item controlItem: dropdown.dropdownGroup
                     implicitHeight: Math.max(34, dropdown.implicitHeight)
                     ListDropdown {
                         id: dropdown
@@ -115,6 +125,7 @@ Item {
         Section {
             id: allowedSection
             objectName: "allowedSection"
+            property string cardName: "allowedNotifications"
             width: parent.width
             header: qsTrId("common.allowedNotifications")
             topCornerRadius: 9

@@ -229,6 +229,7 @@ Item {
 
         Section {
             objectName: "generalSection"
+            property string cardName: "general"
             width: parent.width
             topCornerRadius: 9
             bottomCornerRadius: 9
@@ -258,19 +259,32 @@ Item {
             }
             Repeater {
                 model: [
-                    { key: "showOnScreenSaver", title: "settings.lockScreen.showOnScreenSaver" },
-                    { key: "playSoundOnLock", title: "settings.lockScreen.playSoundOnLock" },
-                    { key: "playSoundOnUnlock", title: "settings.lockScreen.playSoundOnUnlock" }
+                    { key: "showOnScreenSaver", title: "settings.lockScreen.showOnScreenSaver", sound: "" },
+                    { key: "playSoundOnLock", title: "settings.lockScreen.playSoundOnLock", sound: "lock" },
+                    { key: "playSoundOnUnlock", title: "settings.lockScreen.playSoundOnUnlock", sound: "unlock" }
                 ]
                 delegate: PaneRow {
+                    id: generalRow
                     required property var modelData
                     objectName: "row." + modelData.key
                     shown: pane.enabledLockScreen
+                    accessoryKind: modelData.sound ? "soundPreview" : "none"
                     ListToggle {
-                        title: qsTrId(modelData.title)
-                        value: Settings[modelData.key] === true
+                        title: qsTrId(generalRow.modelData.title)
+                        value: Settings[generalRow.modelData.key] === true
                         alignment: ListToggle.ViewAlignment.Leading
-                        onEdited: v => Settings[modelData.key] = v
+                        accessory: generalRow.modelData.sound ? soundPreview : null
+                        onEdited: v => Settings[generalRow.modelData.key] = v
+                        Component {
+                            id: soundPreview
+                            SoundPreview {
+                                objectName: generalRow.modelData.sound + "Preview"
+                                resources: generalRow.modelData.sound
+                                type: "caf"
+                                symbol: "play.circle.fill"
+                                padding: 10
+                            }
+                        }
                     }
                 }
             }
@@ -278,6 +292,7 @@ Item {
 
         Section {
             objectName: "widgetsSection"
+            property string cardName: "widgets"
             visible: pane.enabledLockScreen
             width: parent.width
             header: qsTrId("settings.lockScreen.widgets.title")
@@ -315,6 +330,7 @@ Item {
             }
             PaneRow {
                 objectName: "row.allowCalendarWidgetWhenLocked"
+                accessoryKind: pane.calendarGranted ? "none" : "permissionMissing"
                 PaneTileToggleRow {
                     text: PaneServices.dayNumber
                     tileColor: ColorPalette.colors.OrvaneStoneBrighterColor
@@ -352,6 +368,7 @@ Item {
 
         Section {
             objectName: "nowPlayingWidgetSection"
+            property string cardName: "nowPlayingWidget"
             visible: pane.enabledLockScreen
             width: parent.width
             topCornerRadius: 9
@@ -372,8 +389,10 @@ Item {
                 shown: Settings.allowNowPlayingWidgetWhenLocked === true && StyleRules.isAtLeast26()
                 padding: 0
                 Item {
+                    readonly property alias picker: nowPlayingStylePicker
                     implicitHeight: 76 + 8 + 7.5
                     SegmentedPicker {
+                        id: nowPlayingStylePicker
                         objectName: "nowPlayingStylePicker"
                         x: 8; y: 8
                         width: parent.width - 16
@@ -430,6 +449,7 @@ Item {
 
         Section {
             objectName: "weatherWidgetSection"
+            property string cardName: "weatherWidget"
             visible: pane.enabledLockScreen
             width: parent.width
             topCornerRadius: 9
@@ -437,6 +457,8 @@ Item {
 
             PaneRow {
                 objectName: "row.allowWeatherWidgetWhenLocked"
+                accessoryKind: !pane.locationGranted ? "permissionMissing"
+                             : Settings.allowWeatherWidgetWhenLocked === true ? "permissionGranted" : "none"
                 PaneTileToggleRow {
                     symbol: "cloud.fill"
                     tileColor: ColorPalette.colors.OrvaneIndigoColor
@@ -476,8 +498,10 @@ Item {
                 shown: pane.locationGranted && Settings.allowWeatherWidgetWhenLocked === true
                 padding: 0
                 Item {
+                    readonly property alias picker: weatherStylePicker
                     implicitHeight: 70 + 8 + 7.5
                     SegmentedPicker {
+                        id: weatherStylePicker
                         objectName: "weatherStylePicker"
                         x: 8; y: 8
                         width: parent.width - 16
@@ -497,6 +521,7 @@ Item {
 
         Section {
             objectName: "allowedSection"
+            property string cardName: "allowedNotifications"
             visible: pane.enabledLockScreen
             width: parent.width
             header: qsTrId("common.allowedNotifications")

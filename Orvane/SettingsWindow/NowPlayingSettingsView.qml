@@ -75,6 +75,7 @@ Item {
         Section {
             id: mainSection
             objectName: "mainSection"
+            property string cardName: "main"
             width: parent.width
             topCornerRadius: 9
             bottomCornerRadius: 9
@@ -107,8 +108,10 @@ Item {
                 shown: pane.enabledNowPlaying && pane.atLeast26
                 padding: 0
                 Item {
+                    readonly property alias picker: badgePicker
                     implicitHeight: 68 + 8 + 7.5
                     SegmentedPicker {
+                        id: badgePicker
                         x: 8; y: 8
                         width: parent.width - 16
                         height: 68
@@ -156,8 +159,10 @@ Item {
                 shown: pane.enabledNowPlaying
                 padding: 0
                 Item {
+                    readonly property alias picker: stylePicker
                     implicitHeight: 68 + 8 + 7.5
                     SegmentedPicker {
+                        id: stylePicker
                         x: 8; y: 8
                         width: parent.width - 16
                         height: 68
@@ -187,7 +192,8 @@ Item {
                                 readonly property color second: value === "mono" ? Qt.rgba(0.5, 0.5, 0.5, 0.8)
                                     : value === "color" ? ColorPalette.accent
                                     : ColorPalette.blended(ColorPalette.colors.OrvaneCoralColor, 0.1, "white")
-                                width: 110
+                                // The segment's width less 16 on each side.
+                                width: parent && parent.parent ? Math.max(0, parent.parent.width - 32) : 110
                                 height: 6
                                 Rectangle { anchors.fill: parent; radius: 3; color: Qt.rgba(0.5, 0.5, 0.5, 0.25) }
                                 Rectangle {
@@ -208,6 +214,8 @@ Item {
             PaneRow {
                 objectName: "row.useLiveWaveform"
                 shown: pane.enabledNowPlaying
+                accessoryKind: !pane.audioAuthorized ? "permissionMissing"
+                             : Settings.useLiveWaveform === true ? "permissionGranted" : "none"
                 ListToggle {
                     title: qsTrId("settings.nowPlaying.useLiveWaveform")
                     value: PaneRules.granted(0, PaneServices.audioStatus) && Settings.useLiveWaveform === true
@@ -277,8 +285,10 @@ Item {
                 shown: pane.enabledNowPlaying
                 padding: 0
                 Item {
+                    readonly property alias picker: controlPicker
                     implicitHeight: 68 + 8 + 7.5
                     SegmentedPicker {
+                        id: controlPicker
                         x: 8; y: 8
                         width: parent.width - 16
                         height: 68
@@ -326,6 +336,7 @@ Item {
         Section {
             id: sourceSection
             objectName: "sourceSection"
+            property string cardName: "source"
             visible: pane.enabledNowPlaying
             width: parent.width
             header: qsTrId("common.source")
@@ -348,6 +359,7 @@ Item {
                 shown: Settings.automaticMusicApp !== true
                 padding: 0
                 Item {
+                    readonly property alias picker: appPicker
                     implicitHeight: 84 + 8 + 7.5
                     SegmentedPicker {
                         id: appPicker
@@ -409,6 +421,7 @@ Item {
         Section {
             id: extensionSection
             objectName: "extensionSection"
+            property string cardName: "extension"
             visible: pane.showsExtension
             width: parent.width
             header: qsTrId("common.extension")

@@ -23,6 +23,8 @@ Item {
                                                                ColorPalette.secondary.b, ColorPalette.secondary.a * 0.6)
     readonly property alias toggle: toggle
     readonly property alias symbolItem: symbolImage
+    // The switch, where a click acts.
+    readonly property Item controlItem: toggle.toggle
 
     signal edited(bool value)
     signal disabledTapped()

@@ -20,30 +20,6 @@ Q_LOGGING_CATEGORY(lcPanes, "com.pruvelkaston.Orvane.SettingsPanes")
 
 namespace {
 
-// The desktop's calendars page, asked for by name; a settings service that does
-// not know the page yet has no program for it.
-template <class S>
-bool canOpenCalendars(const S& settings)
-{
-    if constexpr (requires { settings.canOpen(QStringLiteral("calendars")); })
-        return settings.canOpen(QStringLiteral("calendars"));
-    else if constexpr (requires { S::Page::calendars; })
-        return settings.canOpen(S::Page::calendars);
-    else
-        return false;
-}
-
-template <class S>
-bool openCalendars(S& settings)
-{
-    if constexpr (requires { settings.open(QStringLiteral("calendars")); })
-        return settings.open(QStringLiteral("calendars"));
-    else if constexpr (requires { S::Page::calendars; })
-        return settings.open(S::Page::calendars);
-    else
-        return false;
-}
-
 std::optional<LocationPermissionTarget> targetOf(const QString& raw)
 {
     const auto target = enumFromRawValue<LocationPermissionTarget>(raw);
@@ -95,7 +71,7 @@ int PaneServices::audioStatus() const { return int(m_s.audio.authorizationStatus
 int PaneServices::calendarStatus() const { return m_s.calendar.authorizationStatus(); }
 int PaneServices::locationStatus() const { return int(m_s.weather.authorizationStatus()); }
 int PaneServices::dayNumber() const { return m_dayNumber; }
-bool PaneServices::canOpenCalendarSettings() const { return canOpenCalendars(m_s.systemSettings); }
+bool PaneServices::canOpenCalendarSettings() const { return m_s.systemSettings.canOpen(SystemSettings::Page::calendars); }
 QObject* PaneServices::updates() const { return &m_s.updates; }
 QString PaneServices::appName() const { return AppInfo::name(); }
 QString PaneServices::appVersion() const { return AppInfo::version(); }
@@ -122,7 +98,7 @@ void PaneServices::requestCalendarAccess() { m_s.calendar.requestCalendarAccess(
 
 bool PaneServices::openCalendarSettings()
 {
-    if (openCalendars(m_s.systemSettings)) return true;
+    if (m_s.systemSettings.open(SystemSettings::Page::calendars)) return true;
     qCInfo(lcPanes) << "No settings program is known for the calendars page";
     return false;
 }

@@ -1,5 +1,6 @@
 #include "Orvane/SettingsWindow/PaneSimulator.h"
 
+#include "Orvane/Settings/Palette.h"
 #include "Platform/Haptics/HapticPerformer.h"
 #include "Platform/Network/NetworkPathMonitor.h"
 #include "Platform/Platform.h"
@@ -36,6 +37,15 @@ void installPaneSimulator()
                           else if (status == QLatin1String("unsatisfied")) monitor->setStatus(Status::unsatisfied);
                           else if (status == QLatin1String("requiresConnection")) monitor->setStatus(Status::requiresConnection);
                           else SimulatorControl::fail(QStringLiteral("SetNetworkPath: unknown status: ") + status);
+                          return {};
+                      });
+    // The desktop's appearance as the palette would follow it, so a run can picture both.
+    control.addMethod(QStringLiteral("SetAppearance"), QStringLiteral("s"), QString(), {QStringLiteral("appearance")},
+                      [](const QVariantList& args) -> QVariantList {
+                          const QString appearance = args.value(0).toString();
+                          if (appearance == QLatin1String("dark")) Palette::shared().setDark(true);
+                          else if (appearance == QLatin1String("light")) Palette::shared().setDark(false);
+                          else SimulatorControl::fail(QStringLiteral("SetAppearance: unknown appearance: ") + appearance.left(40));
                           return {};
                       });
     control.addStateProvider(QStringLiteral("haptics"), []() -> QJsonValue {

@@ -22,6 +22,8 @@ Item {
     property int alignment: ListToggle.ViewAlignment.Leading
     readonly property alias tile: tile
     readonly property alias toggle: toggle
+    // The switch, where a click acts.
+    readonly property Item controlItem: toggle.toggle
 
     signal edited(bool value)
     signal disabledTapped()

@@ -22,6 +22,8 @@ Item {
     readonly property bool asks: PaneRules.action(prompted, status) === 0
     readonly property bool isDark: ColorPalette.dark
     readonly property alias button: button
+    // What the simulator reads of the open card.
+    readonly property string settingsPopoverText: qsTrId(titleKey).arg(PaneServices.appName)
 
     signal askRequested()
     signal openRequested()

@@ -46,6 +46,8 @@ Item {
             size: 14.5
             padding: 0
             hasHover: false
+            // The card stays inside the window, shifted from under the icon where it must.
+            Component.onCompleted: popover.margins = 8
             // The icon and the popover's closing write the pane's flag; the flag's
             // own changes come back through the binding below.
             onIsPresentedChanged: if (isPresented !== root.presented) root.presentedEdited(isPresented)

@@ -82,7 +82,8 @@ void walk(QQuickItem* item, const QString& card, Walk& out)
         });
         return;
     }
-    if (const QVariant kind = item->property("settingsRowKind"); kind.isValid()) {
+    // A row names its kind; an unnamed one (empty kind) is walked through.
+    if (const QVariant kind = item->property("settingsRowKind"); kind.isValid() && !kind.toString().isEmpty()) {
         auto* control = item->property("controlItem").value<QQuickItem*>();
         QJsonObject row{
             {"kind", kind.toString()},

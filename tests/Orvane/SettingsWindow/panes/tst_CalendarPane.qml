@@ -85,6 +85,15 @@ Rectangle {
             compare(Settings.enableCalendar, true)
         }
 
+        function test_soundPreviews() {
+            const pane = make()
+            for (const sound of ["event", "chime", "directions"]) {
+                const preview = findChild(pane, sound + "Preview")
+                verify(preview, sound)
+                compare(preview.resources, sound)
+            }
+        }
+
         function test_calendarListOrderAndBadges() {
             const pane = make()
             // CalDAV and local calendars first, then the others, each group in the store's order.

@@ -46,6 +46,16 @@ Rectangle {
                             && mode.y < findChild(pane, "row.hideLabel").y)
         }
 
+        // The sleep row's preview plays the Focus monitor's sound, whatever the switch.
+        function test_sleepSoundPreview() {
+            Settings.playSoundOnSleepFocus = false
+            const pane = make()
+            const preview = findChild(pane, "sleepPreview")
+            verify(preview)
+            compare(preview.resources, "sleep")
+            compare(findChild(pane, "row.playSoundOnSleepFocus").accessoryKind, "soundPreview")
+        }
+
         function test_secondCardStaysButIsInert() {
             const pane = make()
             const allowed = findChild(pane, "allowedSection")

@@ -54,6 +54,16 @@ Rectangle {
                 verify(!findChild(pane, s).visible, s)
         }
 
+        function test_lockAndUnlockSoundPreviews() {
+            const pane = make()
+            for (const sound of ["lock", "unlock"]) {
+                const preview = findChild(pane, sound + "Preview")
+                verify(preview, sound)
+                compare(preview.resources, sound)
+            }
+            compare(findChild(pane, "row.showOnScreenSaver").accessoryKind, "none")
+        }
+
         function test_styleSegmentsBySystem_data() {
             return [{ tag: "15", major: 15, segments: -1 }, { tag: "26", major: 26, segments: 3 },
                     { tag: "27", major: 27, segments: 2 }]
