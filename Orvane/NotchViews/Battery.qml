@@ -48,14 +48,22 @@ Item {
                 font.weight: Font.Medium
                 animation: Motion.spring(0.5, 1.0)
             }
-            // Bottom-aligned with the number.
-            Text {
+            // Bottom-aligned with the number; 10.5 points, drawn at twice the size
+            // and halved, since a font's pixel size is whole.
+            Item {
+                width: percentSign.implicitWidth / 2
+                height: percentSign.implicitHeight / 2
                 y: number.height - height
-                text: "%"
-                textFormat: Text.PlainText
-                color: battery.colors.text
-                font.pixelSize: 10.5
-                font.weight: Font.Medium
+                Text {
+                    id: percentSign
+                    scale: 0.5
+                    transformOrigin: Item.TopLeft
+                    text: "%"
+                    textFormat: Text.PlainText
+                    color: battery.colors.text
+                    font.pixelSize: 21
+                    font.weight: Font.Medium
+                }
             }
         }
 

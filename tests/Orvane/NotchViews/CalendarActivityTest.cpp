@@ -184,8 +184,10 @@ private slots:
         QFETCH(QString, scheme);
         QFETCH(QString, launched);
         CalendarFixture f;
-        if (!handler.isEmpty())
+        if (!handler.isEmpty()) {
+            f.scene.applications.install(handler, QStringLiteral("/usr/share/applications/app.desktop"));
             for (const char* scheme : {"ical", "webcal"}) f.scene.applications.setDefaultHandler(scheme, handler);
+        }
         f.setEvent(at(9, 10), at(9, 40));
         f.model.handleLeadingTap();
         f.notch.scheduler.runUntilIdle();
