@@ -17,7 +17,7 @@ const QString kScreens = QStringLiteral(
     R"("main":true,"notch":{"safeAreaTop":38,"leftWidth":662,"rightWidth":662}}])");
 constexpr double kTop = 982;
 const QString kStore = QStringLiteral(
-    R"({"status":"fullAccess","calendars":[{"id":"work","title":"Work","color":"#ff383c","type":"calDAV","account":"me@example.com"}]})");
+    R"({"status":"notDetermined","grantOnRequest":true,"calendars":[{"id":"work","title":"Work","color":"#ff383c","type":"calDAV","account":"me@example.com"}]})");
 
 QString power(int level, bool pluggedIn, bool lowPower = false)
 {
@@ -132,6 +132,8 @@ private slots:
         AppProcess app({"ORVANE_SIM_SCREENS=" + kScreens});
         QVERIFY2(app.startPastOnboarding(), qPrintable(app.output()));
         app.call("SetCalendarStore", {kStore});
+        QCOMPARE(app.call("RequestCalendarAccess").toBool(), true);
+        app.advance(0.1);
         app.call("SetCalendarEvents", {kReview});
         app.advance(2.0);
         waitForTheEvent(app);
@@ -178,6 +180,8 @@ private slots:
         AppProcess app({"ORVANE_SIM_SCREENS=" + kScreens});
         QVERIFY2(app.startPastOnboarding(), qPrintable(app.output()));
         app.call("SetCalendarStore", {kStore});
+        QCOMPARE(app.call("RequestCalendarAccess").toBool(), true);
+        app.advance(0.1);
         app.call("WriteSetting", {"notifyWhenTimeToLeave", "true"});
         app.call("SetTravelTime", {R"({"seconds":1500})"});
         app.call("SetCalendarEvents", {QString::fromUtf8(
