@@ -1,18 +1,27 @@
 #include "Orvane/NotchViews/NotchLiveActivitiesModel.h"
 
 #include "Orvane/Effects/HapticFeedback.h"
+#include "Orvane/Calendar/CalendarRecords.h"
 #include "Orvane/LockScreen/LockManager.h"
+#include "Orvane/NotchViews/CalendarActivityMetrics.h"
 #include "Orvane/NotchViews/NotchMediaControls.h"
 #include "Orvane/NotchViews/NotchViewMetrics.h"
 #include "Orvane/NowPlaying/AudioManager.h"
 #include "Orvane/Settings/SettingsKeys.h"
 #include "Orvane/Status/FocusManager.h"
+#include "Orvane/Settings/Palette.h"
+#include "Orvane/Settings/TextFormatting.h"
+#include "Platform/Input/KeyboardModifiers.h"
+#include "Platform/Platform.h"
 #include "Runtime/Animation.h"
+#include "Runtime/Clock.h"
 #include "Runtime/NotifySignals.h"
 #include "Runtime/Scheduler.h"
 
 #include <QColor>
 #include <QMetaProperty>
+
+#include <cmath>
 
 using namespace NotchLiveActivitiesMetrics;
 
@@ -34,7 +43,20 @@ const char* layerName(TrailingLayer layer)
 
 NotchLiveActivitiesModel::NotchLiveActivitiesModel(QObject* parent) : QObject(parent) {}
 
-NotchLiveActivitiesModel::~NotchLiveActivitiesModel() { handleDisappear(); }
+NotchLiveActivitiesModel::~NotchLiveActivitiesModel()
+{
+    handleDisappear();
+    m_calendarWake.cancel();
+}
+
+void NotchLiveActivitiesModel::setCalendarSource(NotchCalendarSource* calendar)
+{
+    disconnect(m_calendarConnection);
+    m_calendarSource = calendar;
+    if (calendar)
+        m_calendarConnection =
+            connect(calendar, &NotchCalendarSource::changed, this, &NotchLiveActivitiesModel::recompute);
+}
 
 void NotchLiveActivitiesModel::setMediaControls(NotchMediaControls* media)
 {
@@ -61,6 +83,8 @@ void NotchLiveActivitiesModel::setController(NotchController* controller)
               &SettingsKeys::enableHaptics, &SettingsKeys::enableFocus, &SettingsKeys::disableAlbumArtFlip,
               &SettingsKeys::disableWaveform, &SettingsKeys::replaceWaveformDuringFocus,
               &SettingsKeys::enableQuickPeek, &SettingsKeys::useLiveWaveform, &SettingsKeys::forceSimulatedNotch})
+            m_connections << settings.subscribe(*key, this, [this](bool, bool) { recompute(); });
+        for (const Key<bool>* key : {&SettingsKeys::useCalendarColor, &SettingsKeys::enableCalendarQuickPeek})
             m_connections << settings.subscribe(*key, this, [this](bool, bool) { recompute(); });
         m_connections << settings.subscribe(SettingsKeys::notchAdjustedHeight, this,
                                             [this](double, double) { recompute(); });
@@ -149,10 +173,35 @@ void NotchLiveActivitiesModel::expandNotch()
     });
 }
 
-void NotchLiveActivitiesModel::presentQuickPeek(bool isShowing)
+void NotchLiveActivitiesModel::presentQuickPeek(bool isShowing, QuickPeek peek)
 {
-    if (m_presentQuickPeek) m_presentQuickPeek(isShowing, QuickPeek::isPlaying, true, 0.4, -0.3, 0);
-    else m_controller->showQuickPeek(isShowing, QuickPeek::isPlaying, true, 0.4, -0.3, 0);
+    if (m_presentQuickPeek) m_presentQuickPeek(isShowing, peek, true, 0.4, -0.3, 0);
+    else m_controller->showQuickPeek(isShowing, peek, true, 0.4, -0.3, 0);
+}
+
+// The application's calendar is reached only once a calendar activity shows,
+// so a notch that never shows one never makes the model.
+NotchCalendarSource& NotchLiveActivitiesModel::calendarSource() const
+{
+    if (!m_calendarSource) {
+        auto* self = const_cast<NotchLiveActivitiesModel*>(this);
+        self->setCalendarSource(&NotchCalendarSource::shared());
+    }
+    return *m_calendarSource;
+}
+
+Clock& NotchLiveActivitiesModel::clock() const { return m_clock ? *m_clock : Clock::main(); }
+
+bool NotchLiveActivitiesModel::isOptionHeld() const
+{
+    if (m_isOptionHeld) return m_isOptionHeld();
+    return Platform::current().get<KeyboardModifiers>().isOptionHeld();
+}
+
+bool NotchLiveActivitiesModel::isNowPlayingAvailable() const
+{
+    return m_controller->settings().get(SettingsKeys::enableNowPlaying) && media().isPlaying()
+        && !m_controller->dismissedLiveActivityStack.contains(LiveActivity::isPlaying);
 }
 
 // derived values
@@ -352,6 +401,99 @@ QVariantMap NotchLiveActivitiesModel::computeAdjusting() const
     };
 }
 
+QVariantMap NotchLiveActivitiesModel::computeCalendar()
+{
+    const NotchController& c = *m_controller;
+    // Only a calendar activity reads the calendar.
+    const std::optional<CalendarRecords::EventModel> event =
+        c.liveActivity() == LiveActivity::isCalendar ? calendarSource().nextEventActivity() : std::nullopt;
+    if (!event) {
+        scheduleCalendarWake(std::nullopt);
+        return {{"hasEvent", false}};
+    }
+    SettingsStore& settings = c.settings();
+    const bool uses = usesNotchMetrics();
+    const Sizing size{uses};
+    const bool nowPlaying = isNowPlayingAvailable();
+    const bool enableNowPlaying = settings.get(SettingsKeys::enableNowPlaying);
+    const bool useCalendarColor = settings.get(SettingsKeys::useCalendarColor);
+    const QColor tint = useCalendarColor ? CalendarRecords::resolvedColor(event->calendar.color)
+                                         : Palette::shared().color(QStringLiteral("OrvaneRoseColor"));
+    const auto screen = c.screen();
+    const double shift = CalendarActivityMetrics::calendarBadgeShift(nowPlaying, screen.has_value(),
+                                                                      hasCameraHousing(), c.forceSimulatedNotch());
+    const CalendarActivityMetrics::Glyph g = CalendarActivityMetrics::glyph(uses, nowPlaying, shift);
+
+    const QDateTime now = clock().now();
+    const bool inProgress = CalendarActivityMetrics::isInProgress(now, event->startDate, event->endDate);
+    const auto wait = CalendarActivityMetrics::secondsUntilNextChange(now, event->startDate, event->endDate);
+    scheduleCalendarWake(wait ? std::optional<QDateTime>(now.addMSecs(qint64(std::ceil(*wait * 1000))))
+                              : std::nullopt);
+
+    const NotchCalendarSource& calendar = calendarSource();
+    const std::optional<double> progress = calendar.progressUntilEnd();
+    const std::optional<double> untilStart = calendar.timeUntilStart();
+    const auto timer = CalendarActivityMetrics::timer(inProgress, progress, untilStart);
+    const bool hovered = c.isMouseInsideRightContent();
+    const CalendarActivityMetrics::TimerHover hover = CalendarActivityMetrics::timerHover(hovered, inProgress);
+    const bool peekPressed = c.isQuickPeeking() && !c.isPressed();
+    const char* timerName = timer == CalendarActivityMetrics::Timer::ring        ? "ring"
+                            : timer == CalendarActivityMetrics::Timer::countdown ? "countdown"
+                                                                                 : "none";
+    return {
+        {"hasEvent", true},
+        {"tint", tint},
+        {"nowPlayingAvailable", nowPlaying},
+        // The full glyph paints the calendar in the tint and, with now playing
+        // off, the badge too; the badge layer always paints the badge.
+        {"fullGlyphPaintsBadge", !enableNowPlaying},
+        {"glyphSize", g.size},
+        {"circleWidth", g.circleWidth},
+        {"circleHeight", g.circleHeight},
+        {"circleOffsetX", g.circleOffsetX},
+        {"circleOffsetY", g.circleOffsetY},
+        {"circleLineWidth", g.circleLineWidth},
+        {"badgeOffsetX", g.badgeOffsetX},
+        {"badgeOffsetY", g.badgeOffsetY},
+        {"glyphLeadingPadding", g.leadingPadding},
+        // The glyph grows while its peek shows, unless the artwork holds the column.
+        {"glyphPeekScale", !nowPlaying && peekPressed ? 1.15 : 1.0},
+        {"contentPeekScale", nowPlaying && peekPressed ? 1.2 : 1.0},
+        {"timer", QLatin1String(timerName)},
+        {"progress", progress.value_or(0)},
+        {"countdownText", untilStart ? TextFormatting::roundedDuration(*untilStart) : QString()},
+        {"inProgress", inProgress},
+        {"isWidening", c.isWidening()},
+        {"hovered", hovered},
+        {"timerOpacity", hover.opacity},
+        {"timerScale", hover.scale},
+        {"timerBlur", hover.blur},
+        {"timerBrightness", hover.brightness},
+        {"timerSaturation", hover.saturation},
+        {"cameraOpacity", hover.cameraOpacity},
+        {"cameraScale", hover.cameraScale},
+        {"cameraBlur", hover.cameraBlur},
+        {"cameraColor", hovered ? QColor(Qt::white) : grey(0.55)},
+        {"ringSize", size.reducedLength(14)},
+        {"ringLineWidth", size.ringLineWidth()},
+        {"ringTrailingPadding", size.gap(1)},
+    };
+}
+
+void NotchLiveActivitiesModel::scheduleCalendarWake(const std::optional<QDateTime>& at)
+{
+    if (at == m_calendarWakeAt && (!at || (m_calendarWake.isValid() && !m_calendarWake.isFinished()))) return;
+    m_calendarWake.cancel();
+    m_calendarWakeAt = at;
+    if (!at || !m_controller) return;
+    const double seconds = std::max(0.0, clock().now().msecsTo(*at) / 1000.0);
+    m_calendarWake = m_controller->scheduler().after(seconds, [self = QPointer(this)] {
+        if (!self) return;
+        self->m_calendarWakeAt.reset();
+        self->recompute();
+    });
+}
+
 void NotchLiveActivitiesModel::recompute()
 {
     if (!m_controller) return;
@@ -375,6 +517,7 @@ void NotchLiveActivitiesModel::recompute()
 
     m_lock.set(computeLock());
     m_adjusting.set(computeAdjusting());
+    m_calendar.set(computeCalendar());
 }
 
 // hover
@@ -388,6 +531,43 @@ void NotchLiveActivitiesModel::dispatchHover(bool leading, bool hovering)
         if (leading) handleNowPlayingLeadingHover(hovering);
         else handleNowPlayingTrailingHover(hovering);
     }
+    if (m_controller->liveActivity() == LiveActivity::isCalendar) {
+        if (leading) handleCalendarLeadingHover(hovering);
+        else handleCalendarTrailingHover(hovering);
+    }
+}
+
+void NotchLiveActivitiesModel::handleCalendarLeadingHover(bool hovering)
+{
+    NotchController& c = *m_controller;
+    if (!usesNotchMetrics() || !c.hasLiveActivity() || c.liveActivity() != LiveActivity::isCalendar) return;
+    c.scheduler().post([self = QPointer(this), hovering] {
+        if (!self || !self->m_controller || self->m_disappeared) return;
+        NotchController& c = *self->m_controller;
+        SettingsStore& settings = c.settings();
+        if (hovering && settings.get(SettingsKeys::enableHaptics) && settings.get(SettingsKeys::enableCalendarQuickPeek))
+            self->performHaptic();
+        withAnimation(c.scheduler(), Animation::springWithDuration(0.4, 0.3),
+                      [&] { c.setIsMouseInsideLeftContent(hovering); });
+        // A yield, then the peek of the event follows the pointer.
+        auto handle = std::make_shared<TaskHandle>();
+        *handle = c.scheduler().after(1e-10, [self, hovering, handle] {
+            if (handle->isCancelled() || !self || !self->m_controller || self->m_disappeared) return;
+            self->m_hoverTasks.removeIf([&](const TaskHandle& t) { return t.state() == handle->state(); });
+            self->presentQuickPeek(hovering, QuickPeek::isCalendar);
+        });
+        self->m_hoverTasks.append(*handle);
+    });
+}
+
+void NotchLiveActivitiesModel::handleCalendarTrailingHover(bool hovering)
+{
+    NotchController& c = *m_controller;
+    if (c.liveActivity() != LiveActivity::isCalendar) return;
+    const auto event = calendarSource().nextEventActivity();
+    if (!event || !event->meeting || !event->meeting->url) return;
+    if (hovering && c.settings().get(SettingsKeys::enableHaptics)) performHaptic();
+    withAnimation(c.scheduler(), Animation::spring(0.2, 1.0), [&] { c.setIsMouseInsideRightContent(hovering); });
 }
 
 void NotchLiveActivitiesModel::handleNowPlayingLeadingHover(bool hovering)
@@ -434,12 +614,17 @@ void NotchLiveActivitiesModel::handleNowPlayingTrailingHover(bool hovering)
 
 // click
 
-void NotchLiveActivitiesModel::handleLeadingTap()
+void NotchLiveActivitiesModel::handleLeadingTap(int modifiers)
 {
     if (!m_controller || m_disappeared) return;
     if (m_controller->liveActivity() == LiveActivity::isPlaying) {
         media().openSourceApp();
         return;
+    }
+    if (m_controller->liveActivity() == LiveActivity::isCalendar) {
+        // Option as the click carried it, or as the keyboard holds it now.
+        const bool option = Qt::KeyboardModifiers(modifiers).testFlag(Qt::AltModifier) || isOptionHeld();
+        if (handleCalendarLeadingTap(option)) return;
     }
     expandNotch();
 }
@@ -448,7 +633,33 @@ void NotchLiveActivitiesModel::handleTrailingTap()
 {
     if (!m_controller || m_disappeared) return;
     if (m_controller->liveActivity() == LiveActivity::isPlaying && handleNowPlayingTrailingTap()) return;
+    if (m_controller->liveActivity() == LiveActivity::isCalendar && handleCalendarTrailingTap()) return;
     expandNotch();
+}
+
+bool NotchLiveActivitiesModel::handleCalendarLeadingTap(bool optionHeld)
+{
+    if (m_controller->liveActivity() != LiveActivity::isCalendar) return false;
+    if (m_controller->settings().get(SettingsKeys::enableNowPlaying) && media().isPlaying() && !optionHeld) {
+        media().openSourceApp();
+        return true;
+    }
+    const auto event = calendarSource().nextEventActivity();
+    if (!event) return false;
+    calendarSource().openEventInPreferredApp(*event);
+    return true;
+}
+
+bool NotchLiveActivitiesModel::handleCalendarTrailingTap()
+{
+    const auto shown = calendarSource().nextEventActivity();
+    if (!shown || !shown->meeting || !shown->meeting->url) return false;
+    if (m_controller->liveActivity() != LiveActivity::isCalendar) return false;
+    // Read again: the meeting joined is the one the model holds at the click.
+    const auto event = calendarSource().nextEventActivity();
+    if (!event) return false;
+    calendarSource().joinMeeting(*event);
+    return true;
 }
 
 bool NotchLiveActivitiesModel::handleNowPlayingTrailingTap()

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "Orvane/Notch/NotchController.h"
+#include "Orvane/NotchViews/NotchCalendarSource.h"
 #include "Orvane/NotchViews/NotchLiveActivitiesMetrics.h"
 #include "Runtime/Observable.h"
 #include "Runtime/TaskHandle.h"
 
+#include <QDateTime>
 #include <QObject>
 #include <QPointer>
 #include <QVariantMap>
@@ -13,6 +15,7 @@
 #include <functional>
 #include <optional>
 
+class Clock;
 class NotchMediaControls;
 class NotchViewModel;
 
@@ -36,6 +39,8 @@ class NotchLiveActivitiesModel : public QObject {
     Q_PROPERTY(QVariantMap lock READ lockMap NOTIFY lockChanged)
     // The arrow and the signed height adjustment.
     Q_PROPERTY(QVariantMap adjusting READ adjustingMap NOTIFY adjustingChanged)
+    // The next event: glyph, badge, timer, camera symbol and their hover effects.
+    Q_PROPERTY(QVariantMap calendar READ calendarMap NOTIFY calendarChanged)
 public:
     using LiveActivity = NotchController::LiveActivity;
     using QuickPeek = NotchController::QuickPeek;
@@ -67,6 +72,10 @@ public:
     void setQuickPeekPresenter(QuickPeekPresenter present) { m_presentQuickPeek = std::move(present); }
     using Expander = std::function<void(bool expanded, bool quick, bool restoresLiveActivity)>;
     void setExpander(Expander expand) { m_expand = std::move(expand); }
+    void setCalendarSource(NotchCalendarSource* calendar);
+    void setClock(Clock* clock) { m_clock = clock; }
+    // Whether Option is held at a click (the platform's input unless a test sets it).
+    void setOptionReader(std::function<bool()> held) { m_isOptionHeld = std::move(held); }
 
     NotchController* controller() const { return m_controller; }
     void setController(NotchController* controller);
@@ -76,10 +85,12 @@ public:
     QVariantMap nowPlayingMap() const { return m_nowPlaying.value(); }
     QVariantMap lockMap() const { return m_lock.value(); }
     QVariantMap adjustingMap() const { return m_adjusting.value(); }
+    QVariantMap calendarMap() const { return m_calendar.value(); }
 
     // The pointer entered (true) or left a column; each column passes its side.
     Q_INVOKABLE void dispatchHover(bool leading, bool hovering);
-    Q_INVOKABLE void handleLeadingTap();
+    // `modifiers`: the keys the click itself carried (Qt::KeyboardModifiers).
+    Q_INVOKABLE void handleLeadingTap(int modifiers = 0);
     Q_INVOKABLE void handleTrailingTap();
     // The view went away: its pending hover tasks do nothing more.
     Q_INVOKABLE void handleDisappear();
@@ -88,6 +99,12 @@ public:
     void handleNowPlayingLeadingHover(bool hovering);
     void handleNowPlayingTrailingHover(bool hovering);
     bool handleNowPlayingTrailingTap();
+
+    // The calendar activity's own handlers.
+    void handleCalendarLeadingHover(bool hovering);
+    void handleCalendarTrailingHover(bool hovering);
+    bool handleCalendarLeadingTap(bool optionHeld);
+    bool handleCalendarTrailingTap();
 
     bool usesNotchMetrics() const;
     bool replacesWaveformWithFocus() const;
@@ -102,6 +119,7 @@ signals:
     void nowPlayingChanged();
     void lockChanged();
     void adjustingChanged();
+    void calendarChanged();
 
 private:
     NotchMediaControls& media() const;
@@ -112,13 +130,19 @@ private:
     bool hasRestorableEntry() const;
     void performHaptic();
     void expandNotch();
-    void presentQuickPeek(bool isShowing);
+    void presentQuickPeek(bool isShowing, QuickPeek peek = QuickPeek::isPlaying);
+    NotchCalendarSource& calendarSource() const;
+    Clock& clock() const;
+    bool isOptionHeld() const;
+    bool isNowPlayingAvailable() const;
+    void scheduleCalendarWake(const std::optional<QDateTime>& at);
     void joinSharedServices();
 
     QVariantMap computeFrame() const;
     QVariantMap computeNowPlaying() const;
     QVariantMap computeLock() const;
     QVariantMap computeAdjusting() const;
+    QVariantMap computeCalendar();
 
     QPointer<NotchController> m_controller;
     QList<QMetaObject::Connection> m_connections;
@@ -127,6 +151,11 @@ private:
     Observable<QVariantMap> m_nowPlaying{this, &NotchLiveActivitiesModel::nowPlayingChanged};
     Observable<QVariantMap> m_lock{this, &NotchLiveActivitiesModel::lockChanged};
     Observable<QVariantMap> m_adjusting{this, &NotchLiveActivitiesModel::adjustingChanged};
+    Observable<QVariantMap> m_calendar{this, &NotchLiveActivitiesModel::calendarChanged};
+    // One wake at the event's start and one just after its end, so "in progress"
+    // follows the wall clock without a repeating timer.
+    TaskHandle m_calendarWake;
+    std::optional<QDateTime> m_calendarWakeAt;
     QList<TaskHandle> m_hoverTasks;
     bool m_disappeared = false;
     bool m_joinedFocus = false;
@@ -140,4 +169,8 @@ private:
     std::function<void()> m_performHaptic;
     QuickPeekPresenter m_presentQuickPeek;
     Expander m_expand;
+    QPointer<NotchCalendarSource> m_calendarSource;
+    QMetaObject::Connection m_calendarConnection;
+    Clock* m_clock = nullptr;
+    std::function<bool()> m_isOptionHeld;
 };

@@ -29,6 +29,8 @@ Item {
     readonly property var np: liveModel.nowPlaying
     readonly property var lk: liveModel.lock
     readonly property var adj: liveModel.adjusting
+    readonly property var cal: liveModel.calendar
+    readonly property bool calendarWithArtwork: activity === "isCalendar" && cal.nowPlayingAvailable === true
     readonly property string activity: liveModel.activity
     readonly property real columnHeight: f.columnHeight ?? 0
 
@@ -170,9 +172,11 @@ Item {
                         if (column.leading) {
                             if (view.activity === "isLocked") return lockComponent
                             if (view.activity === "isAdjusting") return adjustingLeadingComponent
+                            if (view.activity === "isCalendar") return calendarLeadingComponent
                             return null
                         }
                         if (view.activity === "isAdjusting") return adjustingTrailingComponent
+                        if (view.activity === "isCalendar") return calendarTrailingComponent
                         if (view.activity === "isPlaying") return nowPlayingTrailingComponent
                         return null
                     }
@@ -195,7 +199,7 @@ Item {
                 onPositionChanged: if (pressed && view.viewModel) view.viewModel.handlePressChanged()
                 onReleased: if (view.viewModel) view.viewModel.handlePressEnded()
                 onCanceled: if (view.viewModel) view.viewModel.handlePressEnded()
-                onClicked: column.leading ? liveModel.handleLeadingTap() : liveModel.handleTrailingTap()
+                onClicked: (mouse) => column.leading ? liveModel.handleLeadingTap(mouse.modifiers) : liveModel.handleTrailingTap()
             }
             // The notch's own hover reports where the pointer is; a column under it
             // is hovered (one hover area, so the notch and the column both see it).
@@ -218,7 +222,10 @@ Item {
                 width: (view.np.slotLeadingPadding ?? 7) + side
                 height: side
                 y: (view.columnHeight - height) / 2 + (view.np.slotOffsetY ?? 0)
-                transform: Scale { xScale: view.slotPeekScale; yScale: view.slotPeekScale }
+                // Under the calendar glyph the slot does not grow with the peek; the
+                // calendar content as a whole does.
+                readonly property real peekScale: view.activity === "isCalendar" ? view.calendarContentPeekScale : view.slotPeekScale
+                transform: Scale { xScale: slot.peekScale; yScale: slot.peekScale }
 
                 KeyedTransition {
                     id: holder
@@ -226,8 +233,12 @@ Item {
                     x: view.np.slotLeadingPadding ?? 7
                     width: slot.side
                     height: slot.side
-                    key: view.activity === "isPlaying" ? "artwork" : null
-                    transition: Transitions.blurReplace(true)
+                    key: view.activity === "isPlaying" ? "artwork" : view.calendarWithArtwork ? "calendarArtwork" : null
+                    // Beneath the calendar glyph it grows in from a blur.
+                    transition: key === "calendarArtwork" || (key === null && view.activity === "isCalendar")
+                                ? Transitions.combined(Transitions.modifier(Transitions.blur(4), Transitions.blur(0)), Transitions.scale(0.6))
+                                : Transitions.blurReplace(true)
+                    animation: view.activity === "isCalendar" ? Motion.springDuration(0.5, 0.375) : undefined
                     model: view.controller
                     modelProperty: "liveActivity"
                     delegate: Item {
@@ -479,6 +490,192 @@ Item {
                         sourceSize: Qt.size(width * 2, height * 2)
                         smooth: true
                     }
+                }
+            }
+        }
+    }
+
+    // the calendar (the next event)
+
+    property color calendarTint: cal.tint ?? "transparent"
+    ModelAnimation on calendarTint { to: view.cal.tint ?? "transparent"; animation: Motion.spring(0.2, 1.0) }
+    property real calendarContentPeekScale: 1
+    ModelAnimation on calendarContentPeekScale { to: view.cal.contentPeekScale ?? 1; model: liveModel; modelProperty: "calendar" }
+    property real calendarGlyphPeekScale: 1
+    ModelAnimation on calendarGlyphPeekScale { to: view.cal.glyphPeekScale ?? 1; model: liveModel; modelProperty: "calendar" }
+    property real badgeOffsetX: 0
+    ModelAnimation on badgeOffsetX { to: view.cal.badgeOffsetX ?? 0; animation: Motion.springDuration(0.45, 0.375) }
+    property real badgeOffsetY: 0
+    ModelAnimation on badgeOffsetY { to: view.cal.badgeOffsetY ?? 0; animation: Motion.springDuration(0.45, 0.375) }
+    property real badgeCircleLine: 0
+    ModelAnimation on badgeCircleLine { to: view.cal.circleLineWidth ?? 0; animation: Motion.springDuration(0.45, 0.375) }
+    readonly property var timerMotion: cal.isWidening === true ? Motion.none() : Motion.springDuration(0.5, 0.45)
+    property real timerOpacity: 1
+    ModelAnimation on timerOpacity { to: view.cal.timerOpacity ?? 1; animation: view.timerMotion }
+    property real timerScale: 1
+    ModelAnimation on timerScale { to: view.cal.timerScale ?? 1; animation: view.timerMotion }
+    property real timerBlur: 0
+    ModelAnimation on timerBlur { to: view.cal.timerBlur ?? 0; animation: Motion.spring(0.2, 1.0) }
+    property real timerBrightness: 0
+    ModelAnimation on timerBrightness { to: view.cal.timerBrightness ?? 0; animation: Motion.spring(0.2, 1.0) }
+    property real timerSaturation: 1
+    ModelAnimation on timerSaturation { to: view.cal.timerSaturation ?? 1; animation: Motion.spring(0.2, 1.0) }
+    property real cameraOpacity: 0
+    ModelAnimation on cameraOpacity { to: view.cal.cameraOpacity ?? 0; animation: Motion.spring(0.2, 1.0) }
+    property real cameraScale: 0.5
+    ModelAnimation on cameraScale { to: view.cal.cameraScale ?? 0.5; animation: Motion.spring(0.2, 1.0) }
+    property real cameraBlur: 2
+    ModelAnimation on cameraBlur { to: view.cal.cameraBlur ?? 2; animation: Motion.spring(0.2, 1.0) }
+    property real ringProgress: 0
+    ModelAnimation on ringProgress { to: view.cal.progress ?? 0; animation: Motion.spring(0.3, 1.0) }
+    readonly property var calendarGlyphTransition: Transitions.combined(Transitions.modifier(Transitions.blur(4), Transitions.blur(0)), Transitions.scale(0.6))
+
+    Component {
+        id: calendarLeadingComponent
+        Item {
+            id: calendarLeading
+            objectName: "calendarLeading"
+            // The glyph hangs from the column's leading edge, a point low, and grows
+            // about its top leading corner while its peek shows.
+            Item {
+                id: calendarGlyph
+                objectName: "calendarGlyph"
+                visible: view.cal.hasEvent === true
+                readonly property real size: view.cal.glyphSize ?? 14
+                x: view.cal.glyphLeadingPadding ?? 9
+                y: (view.columnHeight - size) / 2 + 1
+                width: size
+                height: size
+                transform: [
+                    Scale { xScale: view.calendarContentPeekScale; yScale: view.calendarContentPeekScale
+                            origin.x: -calendarGlyph.x; origin.y: -calendarGlyph.y },
+                    Scale { xScale: view.calendarGlyphPeekScale; yScale: view.calendarGlyphPeekScale }
+                ]
+
+                // The whole glyph, while no track holds the column.
+                KeyedTransition {
+                    objectName: "calendarFullGlyph"
+                    anchors.fill: parent
+                    key: view.cal.nowPlayingAvailable === true ? null : "full"
+                    transition: view.calendarGlyphTransition
+                    animation: Motion.springDuration(0.5, 0.375)
+                    delegate: Item {
+                        implicitWidth: calendarGlyph.size
+                        implicitHeight: calendarGlyph.size
+                        CalendarBadgeGlyph {
+                            anchors.centerIn: parent
+                            width: implicitWidth
+                            height: implicitHeight
+                            pointSize: calendarGlyph.size
+                            badgeColor: view.cal.fullGlyphPaintsBadge === true ? view.calendarTint : "transparent"
+                            calendarColor: view.calendarTint
+                        }
+                    }
+                }
+                // The badge, set off from the artwork by a black ring while a track plays.
+                Item {
+                    objectName: "calendarBadge"
+                    anchors.fill: parent
+                    transform: Translate { x: view.badgeOffsetX; y: view.badgeOffsetY }
+                    Rectangle {
+                        readonly property real s: calendarGlyph.size / 14
+                        width: view.cal.circleWidth ?? 7
+                        height: view.cal.circleHeight ?? 7.25
+                        radius: Math.min(width, height) / 2
+                        x: (parent.width - width) / 2 + 5.75 * s
+                        y: (parent.height - height) / 2 + 2.75 * s
+                        color: "black"
+                        border.color: "black"
+                        border.width: view.badgeCircleLine
+                        antialiasing: true
+                    }
+                    CalendarBadgeGlyph {
+                        anchors.centerIn: parent
+                        width: implicitWidth
+                        height: implicitHeight
+                        pointSize: calendarGlyph.size
+                        badgeColor: view.calendarTint
+                        calendarColor: "transparent"
+                    }
+                }
+            }
+        }
+    }
+
+    Component {
+        id: calendarTrailingComponent
+        Item {
+            objectName: "calendarTrailing"
+            visible: view.cal.hasEvent === true
+            // A 34-point frame aligned trailing, inside the column's padding.
+            Item {
+                id: timerFrame
+                width: 34
+                height: parent.height
+                x: parent.width - width - (view.f.calendarTrailingPadding ?? 9)
+
+                LiveActivityHoverEffects {
+                    objectName: "calendarTimer"
+                    anchors.fill: parent
+                    hoverOpacity: view.timerOpacity
+                    hoverScale: view.timerScale
+                    hoverBlur: view.timerBlur
+                    brightness: view.timerBrightness
+                    saturation: view.timerSaturation
+
+                    KeyedTransition {
+                        anchors.fill: parent
+                        contentAlignment: Qt.AlignRight | Qt.AlignVCenter
+                        key: view.cal.timer === "ring" || view.cal.timer === "countdown" ? view.cal.timer : null
+                        transition: view.glyphTransition
+                        animation: view.timerMotion
+                        delegate: Item {
+                            id: timerItem
+                            required property var key
+                            implicitWidth: key === "ring" ? (view.cal.ringSize ?? 14) + (view.cal.ringTrailingPadding ?? 1) : 34
+                            implicitHeight: 16
+                            CircularProgress {
+                                objectName: "calendarRing"
+                                visible: timerItem.key === "ring"
+                                x: -lineWidth / 2
+                                anchors.verticalCenter: parent.verticalCenter
+                                width: implicitWidth
+                                height: implicitHeight
+                                progress: view.ringProgress
+                                color: view.calendarTint
+                                size: view.cal.ringSize ?? 14
+                                lineWidth: view.cal.ringLineWidth ?? 2.5
+                            }
+                            NumericText {
+                                objectName: "calendarCountdown"
+                                visible: timerItem.key === "countdown"
+                                anchors.right: parent.right
+                                anchors.verticalCenter: parent.verticalCenter
+                                text: view.cal.countdownText ?? ""
+                                countsDown: false
+                                color: view.calendarTint
+                                font.pixelSize: 12
+                                font.weight: Font.DemiBold
+                                font.letterSpacing: -0.25
+                                animation: Motion.spring(0.5, 1.0)
+                            }
+                        }
+                    }
+                }
+
+                // The camera over an event with a meeting link, while hovered.
+                SymbolImage {
+                    objectName: "calendarCamera"
+                    visible: view.cameraOpacity > 0.001
+                    anchors.right: parent.right
+                    anchors.verticalCenter: parent.verticalCenter
+                    name: "video.fill"
+                    pointSize: 11.5
+                    color: view.cal.cameraColor ?? "grey"
+                    opacity: view.cameraOpacity
+                    scale: view.cameraScale
+                    layer.enabled: view.cameraBlur > 0.05 && opacity > 0
+                    layer.effect: BlurLayer { blur: view.cameraBlur }
                 }
             }
         }

@@ -50,6 +50,13 @@ Item {
         Scale { origin.x: frame.width / 2; xScale: frame.squeezeX; yScale: frame.squeezeY }
     ]
 
+    // The battery, Focus, device and time-to-leave contents' numbers.
+    NotificationContentModel {
+        id: contentsModel
+        controller: frame.controller
+    }
+    readonly property alias contentModel: contentsModel
+
     readonly property var replacement: Transitions.combined(Transitions.scale(0.00001), Transitions.blurReplace(true))
 
     Item {
@@ -82,6 +89,7 @@ Item {
                 leading: true
                 controller: frame.controller
                 viewModel: frame.viewModel
+                contentModel: contentsModel
                 columnHeight: frame.height
             }
         }
@@ -117,6 +125,7 @@ Item {
                 leading: false
                 controller: frame.controller
                 viewModel: frame.viewModel
+                contentModel: contentsModel
                 columnHeight: frame.height
             }
         }

@@ -18,6 +18,7 @@ Item {
     }
 
     readonly property var p: peekModel.peek
+    readonly property var cal: peekModel.calendar
     readonly property string kind: p.kind ?? "none"
 
     // Clicks count only while a peek shows.
@@ -45,7 +46,8 @@ Item {
         Loader {
             anchors.fill: parent
             sourceComponent: peekView.kind === "isAdjusting" ? adjustingComponent
-                           : peekView.kind === "isPlaying" ? trackComponent : null
+                           : peekView.kind === "isPlaying" ? trackComponent
+                           : peekView.kind === "isCalendar" ? calendarComponent : null
         }
     }
 
@@ -121,6 +123,106 @@ Item {
                         trailingSymbolPadding: 3.5
                         gradientStops: [0, 0.03, 0.97, 1]
                         totalCycleTime: 0
+                    }
+                }
+            }
+        }
+    }
+
+    // the next event: its calendar's colour and title, and what is left of it
+
+    Component {
+        id: calendarComponent
+        Item {
+            objectName: "calendarPeek"
+            Row {
+                id: calendarRow
+                objectName: "calendarPeekRow"
+                visible: peekView.cal.hasEvent === true
+                anchors.horizontalCenter: parent.horizontalCenter
+                y: 13
+                spacing: 16
+                // Never wider than the peek less its side paddings.
+                readonly property real room: Math.max(0, parent.width - 8)
+
+                Row {
+                    id: left
+                    spacing: 5
+                    anchors.verticalCenter: parent.verticalCenter
+                    Rectangle {
+                        objectName: "calendarIndicator"
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: 3
+                        height: 14
+                        radius: 1.5
+                        color: peekView.cal.indicatorColor ?? peekView.symbolColor
+                    }
+                    Text {
+                        objectName: "calendarPeekTitle"
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: Math.min(implicitWidth, Math.max(0, calendarRow.room - 5 - 3
+                                        - (right.visible ? right.width + calendarRow.spacing : 0)))
+                        elide: Text.ElideRight
+                        text: peekView.cal.title ?? ""
+                        textFormat: Text.PlainText
+                        color: peekView.textColor
+                        font.pixelSize: 13
+                        font.letterSpacing: 0.1
+                    }
+                }
+                Row {
+                    id: right
+                    visible: peekView.cal.showsDuration === true
+                    spacing: 3
+                    anchors.verticalCenter: parent.verticalCenter
+                    Item {
+                        width: 13
+                        height: 16
+                        anchors.verticalCenter: parent.verticalCenter
+                        KeyedTransition {
+                            anchors.fill: parent
+                            contentAlignment: Qt.AlignRight | Qt.AlignVCenter
+                            key: peekView.cal.hourglass === true ? "hourglass" : "gauge"
+                            transition: Transitions.combined(Transitions.modifier(Transitions.blur(4), Transitions.blur(0)), Transitions.scale(0.00001))
+                            animation: Motion.spring(0.3, 1.0)
+                            delegate: Item {
+                                id: symbolItem
+                                required property var key
+                                implicitWidth: 13
+                                implicitHeight: 13
+                                Repeater {
+                                    model: symbolItem.key === "hourglass"
+                                           ? ["hourglass.tophalf.fill", "hourglass", "hourglass.bottomhalf.fill"]
+                                           : ["gauge.with.needle.fill"]
+                                    delegate: SymbolImage {
+                                        required property string modelData
+                                        objectName: "calendarPeekSymbol"
+                                        anchors.right: parent.right
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        name: modelData
+                                        pointSize: 13
+                                        weight: "semibold"
+                                        color: peekView.symbolColor
+                                        property real shown: symbolItem.key !== "hourglass" || peekView.cal.symbol === modelData ? 1 : 0
+                                        ModelAnimation on shown {
+                                            to: symbolItem.key !== "hourglass" || peekView.cal.symbol === modelData ? 1 : 0
+                                            animation: Motion.easeInOut(0.2)
+                                        }
+                                        opacity: shown
+                                    }
+                                }
+                            }
+                        }
+                    }
+                    NumericText {
+                        objectName: "calendarPeekDuration"
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: peekView.cal.durationText ?? ""
+                        countsDown: false
+                        color: peekView.textColor
+                        font.pixelSize: 13
+                        font.letterSpacing: -0.1
+                        animation: Motion.spring(0.5, 1.0)
                     }
                 }
             }
