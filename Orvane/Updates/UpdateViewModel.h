@@ -58,6 +58,9 @@ public:
     Q_INVOKABLE void restart();
     Q_INVOKABLE void remindLater();
     Q_INVOKABLE void toggleExpanded(int index);
+    // The two layout flags, also set directly by view tests.
+    void setInstalling(bool installing);
+    void setShowsRestartState(bool shows);
     const QList<bool>& expanded() const { return m_expanded; }
     // The view model of the open update window, if any.
     static UpdateViewModel* current();
@@ -70,8 +73,6 @@ signals:
 
 private:
     void updateStateChanged();
-    void setInstalling(bool installing);
-    void setShowsRestartState(bool shows);
     void changelogChanged();
     QVariantList expandedValue() const;
 
