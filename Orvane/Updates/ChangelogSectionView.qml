@@ -20,8 +20,8 @@ Item {
     height: implicitHeight
 
     // The chevron's turn and the rows follow the 0.2-s spring.
-    property real openIn: isExpanded ? 1 : 0
-    Behavior on openIn { ModelAnimation { animation: Motion.spring(0.2, 1.0) } }
+    property real openIn: 0
+    ModelAnimation on openIn { to: card.isExpanded ? 1 : 0; animation: Motion.spring(0.2, 1.0) }
 
     // The card: a pale fill, a hairline border and, in the light appearance, a soft shadow.
     Rectangle {

@@ -24,13 +24,9 @@ Item {
     readonly property color primary: ColorPalette.colorFor("PrimaryLabel", darkAppearance)
     readonly property color secondary: ColorPalette.colorFor("SecondaryLabel", darkAppearance)
 
-    // 0 in the offer, 1 in the restart layout, on the 0.35-s spring with a bounce of 0.3;
-    // leaving the restart layout is not animated.
+    // 0 in the offer, 1 in the restart layout, on the 0.35-s spring with a bounce of 0.3.
     property real restartIn: 0
-    ModelAnimation on restartIn {
-        to: view.restartLayout ? 1 : 0
-        animation: view.restartLayout ? Motion.springDuration(0.35, 0.3) : Motion.none()
-    }
+    ModelAnimation on restartIn { to: view.restartLayout ? 1 : 0; animation: Motion.springDuration(0.35, 0.3) }
 
     implicitWidth: 464
     implicitHeight: restartLayout ? 312 : 560

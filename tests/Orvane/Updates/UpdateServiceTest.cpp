@@ -8,7 +8,11 @@
 
 #include <algorithm>
 #include <QFileInfo>
+#include <QProcess>
 #include <QSignalSpy>
+#include <QSslCertificate>
+#include <QSslKey>
+#include <QSslServer>
 #include <QTest>
 
 // The updater against a loopback update service: the feed's requests and
@@ -90,6 +94,29 @@ private slots:
         h.scheduler.advance(0.5);
         QVERIFY(finished);
         QCOMPARE(h.updates->lastError(), QString::fromLatin1(UpdateFeed::timeoutText));
+    }
+
+    void aSelfSignedCertificateIsRefused()
+    {
+        UpdateHarness h;
+        const QString cert = h.folder.filePath("cert.pem"), keyFile = h.folder.filePath("key.pem");
+        QProcess openssl;
+        openssl.start("openssl", {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
+                                  "-keyout", keyFile, "-out", cert, "-days", "1", "-subj", "/CN=127.0.0.1"});
+        if (!openssl.waitForFinished(20000) || openssl.exitCode() != 0) QSKIP("openssl could not make a certificate");
+        QFile certIn(cert), keyIn(keyFile);
+        QVERIFY(certIn.open(QIODevice::ReadOnly) && keyIn.open(QIODevice::ReadOnly));
+        QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+        configuration.setLocalCertificate(QSslCertificate(certIn.readAll()));
+        configuration.setPrivateKey(QSslKey(keyIn.readAll(), QSsl::Ec));
+        QSslServer tls;
+        tls.setSslConfiguration(configuration);
+        QVERIFY(tls.listen(QHostAddress::LocalHost));
+        h.updates->setService(QUrl(QStringLiteral("https://127.0.0.1:%1").arg(tls.serverPort())), h.network);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Error fetching release: "));
+        QVERIFY(h.check());
+        QVERIFY(!h.updates->lastError().isEmpty());
+        QCOMPARE(h.updates->updateState(), UpdateManager::UpdateAvailability::notChecked);
     }
 
     void aFailingTokenSourceEndsTheFetch()

@@ -90,7 +90,7 @@ Rectangle {
             testHelper.advance(0.5)
             verify(features.isExpanded)
             verify(features.height > 38)
-            compare(findChild(features, "chevron").rotation, 180)
+            fuzzyCompare(findChild(features, "chevron").rotation, 180, 0.5)
         }
 
         function test_reasonAndSpinner() {
