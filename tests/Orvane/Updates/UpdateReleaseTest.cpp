@@ -12,7 +12,7 @@ class UpdateReleaseTest : public QObject {
 
     static QByteArray release(const QByteArray& extra = {}, const QByteArray& assets = "[]")
     {
-        return R"({"id":7,"tag_name":"2.3.0","name":"Orvane v2.3.0 (512)","sections":[],"assets":)" + assets
+        return R"x({"id":7,"tag_name":"2.3.0","name":"Orvane v2.3.0 (512)","sections":[],"assets":)x" + assets
             + R"(,"published_at":"2026-01-01T00:00:00Z")" + extra + "}";
     }
 
