@@ -57,13 +57,13 @@ class UpdateE2ETest : public QObject {
 
     static QByteArray feed(const TestSigningKey& key, const QByteArray& tag, const QUrl& asset, const QByteArray& signedBytes)
     {
-        return R"({"id":3,"tag_name":")" + tag + R"(","name":"Orvane v)" + tag
-            + R"x( (900)","published_at":"2026-01-01T00:00:00Z","sections":[)x"
-            + R"({"marker":"\ud83d\udce3","items":["Please restart after installing.","Settings are kept."]},)"
-            + R"({"marker":"\u2728","items":["A calmer notch.","<img src=x onerror=alert(1)> is shown as text."]},)"
-            + R"({"marker":"\ud83d\udc1e","items":["Fixed a crash when screens change."]}],)"
-            + R"("assets":[{"name":"Orvane.zip","url":")" + asset.toEncoded() + R"(","sha256":")"
-            + TestSigningKey::sha256Hex(signedBytes) + R"(","signature":")" + key.sign(signedBytes).toBase64() + "\"}]}";
+        return "{\"id\":3,\"tag_name\":\"" + tag + "\",\"name\":\"Orvane v" + tag
+            + " (900)\",\"published_at\":\"2026-01-01T00:00:00Z\",\"sections\":["
+            + "{\"marker\":\"\\ud83d\\udce3\",\"items\":[\"Please restart after installing.\",\"Settings are kept.\"]},"
+            + "{\"marker\":\"\\u2728\",\"items\":[\"A calmer notch.\",\"<img src=x onerror=alert(1)> is shown as text.\"]},"
+            + "{\"marker\":\"\\ud83d\\udc1e\",\"items\":[\"Fixed a crash when screens change.\"]}],"
+            + "\"assets\":[{\"name\":\"Orvane.zip\",\"url\":\"" + asset.toEncoded() + "\",\"sha256\":\""
+            + TestSigningKey::sha256Hex(signedBytes) + "\",\"signature\":\"" + key.sign(signedBytes).toBase64() + "\"}]}";
     }
 
 private slots:

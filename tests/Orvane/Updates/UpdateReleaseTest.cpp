@@ -12,8 +12,8 @@ class UpdateReleaseTest : public QObject {
 
     static QByteArray release(const QByteArray& extra = {}, const QByteArray& assets = "[]")
     {
-        return R"x({"id":7,"tag_name":"2.3.0","name":"Orvane v2.3.0 (512)","sections":[],"assets":)x" + assets
-            + R"(,"published_at":"2026-01-01T00:00:00Z")" + extra + "}";
+        return "{\"id\":7,\"tag_name\":\"2.3.0\",\"name\":\"Orvane v2.3.0 (512)\",\"sections\":[],\"assets\":" + assets
+            + ",\"published_at\":\"2026-01-01T00:00:00Z\"" + extra + "}";
     }
 
 private slots:
@@ -25,10 +25,10 @@ private slots:
         QCOMPARE(plain->prerelease, false);
         QCOMPARE(plain->build_number, std::nullopt);
         QCOMPARE(plain->minimum_system_version, std::nullopt);
-        auto nulls = UpdateRelease::decode(release(R"(,"prerelease":null,"build_number":null,"minimum_system_version":null)"), &error);
+        auto nulls = UpdateRelease::decode(release(",\"prerelease\":null,\"build_number\":null,\"minimum_system_version\":null"), &error);
         QVERIFY(nulls);
         QCOMPARE(nulls->prerelease, false);
-        auto full = UpdateRelease::decode(release(R"(,"prerelease":true,"build_number":345,"minimum_system_version":"15.1","unknown":1)"), &error);
+        auto full = UpdateRelease::decode(release(",\"prerelease\":true,\"build_number\":345,\"minimum_system_version\":\"15.1\",\"unknown\":1"), &error);
         QVERIFY(full);
         QCOMPARE(full->build_number, QStringLiteral("345"));
         QCOMPARE(full->displayVersion(true), QStringLiteral("2.3.0 (345)"));
@@ -39,21 +39,21 @@ private slots:
     {
         QTest::addColumn<QByteArray>("body");
         QTest::newRow("empty object") << QByteArray("{}");
-        QTest::newRow("no published_at") << QByteArray(R"({"id":1,"tag_name":"1","name":"","sections":[],"assets":[]})");
+        QTest::newRow("no published_at") << QByteArray("{\"id\":1,\"tag_name\":\"1\",\"name\":\"\",\"sections\":[],\"assets\":[]}");
         QTest::newRow("not json") << QByteArray("<html>");
         QTest::newRow("empty body") << QByteArray();
         QTest::newRow("id not integer") << release().replace("\"id\":7", "\"id\":7.5");
         QTest::newRow("empty tag") << release().replace("\"2.3.0\"", "\"\"");
         QTest::newRow("tag of 65") << release().replace("\"2.3.0\"", "\"" + QByteArray(65, '1') + "\"");
-        QTest::newRow("item not text") << release().replace("\"sections\":[]", R"("sections":[{"marker":"x","items":[1]}])");
-        QTest::newRow("asset url not a url") << release({}, R"([{"name":"a.zip","url":"ht tp://x y"}])");
-        QTest::newRow("asset url relative") << release({}, R"([{"name":"a.zip","url":"/a.zip"}])");
-        QTest::newRow("asset url plain http") << release({}, R"([{"name":"a.zip","url":"http://example.org/a.zip"}])");
-        QTest::newRow("asset url with user") << release({}, R"([{"name":"a.zip","url":"https://u:p@example.org/a.zip"}])");
-        QTest::newRow("asset name with slash") << release({}, R"([{"name":"../a.zip","url":"https://example.org/a.zip"}])");
-        QTest::newRow("asset name with NUL") << release({}, R"([{"name":"a\u0000.zip","url":"https://example.org/a.zip"}])");
-        QTest::newRow("digest not hex") << release({}, R"([{"name":"a.zip","url":"https://example.org/a.zip","sha256":"XYZ"}])");
-        QTest::newRow("signature short") << release({}, R"([{"name":"a.zip","url":"https://example.org/a.zip","signature":"AAAA"}])");
+        QTest::newRow("item not text") << release().replace("\"sections\":[]", "\"sections\":[{\"marker\":\"x\",\"items\":[1]}]");
+        QTest::newRow("asset url not a url") << release({}, "[{\"name\":\"a.zip\",\"url\":\"ht tp://x y\"}]");
+        QTest::newRow("asset url relative") << release({}, "[{\"name\":\"a.zip\",\"url\":\"/a.zip\"}]");
+        QTest::newRow("asset url plain http") << release({}, "[{\"name\":\"a.zip\",\"url\":\"http://example.org/a.zip\"}]");
+        QTest::newRow("asset url with user") << release({}, "[{\"name\":\"a.zip\",\"url\":\"https://u:p@example.org/a.zip\"}]");
+        QTest::newRow("asset name with slash") << release({}, "[{\"name\":\"../a.zip\",\"url\":\"https://example.org/a.zip\"}]");
+        QTest::newRow("asset name with NUL") << release({}, "[{\"name\":\"a\\u0000.zip\",\"url\":\"https://example.org/a.zip\"}]");
+        QTest::newRow("digest not hex") << release({}, "[{\"name\":\"a.zip\",\"url\":\"https://example.org/a.zip\",\"sha256\":\"XYZ\"}]");
+        QTest::newRow("signature short") << release({}, "[{\"name\":\"a.zip\",\"url\":\"https://example.org/a.zip\",\"signature\":\"AAAA\"}]");
         QTest::newRow("over 1 MiB") << release(",\"pad\":\"" + QByteArray(1024 * 1024, 'x') + "\"");
     }
     void refusesBadRecords()
@@ -68,8 +68,8 @@ private slots:
     void acceptsLoopbackAndSignedAssets()
     {
         const QByteArray signature = QByteArray(64, 'S').toBase64();
-        const QByteArray assets = R"([{"name":"Orvane.zip","url":"http://127.0.0.1:8080/a.zip","sha256":")"
-            + QByteArray(64, 'a') + R"(","signature":")" + signature + "\"}]";
+        const QByteArray assets = "[{\"name\":\"Orvane.zip\",\"url\":\"http://127.0.0.1:8080/a.zip\",\"sha256\":\""
+            + QByteArray(64, 'a') + "\",\"signature\":\"" + signature + "\"}]";
         auto decoded = UpdateRelease::decode(release({}, assets), nullptr);
         QVERIFY(decoded);
         QCOMPARE(decoded->assets.value(0).signature, QByteArray(64, 'S'));
