@@ -286,7 +286,10 @@ private slots:
         connect(h.updates.get(), &UpdateManager::progressBarChanged, this, [&] { values.append(h.updates->progressBar()); });
         QVERIFY(h.install());
         QCOMPARE(h.updates->updateState(), UpdateManager::UpdateAvailability::readyToRestart);
-        for (double v : values.mid(0, values.size() - 1)) QVERIFY(v <= 0.885);
+        // Until the transfer ends (when the network reports the whole as known) the bar stays at 0.885 at most.
+        while (!values.isEmpty() && values.last() >= 0.95) values.removeLast();
+        QVERIFY(!values.isEmpty());
+        for (double v : values) QVERIFY(v <= 0.885);
     }
 
     void oneOperationAtATime()
