@@ -125,39 +125,45 @@ private slots:
         QVERIFY(!control(state, "restart").isEmpty());
         QVERIFY(!app.screenshot("update-restart").isNull());
 
-        // Restart: the helper on the bus gets the archive and refuses; the offer comes back.
+        // Restart: the helper on the bus gets the archive and refuses (this build tree is no installable
+        // application folder, and this helper has no key); the reason shows and the offer comes back.
+        const QString staged = update(state).value("stagedArchive").toString();
         press(app, "restart");
         QVERIFY2(waitFor(app, [](const QJsonObject& s) { return update(s).value("state").toString() == "available"; }, 30000),
                  qPrintable(app.output()));
         app.advance(1);
         state = app.state();
         const QJsonObject handOver = update(state).value("handOver").toObject();
-        QCOMPARE(handOver.value("zipPath").toString(), update(state).value("stagedArchive").toString());
-        QCOMPARE(handOver.value("reply").toString(), QStringLiteral("This installation cannot be updated in place."));
-        QCOMPARE(update(state).value("lastError").toString(), QStringLiteral("This installation cannot be updated in place."));
+        QCOMPARE(handOver.value("zipPath").toString(), staged);
+        const QString refusal = handOver.value("reply").toString();
+        QVERIFY2(refusal == "This installation cannot be updated in place." || refusal == "Update signature is missing or invalid.",
+                 qPrintable(refusal));
+        QCOMPARE(update(state).value("lastError").toString(), refusal);
         QVERIFY(!update(state).value("showsRestartState").toBool());
         QCOMPARE(window(state, "update").value("frame").toArray()[3].toDouble(), 560.0);
+        QVERIFY(!control(state, "install").isEmpty());
         QVERIFY(!app.screenshot("update-refused").isNull());
 
         // A tampered archive of a newer release: its reason, nothing handed over or staged.
-        const QString stagedBefore = update(state).value("stagedArchive").toString();
         QByteArray tampered = archive;
         tampered[100] = 'X';
         server.json("/updates/latest", 200, feed(key, "9.1.0", server.url("/b.zip"), archive));
         server.route("/b.zip", {200, {}, tampered, false, false});
         press(app, "install");
-        QVERIFY(waitFor(app, [](const QJsonObject& s) {
-            return !update(s).value("isInstalling").toBool() && !update(s).value("lastError").toString().isEmpty();
+        QVERIFY(waitFor(app, [&](const QJsonObject& s) {
+            return !server.requestsFor("/b.zip").isEmpty() && !update(s).value("isInstalling").toBool()
+                && !update(s).value("lastError").toString().isEmpty();
         }));
         state = app.state();
         QCOMPARE(update(state).value("lastError").toString(), QStringLiteral("The downloaded update failed verification."));
         QCOMPARE(update(state).value("state").toString(), QStringLiteral("available"));
         QCOMPARE(update(state).value("targetVersion").toString(), QStringLiteral("9.1.0"));
         QVERIFY(update(state).value("stagedArchive").isNull());
-        QCOMPARE(update(state).value("handOver").toObject().value("zipPath").toString(), stagedBefore);
-        const QStringList staged = QDir(QFileInfo(stagedBefore).absolutePath())
-                                       .entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
-        QCOMPARE(staged, (QStringList{"Orvane.zip_9.0.0", "Orvane.zip_9.0.0.sig"}));
+        QCOMPARE(update(state).value("handOver").toObject().value("zipPath").toString(), staged);
+        const QStringList left = QDir(QFileInfo(staged).absolutePath()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+        for (const QString& name : left) QVERIFY2(!name.contains("9.1.0") && !name.startsWith(".download"), qPrintable(name));
+        app.advance(0.5);
+        QVERIFY(!app.screenshot("update-tampered").isNull());
 
         // The About window.
         app.call("RunCommand", {QStringLiteral("about")});

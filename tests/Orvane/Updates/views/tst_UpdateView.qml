@@ -17,6 +17,7 @@ Rectangle {
         name: "UpdateView"
         when: windowShown
 
+        function init() { testHelper.setDark(true) }
         function make() {
             testHelper.offer()
             const view = createTemporaryObject(updateComponent, top)
