@@ -92,7 +92,7 @@ private slots:
         QCOMPARE(log[0].toObject().value("expanded").toBool(), true);
         QCOMPARE(log[1].toObject().value("expanded").toBool(), false);
         QCOMPARE(window(state, "update").value("frame").toArray()[3].toDouble(), 560.0);
-        QVERIFY(!app.screenshot("update-offer").isNull());
+        QVERIFY(!app.screenshot("update-offer.png").isNull());
 
         // A download that stays silent: the bar shows, then the reason after a minute.
         press(app, "install");
@@ -100,7 +100,7 @@ private slots:
         QVERIFY(waitFor(app, [&](const QJsonObject&) { return !server.requestsFor("/a.zip").isEmpty(); }));
         app.advance(0.5);
         QVERIFY(!control(app.state(), "remindLater").value("enabled").toBool());
-        QVERIFY(!app.screenshot("update-installing").isNull());
+        QVERIFY(!app.screenshot("update-installing.png").isNull());
         app.advance(61);
         QVERIFY(waitFor(app, [](const QJsonObject& s) {
             return !update(s).value("isInstalling").toBool() && !update(s).value("lastError").toString().isEmpty();
@@ -110,7 +110,7 @@ private slots:
         QCOMPARE(update(state).value("state").toString(), QStringLiteral("available"));
         QVERIFY(update(state).value("stagedArchive").isNull());
         app.advance(0.5);
-        QVERIFY(!app.screenshot("update-failure").isNull());
+        QVERIFY(!app.screenshot("update-failure.png").isNull());
 
         // Served now: Install reaches the restart layout at 312 points.
         server.route("/a.zip", {200, {}, archive, false, false});
@@ -123,7 +123,7 @@ private slots:
         QVERIFY(!update(state).value("stagedArchive").isNull());
         QCOMPARE(window(state, "update").value("frame").toArray()[3].toDouble(), 312.0);
         QVERIFY(!control(state, "restart").isEmpty());
-        QVERIFY(!app.screenshot("update-restart").isNull());
+        QVERIFY(!app.screenshot("update-restart.png").isNull());
 
         // Restart: the helper on the bus gets the archive and refuses (this build tree is no installable
         // application folder, and this helper has no key); the reason shows and the offer comes back.
@@ -142,7 +142,7 @@ private slots:
         QVERIFY(!update(state).value("showsRestartState").toBool());
         QCOMPARE(window(state, "update").value("frame").toArray()[3].toDouble(), 560.0);
         QVERIFY(!control(state, "install").isEmpty());
-        QVERIFY(!app.screenshot("update-refused").isNull());
+        QVERIFY(!app.screenshot("update-refused.png").isNull());
 
         // A tampered archive of a newer release: its reason, nothing handed over or staged.
         QByteArray tampered = archive;
@@ -163,13 +163,13 @@ private slots:
         const QStringList left = QDir(QFileInfo(staged).absolutePath()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
         for (const QString& name : left) QVERIFY2(!name.contains("9.1.0") && !name.startsWith(".download"), qPrintable(name));
         app.advance(0.5);
-        QVERIFY(!app.screenshot("update-tampered").isNull());
+        QVERIFY(!app.screenshot("update-tampered.png").isNull());
 
         // The About window.
         app.call("RunCommand", {QStringLiteral("about")});
         QVERIFY(waitFor(app, [](const QJsonObject& s) { return !window(s, "about").isEmpty(); }));
         app.advance(1);
-        QVERIFY(!app.screenshot("about").isNull());
+        QVERIFY(!app.screenshot("about.png").isNull());
     }
 };
 
