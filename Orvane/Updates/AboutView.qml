@@ -137,6 +137,11 @@ Item {
         height: implicitHeight
         cornerRadius: about.atLeast26 ? 11.5 : 10
         innerPadding: 10
+        // The window is always dark, whatever the application's appearance.
+        isDark: about.darkAppearance
+        background: Component {
+            Rectangle { color: ColorPalette.colorFor("ContainerBackground", about.darkAppearance) }
+        }
         Text {
             objectName: "version"
             leftPadding: 5

@@ -165,10 +165,13 @@ private slots:
         app.advance(0.5);
         QVERIFY(!app.screenshot("update-tampered.png").isNull());
 
-        // The About window.
+        // Remind Me Later closes the window and keeps the offer; then the About window.
+        press(app, "remindLater");
+        QVERIFY(waitFor(app, [](const QJsonObject& s) { return window(s, "update").isEmpty(); }));
+        QCOMPARE(update(app.state()).value("state").toString(), QStringLiteral("available"));
         app.call("RunCommand", {QStringLiteral("about")});
         QVERIFY(waitFor(app, [](const QJsonObject& s) { return !window(s, "about").isEmpty(); }));
-        app.advance(1);
+        app.advance(2);
         QVERIFY(!app.screenshot("about.png").isNull());
     }
 };
