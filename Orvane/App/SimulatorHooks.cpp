@@ -21,6 +21,7 @@
 #include "Orvane/Status/FocusSimulator.h"
 #include "Orvane/SettingsWindow/PaneSimulator.h"
 #include "Orvane/UI/Containers/ModalWindow.h"
+#include "Orvane/Updates/UpdateSimulator.h"
 #include "Platform/Input/InputSimulator.h"
 #include "Platform/Notifications/DistributedNotificationCenter.h"
 #include "Platform/Platform.h"
@@ -252,6 +253,7 @@ void install(const VirtualTime& vt)
     installSettingsWindowSimulator();
     installOnboardingSimulator();
     installLiveActivitiesSimulator();
+    installUpdateSimulator();
     control.addStateProvider("windows", [] { return windowsState(); });
 }
 }

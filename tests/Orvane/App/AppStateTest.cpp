@@ -452,7 +452,14 @@ private slots:
     {
         Harness h;
         h.launch();
-        h.updates.setUpdateState(UpdateManager::UpdateAvailability::available);
+        // An offer always holds its release.
+        h.updates.isNetworkSatisfied = true;
+        h.updates.setReleaseFetch([](const UpdateManager::FetchResult& done) {
+            done(UpdateManager::Release{QStringLiteral("99.0"), std::nullopt}, {});
+        });
+        h.updates.checkForUpdates();
+        h.scheduler.runUntilIdle();
+        QCOMPARE(h.updates.updateState(), UpdateManager::UpdateAvailability::available);
         QCOMPARE(titles(h.menu()).mid(0, 2), QStringList({"common.updateNow", "---"}));
     }
 };

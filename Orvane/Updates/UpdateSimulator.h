@@ -1,0 +1,4 @@
+#pragma once
+
+// Registers the simulator's SetUpdateSigningKey and the "update" State key.
+void installUpdateSimulator();

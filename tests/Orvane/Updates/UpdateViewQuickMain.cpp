@@ -1,0 +1,85 @@
+// Runs the update and About views' tests (tst_*.qml under views/) with the
+// application's QML module and strings, on virtual time, with the shared
+// updater offering a release the test chooses.
+#include "Orvane/App/StringCatalogue.h"
+#include "Orvane/Settings/SymbolImage.h"
+#include "Orvane/Updates/UpdateManager.h"
+#include "Orvane/Updates/UpdateViewModel.h"
+#include "../UI/QuickTestClock.h"
+
+#include "Runtime/Scheduler.h"
+#include "Runtime/VirtualAnimationDriver.h"
+
+#include <QApplication>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QtQuickTest>
+
+class UpdateViewTestHelper : public QuickTestClock {
+    Q_OBJECT
+public:
+    using QuickTestClock::QuickTestClock;
+
+    // The shared updater offers 9.0.0 with three sections; `none` clears the offer.
+    Q_INVOKABLE void offer(bool none = false)
+    {
+        auto& updates = UpdateManager::shared();
+        updates.isNetworkSatisfied = true;
+        updates.setUpdateState(UpdateManager::UpdateAvailability::notChecked);
+        updates.setReleaseFetch([none](const UpdateManager::FetchResult& done) {
+            if (none) {
+                done(std::nullopt, QStringLiteral("The update service did not answer in time."));
+                return;
+            }
+            const QByteArray body = R"({"id":1,"tag_name":"9.0.0","name":"Orvane","published_at":"2026-01-01","assets":[],"sections":[)"
+                R"({"marker":"\ud83d\udce3","items":["Restart after installing.","<img src=x> <b>bold</b>"]},)"
+                R"({"marker":"\u2728","items":["A calmer notch that does many new things across several lines of text in the card."]},)"
+                R"({"marker":"\ud83d\udc1e","items":["Fixed a crash."]}]})";
+            done(UpdateManager::Release::decode(body, nullptr), {});
+        });
+        updates.checkForUpdates();
+        runPending();
+    }
+    Q_INVOKABLE void setLayout(QObject* model, bool installing, bool restart)
+    {
+        auto* view = qobject_cast<UpdateViewModel*>(model);
+        if (!view) return;
+        if (restart) UpdateManager::shared().setUpdateState(UpdateManager::UpdateAvailability::readyToRestart);
+        view->setInstalling(installing);
+        view->setShowsRestartState(restart);
+    }
+    Q_INVOKABLE void leaveRestart() { UpdateManager::shared().setUpdateState(UpdateManager::UpdateAvailability::available); }
+};
+
+class UpdateViewTestSetup : public QObject {
+    Q_OBJECT
+public slots:
+    void applicationAvailable()
+    {
+        const auto environment = QuickTestClock::install();
+        m_scheduler = environment.scheduler;
+        m_driver = environment.driver;
+        StringCatalogue::install();
+    }
+    void qmlEngineAvailable(QQmlEngine* engine)
+    {
+        engine->addImportPath(QStringLiteral("qrc:/"));
+        engine->addImageProvider(QStringLiteral("symbol"), new SymbolImageProvider);
+        if (!m_helper) m_helper = new UpdateViewTestHelper(m_driver, m_scheduler);
+        engine->rootContext()->setContextProperty(QStringLiteral("testHelper"), m_helper);
+    }
+
+private:
+    ManualScheduler* m_scheduler = nullptr;
+    VirtualAnimationDriver* m_driver = nullptr;
+    UpdateViewTestHelper* m_helper = nullptr;
+};
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    UpdateViewTestSetup setup;
+    return quick_test_main_with_setup(argc, argv, "OrvaneUpdates", nullptr, &setup);
+}
+
+#include "UpdateViewQuickMain.moc"

@@ -1,0 +1,180 @@
+// The whole update road on the running application: a feed and a signed
+// archive served on 127.0.0.1, the update window with its change log, the
+// install with its progress, a silent download's reason, the restart layout,
+// the hand-over to the helper on the test bus (which refuses: the build tree is
+// no installable application folder), a tampered archive, and the About window.
+#include "e2e/AppProcess.h"
+#include "Orvane/Updates/LoopbackServer.h"
+#include "Orvane/Updates/TestSigningKey.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QTest>
+
+class UpdateE2ETest : public QObject {
+    Q_OBJECT
+
+    static QJsonObject window(const QJsonObject& state, const QString& kind)
+    {
+        for (const auto& w : state.value("windows").toArray())
+            if (w.toObject().value("kind").toString() == kind && w.toObject().value("visible").toBool())
+                return w.toObject();
+        return {};
+    }
+    static QJsonObject control(const QJsonObject& state, const QString& id)
+    {
+        for (const auto& c : window(state, "update").value("controls").toArray())
+            if (c.toObject().value("id").toString() == id) return c.toObject();
+        return {};
+    }
+    static QJsonObject update(const QJsonObject& state) { return state.value("update").toObject(); }
+
+    static void press(AppProcess& app, const QString& id)
+    {
+        const QJsonObject button = control(app.state(), id);
+        QVERIFY2(!button.isEmpty(), qPrintable("no " + id + " button"));
+        QVERIFY2(button.value("enabled").toBool(), qPrintable(id + " is disabled"));
+        const QJsonArray f = button.value("frame").toArray();
+        app.call("MovePointer", {f[0].toDouble() + f[2].toDouble() / 2, f[1].toDouble() + f[3].toDouble() / 2});
+        app.call("Click", {f[0].toDouble() + f[2].toDouble() / 2, f[1].toDouble() + f[3].toDouble() / 2, 0});
+    }
+
+    // Serves the test's loopback service and moves the application's time until `done` holds.
+    template <class F>
+    static bool waitFor(AppProcess& app, F done, int timeoutMs = 20000)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < timeoutMs) {
+            QTest::qWait(30);
+            app.advance(0.05);
+            if (done(app.state())) return true;
+        }
+        return false;
+    }
+
+    static QByteArray feed(const TestSigningKey& key, const QByteArray& tag, const QUrl& asset, const QByteArray& signedBytes)
+    {
+        return "{\"id\":3,\"tag_name\":\"" + tag + "\",\"name\":\"Orvane v" + tag
+            + " (900)\",\"published_at\":\"2026-01-01T00:00:00Z\",\"sections\":["
+            + "{\"marker\":\"\\ud83d\\udce3\",\"items\":[\"Please restart after installing.\",\"Settings are kept.\"]},"
+            + "{\"marker\":\"\\u2728\",\"items\":[\"A calmer notch.\",\"<img src=x onerror=alert(1)> is shown as text.\"]},"
+            + "{\"marker\":\"\\ud83d\\udc1e\",\"items\":[\"Fixed a crash when screens change.\"]}],"
+            + "\"assets\":[{\"name\":\"Orvane.zip\",\"url\":\"" + asset.toEncoded() + "\",\"sha256\":\""
+            + TestSigningKey::sha256Hex(signedBytes) + "\",\"signature\":\"" + key.sign(signedBytes).toBase64() + "\"}]}";
+    }
+
+private slots:
+    void offerInstallRestartAndRefusal()
+    {
+        LoopbackServer server;
+        TestSigningKey key;
+        const QByteArray archive = QByteArray("PK\x03\x04 not an application ", 28).repeated(2048);
+        server.json("/updates/latest", 200, feed(key, "9.0.0", server.url("/a.zip"), archive));
+        server.route("/a.zip", {200, {}, {}, false, true});   // silent at first
+
+        AppProcess app({QStringLiteral("ORVANE_UPDATE_BASE_URL=") + server.url().toString()});
+        QVERIFY2(app.startPastOnboarding(), qPrintable(app.output()));
+        app.call("SetUpdateSigningKey", {QString::fromLatin1(key.publicKey().toBase64())});
+        QVERIFY(app.callError("SetUpdateSigningKey", {QStringLiteral("AAAA")}).contains("key"));
+
+        // The automatic check finds the release and opens the window with its change log.
+        QVERIFY2(waitFor(app, [](const QJsonObject& s) {
+                     return update(s).value("state").toString() == "available" && !window(s, "update").isEmpty();
+                 }), qPrintable(app.output()));
+        app.advance(1);
+        QJsonObject state = app.state();
+        QCOMPARE(update(state).value("targetVersion").toString(), QStringLiteral("9.0.0"));
+        const QJsonArray log = update(state).value("changelog").toArray();
+        QCOMPARE(log.size(), 3);
+        QCOMPARE(log[0].toObject().value("expanded").toBool(), true);
+        QCOMPARE(log[1].toObject().value("expanded").toBool(), false);
+        QCOMPARE(window(state, "update").value("frame").toArray()[3].toDouble(), 560.0);
+        QVERIFY(!app.screenshot("update-offer.png").isNull());
+
+        // A download that stays silent: the bar shows, then the reason after a minute.
+        press(app, "install");
+        QVERIFY(waitFor(app, [](const QJsonObject& s) { return update(s).value("isInstalling").toBool(); }));
+        QVERIFY(waitFor(app, [&](const QJsonObject&) { return !server.requestsFor("/a.zip").isEmpty(); }));
+        app.advance(0.5);
+        QVERIFY(!control(app.state(), "remindLater").value("enabled").toBool());
+        QVERIFY(!app.screenshot("update-installing.png").isNull());
+        app.advance(61);
+        QVERIFY(waitFor(app, [](const QJsonObject& s) {
+            return !update(s).value("isInstalling").toBool() && !update(s).value("lastError").toString().isEmpty();
+        }));
+        state = app.state();
+        QCOMPARE(update(state).value("lastError").toString(), QStringLiteral("The update service did not answer in time."));
+        QCOMPARE(update(state).value("state").toString(), QStringLiteral("available"));
+        QVERIFY(update(state).value("stagedArchive").isNull());
+        app.advance(0.5);
+        QVERIFY(!app.screenshot("update-failure.png").isNull());
+
+        // Served now: Install reaches the restart layout at 312 points.
+        server.route("/a.zip", {200, {}, archive, false, false});
+        press(app, "install");
+        QVERIFY(waitFor(app, [](const QJsonObject& s) { return update(s).value("showsRestartState").toBool(); }));
+        app.advance(1);
+        state = app.state();
+        QCOMPARE(update(state).value("state").toString(), QStringLiteral("readyToRestart"));
+        QCOMPARE(update(state).value("progress").toDouble(), 1.0);
+        QVERIFY(!update(state).value("stagedArchive").isNull());
+        QCOMPARE(window(state, "update").value("frame").toArray()[3].toDouble(), 312.0);
+        QVERIFY(!control(state, "restart").isEmpty());
+        QVERIFY(!app.screenshot("update-restart.png").isNull());
+
+        // Restart: the helper on the bus gets the archive and refuses (this build tree is no installable
+        // application folder, and this helper has no key); the reason shows and the offer comes back.
+        const QString staged = update(state).value("stagedArchive").toString();
+        press(app, "restart");
+        QVERIFY2(waitFor(app, [](const QJsonObject& s) { return update(s).value("state").toString() == "available"; }, 30000),
+                 qPrintable(app.output()));
+        app.advance(1);
+        state = app.state();
+        const QJsonObject handOver = update(state).value("handOver").toObject();
+        QCOMPARE(handOver.value("zipPath").toString(), staged);
+        const QString refusal = handOver.value("reply").toString();
+        QVERIFY2(refusal == "This installation cannot be updated in place." || refusal == "Update signature is missing or invalid.",
+                 qPrintable(refusal));
+        QCOMPARE(update(state).value("lastError").toString(), refusal);
+        QVERIFY(!update(state).value("showsRestartState").toBool());
+        QCOMPARE(window(state, "update").value("frame").toArray()[3].toDouble(), 560.0);
+        QVERIFY(!control(state, "install").isEmpty());
+        QVERIFY(!app.screenshot("update-refused.png").isNull());
+
+        // A tampered archive of a newer release: its reason, nothing handed over or staged.
+        QByteArray tampered = archive;
+        tampered[100] = 'X';
+        server.json("/updates/latest", 200, feed(key, "9.1.0", server.url("/b.zip"), archive));
+        server.route("/b.zip", {200, {}, tampered, false, false});
+        press(app, "install");
+        QVERIFY(waitFor(app, [&](const QJsonObject& s) {
+            return !server.requestsFor("/b.zip").isEmpty() && !update(s).value("isInstalling").toBool()
+                && !update(s).value("lastError").toString().isEmpty();
+        }));
+        state = app.state();
+        QCOMPARE(update(state).value("lastError").toString(), QStringLiteral("The downloaded update failed verification."));
+        QCOMPARE(update(state).value("state").toString(), QStringLiteral("available"));
+        QCOMPARE(update(state).value("targetVersion").toString(), QStringLiteral("9.1.0"));
+        QVERIFY(update(state).value("stagedArchive").isNull());
+        QCOMPARE(update(state).value("handOver").toObject().value("zipPath").toString(), staged);
+        const QStringList left = QDir(QFileInfo(staged).absolutePath()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+        for (const QString& name : left) QVERIFY2(!name.contains("9.1.0") && !name.startsWith(".download"), qPrintable(name));
+        app.advance(0.5);
+        QVERIFY(!app.screenshot("update-tampered.png").isNull());
+
+        // Remind Me Later closes the window and keeps the offer; then the About window.
+        press(app, "remindLater");
+        QVERIFY(waitFor(app, [](const QJsonObject& s) { return window(s, "update").isEmpty(); }));
+        QCOMPARE(update(app.state()).value("state").toString(), QStringLiteral("available"));
+        app.call("RunCommand", {QStringLiteral("about")});
+        QVERIFY(waitFor(app, [](const QJsonObject& s) { return !window(s, "about").isEmpty(); }));
+        app.advance(2);
+        QVERIFY(!app.screenshot("about.png").isNull());
+    }
+};
+
+QTEST_GUILESS_MAIN(UpdateE2ETest)
+#include "UpdateE2ETest.moc"
