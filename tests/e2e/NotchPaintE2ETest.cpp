@@ -164,29 +164,41 @@ private slots:
     {
         AppProcess app({QStringLiteral("ORVANE_SIM_SCREENS=") + kScreens});
         QVERIFY2(app.startPastOnboarding(), qPrintable(app.output()));
+        // A slow build (the sanitizers) can take a picture before the frame that
+        // draws the shadow reaches the screen, so the picture of each moment is
+        // taken again, in real time with virtual time held, until it settles.
+        const auto shadowed = [&](const QString& name) -> QString {
+            QString fault;
+            for (int attempt = 0; attempt < 10; ++attempt) {
+                if (attempt > 0) QTest::qWait(200);
+                const QImage image = app.screenshot(name);
+                if (image.isNull()) return QStringLiteral("no picture");
+                // The picture has the screen's scale; the lowest dark pixel of the centre
+                // column (above any shadow) is the body's bottom edge.
+                const double scale = image.height() / kTop;
+                const int x = int(kCentre * scale);
+                int bottom = int(300 * scale);
+                while (bottom > 0 && QColor(image.pixel(x, bottom)).lightness() >= 30) --bottom;
+                const QColor near(image.pixel(x, bottom + int(3 * scale)));
+                const QColor far(image.pixel(x, bottom + int(60 * scale)));
+                if (bottom <= int(30 * scale)) fault = QStringLiteral("no body");
+                else if (near.lightness() >= 120) fault = QStringLiteral("no shadow: ") + near.name();
+                else if (far != QColor(128, 128, 128)) fault = QStringLiteral("shadow too far: ") + far.name();
+                else return {};
+            }
+            return name + QStringLiteral(": ") + fault;
+        };
         app.call("MovePointer", {kCentre, kTop - 10});
         app.advance(1);
-        const QImage hovered = app.screenshot(QStringLiteral("paint-hovered.png"));
+        QString fault = shadowed(QStringLiteral("paint-hovered.png"));
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
         app.call("Click", {kCentre, kTop - 10, 0});
         app.advance(0.12);
-        const QImage opening = app.screenshot(QStringLiteral("paint-opening.png"));
+        fault = shadowed(QStringLiteral("paint-opening.png"));
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
         app.advance(1.5);
-        const QImage open = app.screenshot(QStringLiteral("paint-open.png"));
-        QVERIFY(!hovered.isNull() && !opening.isNull() && !open.isNull());
-
-        // The picture has the screen's scale; the lowest dark pixel of the centre
-        // column (above any shadow) is the body's bottom edge.
-        for (const QImage* image : {&hovered, &opening, &open}) {
-            const double scale = image->height() / kTop;
-            const int x = int(kCentre * scale);
-            int bottom = int(300 * scale);
-            while (bottom > 0 && QColor(image->pixel(x, bottom)).lightness() >= 30) --bottom;
-            QVERIFY(bottom > int(30 * scale));
-            const QColor near(image->pixel(x, bottom + int(3 * scale)));
-            const QColor far(image->pixel(x, bottom + int(60 * scale)));
-            QVERIFY2(near.lightness() < 120, qPrintable(near.name()));
-            QCOMPARE(far, QColor(128, 128, 128));
-        }
+        fault = shadowed(QStringLiteral("paint-open.png"));
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
     }
 
     // When a click opens the notch, the panel's shape grows before the opening
