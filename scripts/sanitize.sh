@@ -40,7 +40,7 @@ jobs="${CTEST_PARALLEL_LEVEL:-$(nproc)}"
 # or a test draws through a QML engine (the Quick Test runner included; on Xvfb
 # the GL driver's compiled shaders add allocations from code no module names),
 # only memory errors and undefined behaviour count, not leaks.
-engineLong='^(e2e/|Orvane_Effects/(DummyNotchScreenshot|OutlineShadow)Test$|Orvane_NotchViews/(NotchView|LiveActivities)QuickTest$|Orvane/.*Quick(Tests|Gallery)$)'
+engineLong='^(e2e/|Orvane_Effects/(DummyNotchScreenshot|OutlineShadow)Test$|Orvane_NotchViews/(NotchView|LiveActivities)QuickTest$|Orvane_Onboarding/OnboardingChainTest$|Orvane/.*Quick(Tests|Gallery)$)'
 ctest --output-on-failure --parallel "$jobs" -LE benchmark -E "$engineLong" "$@" || status=$?
 ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0" \
   ctest --output-on-failure --parallel "$jobs" -LE benchmark -R "$engineLong" "$@" || status=$?
