@@ -8,7 +8,7 @@
 // behind it with the blend state of `blendMode`: "plusLighter" adds the colours;
 // "plusDarker" multiplies them, because the pipeline state of Qt 6.4 has no
 // subtracting blend operation. Any other mode draws source-over.
-class BlendModeTexture final : public QQuickItem {
+class BlendModeTexture : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QQuickItem* source READ source WRITE setSource NOTIFY sourceChanged)
