@@ -85,7 +85,7 @@ Item {
                         horizontalAlignment: block.centerMarqueeText ? Text.AlignHCenter : Text.AlignLeft
                         text: parent.isTitle ? "" : qsTrId(parent.key === "p1" ? "media.noTitle" : "media.notPlaying")
                         textFormat: Text.PlainText
-                        font.pixelSize: 13.5
+                        font.pixelSize: 14   // 13.5 points, rounded as the marquee draws it
                         font.weight: Font.DemiBold
                         color: block.grey55
                     }

@@ -77,7 +77,7 @@ Item {
                 anchors.centerIn: parent
                 text: section.progress.liveText !== undefined ? section.progress.liveText : ""
                 textFormat: Text.PlainText
-                font.pixelSize: 10.5
+                font.pixelSize: 11   // 10.5 points, rounded to whole pixels
                 font.weight: Font.DemiBold
                 font.letterSpacing: 0.1
                 color: Qt.rgba(ColorPalette.systemGray.r, ColorPalette.systemGray.g, ColorPalette.systemGray.b, 0.65)

@@ -274,6 +274,7 @@ private slots:
     void titlesAndArtworkFollowTheTrack()
     {
         PlayerScene s;
+        s.settings->set(SettingsKeys::musicApp, MusicApp::system);
         QCOMPARE(s.model->titles().value("titleRow").toString(), QStringLiteral("notPlaying"));
         auto p = PlayerScene::player(QStringLiteral("Song"), false);
         p.artist = QStringLiteral("Band - Topic");
