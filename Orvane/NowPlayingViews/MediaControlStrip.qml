@@ -104,6 +104,7 @@ Item {
                     MediaSkipIcon {
                         anchors.centerIn: parent
                         forward: false
+                        primary: strip.m ? strip.m.primaryColor : ColorPalette.color("OrvanePrimaryColor")
                         skipsByTime: strip.s.hasRewind === true
                         trigger: strip.s.previousTrigger === true
                         compactMode: strip.compactMode
@@ -146,6 +147,7 @@ Item {
                     MediaSkipIcon {
                         anchors.centerIn: parent
                         forward: true
+                        primary: strip.m ? strip.m.primaryColor : ColorPalette.color("OrvanePrimaryColor")
                         skipsByTime: strip.s.hasFastForward === true
                         trigger: strip.s.nextTrigger === true
                         compactMode: strip.compactMode

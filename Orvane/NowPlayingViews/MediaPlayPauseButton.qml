@@ -37,7 +37,7 @@ RoundedButtonStyle {
                 name: modelData
                 pointSize: button.compactMode ? 27 : 29
                 weight: "medium"
-                color: ColorPalette.color("OrvanePrimaryColor")
+                color: button.effectiveModel ? button.effectiveModel.primaryColor : ColorPalette.color("OrvanePrimaryColor")
                 // The glyph may reach past the 20-point frame, as a symbol does.
                 width: pointSize
                 height: pointSize

@@ -10,7 +10,7 @@ RoundedButtonStyle {
     property MediaPlayerModel model
     readonly property var s: model ? model.strip : ({})
     readonly property bool normal: s.isNormalSpeed === true
-    readonly property color accent: ColorPalette.color("OrvanePrimaryColor")
+    readonly property color accent: model ? model.primaryColor : ColorPalette.color("OrvanePrimaryColor")
     readonly property color tint: normal ? Qt.rgba(ColorPalette.systemGray.r, ColorPalette.systemGray.g, ColorPalette.systemGray.b, 0.8)
                                          : accent
     property color shownTint: tint

@@ -6,6 +6,7 @@
 #include "Orvane/NowPlaying/MediaManager.h"
 #include "Orvane/NowPlaying/XPCManager.h"
 #include "Orvane/NowPlayingViews/MediaPlayerRules.h"
+#include "Orvane/Settings/Palette.h"
 #include "Orvane/Settings/SettingsKeys.h"
 #include "Orvane/Settings/SettingsStore.h"
 #include "Orvane/Settings/TextFormatting.h"
@@ -68,6 +69,8 @@ MediaPlayerModel::MediaPlayerModel(QObject* parent) : QObject(parent)
             &MediaPlayerModel::recompute);
     connect(&Platform::current().get<Screens>(), &Screens::screenParametersChanged, this,
             &MediaPlayerModel::recompute);
+    connect(&Palette::shared(), &Palette::appearanceChanged, this, &MediaPlayerModel::appearanceChanged);
+    connect(this, &MediaPlayerModel::inputsChanged, this, &MediaPlayerModel::appearanceChanged);
     recompute();
 }
 
@@ -169,6 +172,12 @@ QString MediaPlayerModel::form() const
 {
     if (m_compactMode) return QStringLiteral("compact");
     return m_hasTranslucency ? QStringLiteral("translucent") : QStringLiteral("full");
+}
+
+QColor MediaPlayerModel::primaryColor() const
+{
+    const Palette& palette = Palette::shared();
+    return palette.colorFor(QStringLiteral("OrvanePrimaryColor"), m_hasExpand || palette.isDark());
 }
 
 void MediaPlayerModel::recompute()

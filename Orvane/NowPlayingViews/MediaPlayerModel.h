@@ -47,6 +47,9 @@ class MediaPlayerModel : public QObject {
     Q_PROPERTY(bool hasStripSnapshot READ hasStripSnapshot WRITE setHasStripSnapshot NOTIFY inputsChanged)
     // The form's name for the simulator: "full", "compact" or "translucent".
     Q_PROPERTY(QString form READ form NOTIFY inputsChanged)
+    // "OrvanePrimaryColor" as this player draws it: the notch is always dark;
+    // elsewhere the appearance decides.
+    Q_PROPERTY(QColor primaryColor READ primaryColor NOTIFY appearanceChanged)
 
     // What the rows draw.
     Q_PROPERTY(QVariantMap artwork READ artwork NOTIFY artworkChanged)
@@ -103,6 +106,7 @@ public:
     bool hasStripSnapshot() const { return m_hasStripSnapshot; }
     void setHasStripSnapshot(bool value) { setInput(m_hasStripSnapshot, value); }
     QString form() const;
+    QColor primaryColor() const;
 
     QVariantMap artwork() const { return m_artwork.value(); }
     QVariantMap titles() const { return m_titles.value(); }
@@ -146,6 +150,7 @@ public slots:
 
 signals:
     void inputsChanged();
+    void appearanceChanged();
     void artworkChanged();
     void titlesChanged();
     void waveformSlotChanged();

@@ -63,7 +63,7 @@ Item {
                         text: parent.isTitle ? parent.key.substring(1) : ""
                         textSize: 13.5
                         textWeight: Font.DemiBold
-                        textColor: ColorPalette.color("OrvanePrimaryColor")
+                        textColor: block.model ? block.model.primaryColor : ColorPalette.color("OrvanePrimaryColor")
                         kerning: 0.05
                         isCentered: block.centerMarqueeText
                         leadingSymbolSize: 13

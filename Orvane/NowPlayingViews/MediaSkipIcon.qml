@@ -16,7 +16,7 @@ Item {
     // The swipe toward this button, 0 at rest.
     property real swipeProgress: 0
     readonly property real sign: forward ? -1 : 1
-    readonly property color primary: ColorPalette.color("OrvanePrimaryColor")
+    property color primary: ColorPalette.color("OrvanePrimaryColor")
 
     implicitWidth: 20
     implicitHeight: 20

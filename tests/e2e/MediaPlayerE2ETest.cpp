@@ -122,13 +122,14 @@ private slots:
                  qPrintable(dump(app.state().value("nowPlaying").toObject())));
 
         // A track without artwork: the placeholder, at full opacity while paused.
-        app.call("SetNowPlaying", {track("Plain Song", true, false)});
+        // (Another album, since the model keeps an album's artwork for its other tracks.)
+        app.call("SetNowPlaying", {track("Plain Song", true, false).replace("Record", "Single")});
         QVERIFY(waitForPlayer(app, [](const QJsonObject& o) { return o.value("title").toString() == "Plain Song"; }));
         advanceDrawing(app, 1.5);
         QVERIFY(!app.screenshot(QStringLiteral("mediaplayer-no-artwork.png")).isNull());
 
         // A live stream: the marker instead of the slider.
-        app.call("SetNowPlaying", {track("Radio Hour", true, true, 0, 0)});
+        app.call("SetNowPlaying", {track("Radio Hour", true, true, 1e10, 0)});
         QVERIFY2(waitForPlayer(app, [](const QJsonObject& o) { return o.value("live").toBool(); }),
                  qPrintable(dump(player(app))));
         advanceDrawing(app, 1.0);
