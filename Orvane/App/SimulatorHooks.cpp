@@ -10,6 +10,7 @@
 #include "Orvane/Onboarding/OnboardingSimulator.h"
 #include "Orvane/NotchViews/LiveActivitiesSimulator.h"
 #include "Orvane/NowPlaying/NowPlayingSimulator.h"
+#include "Orvane/NowPlayingViews/MediaPlayerSimulator.h"
 #include "Orvane/Calendar/CalendarSimulator.h"
 #include "Orvane/Calendar/CalendarViewSimulator.h"
 #include "Orvane/NowPlaying/PlayersSimulator.h"
@@ -254,6 +255,7 @@ void install(const VirtualTime& vt)
     installOnboardingSimulator();
     installLiveActivitiesSimulator();
     installUpdateSimulator();
+    installMediaPlayerSimulator();
     control.addStateProvider("windows", [] { return windowsState(); });
 }
 }

@@ -8,3 +8,11 @@ qt6_add_shaders(OrvaneCore "effects_shaders"
         "${CMAKE_CURRENT_LIST_DIR}/shaders/outlineshadow.frag"
         "${CMAKE_CURRENT_LIST_DIR}/shaders/itemshadow.frag"
 )
+# The blend-mode texture's vertex and fragment stages.
+qt6_add_shaders(OrvaneCore "effects_blendmode_shaders"
+    PREFIX "/Orvane/Effects"
+    BASE "${CMAKE_CURRENT_LIST_DIR}"
+    FILES
+        "${CMAKE_CURRENT_LIST_DIR}/shaders/blendmodetexture.vert"
+        "${CMAKE_CURRENT_LIST_DIR}/shaders/blendmodetexture.frag"
+)

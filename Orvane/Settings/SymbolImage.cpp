@@ -110,6 +110,10 @@ std::optional<QString> SymbolMap::iconFile(const QString& name) const
 {
     const auto it = m_icons.constFind(name);
     if (it == m_icons.cend()) return std::nullopt;
+    // "orvane/<icon>" names one of the application's own drawings.
+    static const QString own = QStringLiteral("orvane/");
+    if (it->startsWith(own))
+        return QStringLiteral(":/Orvane/Resources/symbols/%1.svg").arg(it->mid(own.size()));
     return QDir(m_iconRoot).filePath(*it + QStringLiteral("-symbolic.svg"));
 }
 

@@ -12,7 +12,8 @@
 
 // The system's symbol names ("speaker.wave.2.fill") drawn with icons of the
 // Adwaita icon theme. The names are looked up only through our map
-// (Resources/symbols.json: name -> "<context>/<icon>"); a name never becomes a path.
+// (Resources/symbols.json: name -> "<context>/<icon>", "orvane/<icon>" for our own
+// drawings under Resources/symbols/); a name never becomes a path.
 class SymbolMap {
 public:
     // `json` is the map, `iconRoot` the theme's scalable folder.

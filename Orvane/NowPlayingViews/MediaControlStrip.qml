@@ -1,0 +1,192 @@
+import QtQuick
+import QtQuick.Layouts
+import Orvane
+
+// The transport row: the speed or extra control, previous, play/pause, next,
+// and the output-device toggle. Compact: a lower row with previous, play/pause
+// and next only. The buttons take the player's rounded styles.
+Item {
+    id: strip
+    property NotchController notchController
+    property bool compactMode: false
+    property bool hasExpand: false
+    property string blendMode: "normal"
+    property real buttonCornerRadius: compactMode ? 13.5 : 16
+    property bool showsControlHoverEffect: true
+    // The player's model; a strip made on its own makes one of its own.
+    property MediaPlayerModel model: null
+    readonly property MediaPlayerModel m: model ? model : (own.item ? own.item : null)
+    readonly property var s: m ? m.strip : ({})
+    // Called with each named part, so the player can report where it is.
+    property var registerPart: null
+
+    Loader {
+        id: own
+        active: strip.model === null
+        sourceComponent: MediaPlayerModel {
+            notchController: strip.notchController
+            compactMode: strip.compactMode
+            hasExpand: strip.hasExpand
+        }
+    }
+
+    implicitHeight: compactMode ? 40 : 46
+    // Leaving the screen cancels the pending haptic confirmations.
+    Component.onDestruction: if (m) m.cancelPendingTasks()
+    onVisibleChanged: if (!visible && m) m.cancelPendingTasks()
+
+    BlendModeItem {
+        anchors.fill: parent
+        anchors.leftMargin: strip.s.horizontalPadding !== undefined ? strip.s.horizontalPadding : 3
+        anchors.rightMargin: anchors.leftMargin
+        blendMode: strip.blendMode
+
+        RowLayout {
+            id: row
+            anchors.fill: parent
+            spacing: 0
+
+            Item {
+                id: leading
+                objectName: "leading"
+                visible: !strip.compactMode
+                Layout.preferredWidth: 48
+                Layout.maximumWidth: 48
+                Layout.minimumWidth: 48
+                Layout.fillHeight: true
+                Component.onCompleted: if (strip.registerPart) strip.registerPart("leading", leading)
+                // The two forms cross-fade; the extra control also fades to
+                // nothing (keeping its place) with the system source.
+                Item {
+                    anchors.fill: parent
+                    visible: opacity > 0
+                    ModelAnimation on opacity { to: strip.s.showsSpeed === true ? 1 : 0; animation: Motion.spring(0.2, 1.0) }
+                    MediaPlaybackSpeedButton {
+                        objectName: "speedButton"
+                        anchors.fill: parent
+                        model: strip.m
+                        cornerRadius: strip.buttonCornerRadius
+                        showsHoverEffect: strip.showsControlHoverEffect
+                    }
+                }
+                Item {
+                    id: extraHolder
+                    anchors.fill: parent
+                    visible: opacity > 0
+                    readonly property real shown: strip.s.showsSpeed === true ? 0
+                        : (strip.s.extraOpacity !== undefined ? strip.s.extraOpacity : 1)
+                    ModelAnimation on opacity { to: extraHolder.shown; animation: Motion.spring(0.2, 1.0) }
+                    MediaExtraControlButton {
+                        objectName: "extraButton"
+                        anchors.fill: parent
+                        model: strip.m
+                        cornerRadius: strip.buttonCornerRadius
+                        showsHoverEffect: strip.showsControlHoverEffect
+                    }
+                }
+            }
+            Item { visible: !strip.compactMode; Layout.fillWidth: true; Layout.minimumWidth: 8 }
+
+            RoundedButtonStyle {
+                id: previous
+                objectName: "previous"
+                Layout.fillHeight: true
+                Layout.preferredWidth: 48
+                Layout.maximumWidth: 48
+                Layout.minimumWidth: strip.compactMode ? 0 : 48
+                cornerRadius: strip.buttonCornerRadius
+                showsHoverEffect: strip.showsControlHoverEffect
+                enabled: strip.s.previousEnabled !== false
+                transform: Translate { x: strip.s.previousNudge !== undefined ? strip.s.previousNudge : 0 }
+                onClicked: if (strip.m) strip.m.performSkip(false)
+                Component.onCompleted: if (strip.registerPart) strip.registerPart("previous", previous)
+                contentItem: Item {
+                    MediaSkipIcon {
+                        anchors.centerIn: parent
+                        forward: false
+                        primary: strip.m ? strip.m.primaryColor : ColorPalette.color("OrvanePrimaryColor")
+                        skipsByTime: strip.s.hasRewind === true
+                        trigger: strip.s.previousTrigger === true
+                        compactMode: strip.compactMode
+                        swipeProgress: strip.s.swipeLeftProgress !== undefined ? strip.s.swipeLeftProgress : 0
+                    }
+                }
+            }
+            Item { Layout.fillWidth: true; Layout.minimumWidth: strip.compactMode ? 2.5 : 8 }
+
+            MediaPlayPauseButton {
+                id: playPause
+                objectName: "playPause"
+                Layout.fillHeight: true
+                Layout.preferredWidth: 48
+                Layout.maximumWidth: 48
+                Layout.minimumWidth: strip.compactMode ? 0 : 48
+                model: strip.m
+                notchController: strip.notchController
+                compactMode: strip.compactMode
+                cornerRadius: strip.buttonCornerRadius
+                showsHoverEffect: strip.showsControlHoverEffect
+                Component.onCompleted: if (strip.registerPart) strip.registerPart("playPause", playPause)
+            }
+            Item { Layout.fillWidth: true; Layout.minimumWidth: strip.compactMode ? 2.5 : 8 }
+
+            RoundedButtonStyle {
+                id: next
+                objectName: "next"
+                Layout.fillHeight: true
+                Layout.preferredWidth: 48
+                Layout.maximumWidth: 48
+                Layout.minimumWidth: strip.compactMode ? 0 : 48
+                cornerRadius: strip.buttonCornerRadius
+                showsHoverEffect: strip.showsControlHoverEffect
+                enabled: strip.s.nextEnabled !== false
+                transform: Translate { x: strip.s.nextNudge !== undefined ? strip.s.nextNudge : 0 }
+                onClicked: if (strip.m) strip.m.performSkip(true)
+                Component.onCompleted: if (strip.registerPart) strip.registerPart("next", next)
+                contentItem: Item {
+                    MediaSkipIcon {
+                        anchors.centerIn: parent
+                        forward: true
+                        primary: strip.m ? strip.m.primaryColor : ColorPalette.color("OrvanePrimaryColor")
+                        skipsByTime: strip.s.hasFastForward === true
+                        trigger: strip.s.nextTrigger === true
+                        compactMode: strip.compactMode
+                        swipeProgress: strip.s.swipeRightProgress !== undefined ? strip.s.swipeRightProgress : 0
+                    }
+                }
+            }
+            Item { visible: !strip.compactMode; Layout.fillWidth: true; Layout.minimumWidth: 8 }
+
+            RoundedToggleStyle {
+                id: output
+                objectName: "output"
+                visible: !strip.compactMode
+                Layout.fillHeight: true
+                Layout.preferredWidth: 48
+                Layout.maximumWidth: 48
+                Layout.minimumWidth: 48
+                cornerRadius: strip.buttonCornerRadius
+                showsHoverEffect: strip.showsControlHoverEffect
+                isOn: strip.s.outputOn === true
+                // The toggle reads the controller's output pane; a press asks the
+                // controller and never writes the value itself.
+                onToggled: {
+                    isOn = Qt.binding(function() { return strip.s.outputOn === true })
+                    if (strip.s.outputHitTesting === true && strip.m) strip.m.toggleOutput()
+                }
+                Component.onCompleted: if (strip.registerPart) strip.registerPart("output", output)
+                SymbolImage {
+                    objectName: "outputSymbol"
+                    anchors.centerIn: parent
+                    width: 20
+                    height: 20
+                    name: strip.s.outputSymbol !== undefined ? strip.s.outputSymbol : ""
+                    pointSize: strip.compactMode ? 14 : 18
+                    weight: "medium"
+                    color: ColorPalette.systemGray
+                    opacity: 0.8
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,102 @@
+import QtQuick
+import Qt5Compat.GraphicalEffects
+import Orvane
+
+// The right end of the player's top row: the level bars, or while the chosen
+// Focus mode is on and the setting asks for it, that mode's symbol filled with
+// the blurred artwork (tinted without artwork or when translucent). Half
+// transparent while nothing plays and there is no title.
+Item {
+    id: slot
+    property MediaPlayerModel model
+    property bool compensatesForNotch: false
+    property string blendMode: "normal"
+
+    readonly property var w: model ? model.waveformSlot : ({})
+    readonly property bool showsFocusSymbol: w.showsFocusSymbol === true
+    readonly property real topPadding: compensatesForNotch ? 16 : 8
+
+    implicitWidth: 4 + 24 + 6
+    implicitHeight: topPadding + 24
+
+    BlendModeItem {
+        x: 4
+        y: slot.topPadding
+        width: 24
+        height: 24
+        blendMode: slot.blendMode
+
+        Item {
+            id: stack
+            anchors.fill: parent
+            ModelAnimation on opacity {
+                to: slot.w.opacity !== undefined ? slot.w.opacity : 1
+                animation: Motion.springDuration(0.5, 0.45)
+            }
+
+            // Either the waveform or the Focus symbol (keyed by the mode, so
+            // another mode is another view).
+            KeyedTransition {
+                id: content
+                anchors.fill: parent
+                key: slot.showsFocusSymbol ? "focus:" + slot.w.focusIdentifier : "waveform"
+                transition: Transitions.combined(Transitions.scale(0.00001), Transitions.blurReplace(true))
+                animation: Motion.springDuration(0.5, 0.45)
+                delegate: Item {
+                    property var key
+                    readonly property bool isWaveform: key === "waveform"
+                    implicitWidth: 24
+                    implicitHeight: 24
+
+                    Waveform {
+                        objectName: "waveform"
+                        visible: parent.isWaveform
+                        anchors.fill: parent
+                        isPlaying: slot.w.isPlaying === true
+                        isPaused: slot.w.isPaused === true
+                        color: slot.w.color !== undefined ? slot.w.color : "grey"
+                        artworkSource: parent.isWaveform && slot.w.artworkSource ? slot.w.artworkSource : ""
+                        amplitudeWidth: 2
+                        amplitudeHeight: 15
+                        amplitudeCount: 6
+                        amplitudeSpacing: 2
+                        duration: 0.2
+                        pauseDuration: 0.3
+                        audioSourceRevision: slot.w.audioSourceRevision !== undefined ? slot.w.audioSourceRevision : 0
+                        usesLiveSpectrum: slot.w.usesLiveSpectrum === true
+                    }
+
+                    Item {
+                        objectName: "focusSymbol"
+                        visible: !parent.isWaveform
+                        anchors.fill: parent
+                        // Without a camera housing the symbol sits half a point higher.
+                        transform: Translate { y: slot.w.focusOffset !== undefined ? slot.w.focusOffset : 0 }
+                        SymbolImage {
+                            id: focusGlyph
+                            anchors.right: parent.right
+                            anchors.verticalCenter: parent.verticalCenter
+                            name: parent.visible && slot.w.focusSymbol ? slot.w.focusSymbol : ""
+                            pointSize: 16
+                            weight: "semibold"
+                            color: slot.w.focusTint !== undefined ? slot.w.focusTint : "grey"
+                            visible: slot.w.cutsOut !== true
+                        }
+                        ArtworkCutoutBackdrop {
+                            id: cutout
+                            anchors.fill: focusGlyph
+                            visible: false
+                            source: slot.w.cutsOut === true && slot.w.artworkSource ? slot.w.artworkSource : ""
+                        }
+                        OpacityMask {
+                            anchors.fill: focusGlyph
+                            visible: slot.w.cutsOut === true
+                            source: cutout
+                            maskSource: focusGlyph
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

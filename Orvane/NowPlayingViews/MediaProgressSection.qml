@@ -1,0 +1,87 @@
+import QtQuick
+import Qt5Compat.GraphicalEffects
+import Orvane
+
+// The player's progress row: the scrub slider over the playback position, or
+// for a live stream a grey capsule with a faded gap holding the live marker.
+// Edits go to the model: each dragged or tapped position, the dragging flag,
+// and one seek when the drag ends or the tap lands.
+Item {
+    id: section
+    property MediaPlayerModel model
+    property string blendMode: "normal"
+    readonly property var progress: model ? model.progress : ({})
+    property real width_: progress.width !== undefined ? progress.width : 1
+
+    implicitWidth: width_
+    implicitHeight: 14   // 12 plus the top padding of 2
+
+    BlendModeItem {
+        anchors.fill: parent
+        blendMode: section.blendMode
+
+        MediaProgressSlider {
+            id: slider
+            objectName: "progressSlider"
+            visible: section.progress.isLive !== true
+            y: 2
+            width: section.width_
+            height: 12
+            // Not exactly 1: the row is drawn through its own layer, as the
+            // still image of the strip is, so both render alike.
+            scale: 1.0000000001
+            trackHeight: 6
+            value: section.progress.value !== undefined ? section.progress.value : 0
+            lower: 0
+            upper: section.progress.upper !== undefined ? section.progress.upper : 0
+            songChangeToken: section.progress.songChangeToken !== undefined ? section.progress.songChangeToken : 0
+            fillColors: section.progress.fillColors !== undefined ? section.progress.fillColors : []
+            disableGradient: section.progress.disableGradient !== false
+            onValueEdited: (v) => section.model.progressValueEdited(v)
+            onEditingChanged: (editing) => section.model.progressEditingChanged(editing)
+        }
+
+        Item {
+            id: liveLabel
+            objectName: "liveLabel"
+            visible: section.progress.isLive === true
+            y: 2
+            width: section.width_
+            height: 12
+
+            Rectangle {
+                id: liveTrack
+                anchors.verticalCenter: parent.verticalCenter
+                width: parent.width
+                height: 6
+                radius: 3
+                color: Qt.rgba(ColorPalette.systemGray.r, ColorPalette.systemGray.g, ColorPalette.systemGray.b, 0.25)
+                layer.enabled: true
+                layer.effect: OpacityMask {
+                    maskSource: LinearGradient {
+                        width: liveTrack.width
+                        height: liveTrack.height
+                        start: Qt.point(0, 0)
+                        end: Qt.point(liveTrack.width, 0)
+                        gradient: Gradient {
+                            GradientStop { position: 0.4; color: "black" }
+                            GradientStop { position: 0.465; color: "transparent" }
+                            GradientStop { position: 0.535; color: "transparent" }
+                            GradientStop { position: 0.6; color: "black" }
+                        }
+                    }
+                }
+            }
+            Text {
+                objectName: "liveText"
+                anchors.centerIn: parent
+                text: section.progress.liveText !== undefined ? section.progress.liveText : ""
+                textFormat: Text.PlainText
+                font.pixelSize: 11   // 10.5 points, rounded to whole pixels
+                font.weight: Font.DemiBold
+                font.letterSpacing: 0.1
+                color: Qt.rgba(ColorPalette.systemGray.r, ColorPalette.systemGray.g, ColorPalette.systemGray.b, 0.65)
+            }
+        }
+    }
+}

@@ -1,0 +1,124 @@
+import QtQuick
+import QtTest
+import Orvane
+
+// The media player's three forms: which rows they hold and their sizes.
+Item {
+    id: top
+    width: 500
+    height: 400
+
+    Component {
+        id: fullScene
+        MediaPlayer { width: 420; height: 240; hasExpand: true; compensatesForNotch: true }
+    }
+    Component {
+        id: compactScene
+        MediaPlayer { width: 210; height: 240; hasExpand: true; compactMode: true }
+    }
+    Component {
+        id: translucentScene
+        MediaPlayer {
+            width: 360; height: 240; hasExpand: false; hasTranslucency: true; blendMode: "plusDarker"
+            fixedProgressSectionWidth: 303; showsControlHoverEffect: false; allowsArtworkFlip: false
+        }
+    }
+
+    TestCase {
+        name: "MediaPlayer"
+        when: windowShown
+
+        function shown(item) { return item.visible && item.width > 0 }
+
+        function test_fullForm() {
+            const player = createTemporaryObject(fullScene, top)
+            testHelper.runPending()
+            const rows = findChild(player, "rows")
+            compare(rows.x, 18)
+            compare(rows.y, 18)
+            compare(rows.width, 420 - 36)
+            compare(rows.spacing, 8)
+            const art = findChild(player, "artworkSlot")
+            compare(art.width, 56)
+            compare(art.height, 56)
+            verify(findChild(player, "titlesBeside").visible)
+            verify(!findChild(player, "titlesBelow").visible)
+            const slot = findChild(player, "waveformSlot")
+            verify(slot.visible)
+            compare(slot.implicitHeight, 16 + 24)     // the housing moves it down
+            compare(slot.implicitWidth, 4 + 24 + 6)
+            verify(findChild(player, "progressSection").visible)
+            const strip = findChild(player, "stripSlot")
+            compare(strip.height, 46 + 4)
+            compare(findChild(player, "controlStrip").height, 46)
+            // The expanded notch places the volume row; without the output pane it is empty.
+            const volume = findChild(player, "volumeRow")
+            verify(volume.visible)
+            compare(volume.height, 4)
+            compare(findChild(player, "previous").width, 48)
+            compare(findChild(player, "playPause").width, 48)
+            compare(findChild(player, "leading").width, 48)
+            verify(findChild(player, "output").visible)
+            compare(player.buttonCornerRadius, 16)
+            // Titles sit 23 below the row's top with a camera housing.
+            compare(findChild(player, "titlesBeside").topPadding, 23)
+            compare(player.model.titles.titleRow, "notPlaying")
+            compare(findChild(player, "titlePlaceholder").text, qsTrId("media.notPlaying"))
+        }
+
+        function test_compactForm() {
+            const player = createTemporaryObject(compactScene, top)
+            testHelper.runPending()
+            const rows = findChild(player, "rows")
+            compare(rows.spacing, 2.5)
+            compare(rows.width, 210 - 18 - 16)
+            compare(findChild(player, "artworkSlot").width, 55)
+            verify(!findChild(player, "titlesBeside").visible)
+            verify(!findChild(player, "waveformSlot").visible)
+            verify(!findChild(player, "progressSection").visible)
+            const below = findChild(player, "titlesBelow")
+            verify(below.visible)
+            compare(below.topPadding, 7)
+            compare(below.offsetX, -2)
+            compare(below.lineSpacing, 1.5)
+            verify(!findChild(player, "volumeRow").visible)
+            compare(findChild(player, "stripSlot").height, 46)
+            compare(findChild(player, "controlStrip").implicitHeight, 40)
+            verify(!findChild(player, "leading").visible)
+            verify(!findChild(player, "output").visible)
+            compare(player.buttonCornerRadius, 13.5)
+            compare(player.model.form, "compact")
+        }
+
+        function test_translucentForm() {
+            const player = createTemporaryObject(translucentScene, top)
+            testHelper.runPending()
+            const rows = findChild(player, "rows")
+            compare(rows.y, 16)
+            compare(player.bottomPadding, 14)
+            // No volume row without the setting; no gap above the strip.
+            verify(!findChild(player, "volumeRow").visible)
+            compare(findChild(player, "stripSlot").height, 46)
+            compare(findChild(player, "progressSection").width, 303)
+            compare(player.model.form, "translucent")
+            compare(player.model.artwork.isTransitionEnabled, false)
+            // The placeholder for a darker lock screen: white, lifted by 0.16.
+            compare(player.model.artwork.contentRevision, "false")
+            compare(player.model.artwork.blendMode, "plusDarker")
+            compare(findChild(player, "titlesBeside").topPadding, 11)
+            // Without the expanded notch the title block is no button.
+            verify(!findChild(player, "titleButton").enabled)
+        }
+
+        function test_progressWidthFollowsTheInput() {
+            const player = createTemporaryObject(translucentScene, top)
+            player.fixedProgressSectionWidth = 0
+            testHelper.runPending()
+            compare(findChild(player, "progressSection").width, 1)
+            player.fixedProgressSectionWidth = undefined
+            testHelper.runPending()
+            // No notch: the expanded width counts as 0, and the row keeps 1.
+            compare(findChild(player, "progressSection").width, 1)
+        }
+    }
+}
