@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Orvane
 
 // The playback speed in the strip's leading slot: the rate and a small cross,
@@ -21,17 +20,16 @@ RoundedButtonStyle {
     contentItem: Item {
         implicitWidth: label.implicitWidth
         implicitHeight: 20
+        // The glow is the label's own blurred picture in the accent colour, behind it.
+        ItemShadow {
+            target: label
+            radius: button.s.speedGlow !== undefined ? button.s.speedGlow : 0
+            shadowColor: button.normal ? "transparent" : Qt.rgba(button.accent.r, button.accent.g, button.accent.b, 0.7)
+        }
         Row {
             id: label
             anchors.centerIn: parent
             spacing: 0
-            layer.enabled: !button.normal
-            layer.effect: Glow {
-                radius: button.s.speedGlow !== undefined ? button.s.speedGlow : 0
-                samples: 13
-                color: Qt.rgba(button.accent.r, button.accent.g, button.accent.b, 0.7)
-                spread: 0
-            }
             NumericText {
                 objectName: "speedText"
                 anchors.verticalCenter: parent.verticalCenter
