@@ -541,23 +541,10 @@ void NotchLiveActivitiesModel::handleCalendarLeadingHover(bool hovering)
 {
     NotchController& c = *m_controller;
     if (!usesNotchMetrics() || !c.hasLiveActivity() || c.liveActivity() != LiveActivity::isCalendar) return;
-    c.scheduler().post([self = QPointer(this), hovering] {
-        if (!self || !self->m_controller || self->m_disappeared) return;
-        NotchController& c = *self->m_controller;
-        SettingsStore& settings = c.settings();
-        if (hovering && settings.get(SettingsKeys::enableHaptics) && settings.get(SettingsKeys::enableCalendarQuickPeek))
-            self->performHaptic();
-        withAnimation(c.scheduler(), Animation::springWithDuration(0.4, 0.3),
-                      [&] { c.setIsMouseInsideLeftContent(hovering); });
-        // A yield, then the peek of the event follows the pointer.
-        auto handle = std::make_shared<TaskHandle>();
-        *handle = c.scheduler().after(1e-10, [self, hovering, handle] {
-            if (handle->isCancelled() || !self || !self->m_controller || self->m_disappeared) return;
-            self->m_hoverTasks.removeIf([&](const TaskHandle& t) { return t.state() == handle->state(); });
-            self->presentQuickPeek(hovering, QuickPeek::isCalendar);
-        });
-        self->m_hoverTasks.append(*handle);
-    });
+    hoverLeadingThenPeek(hovering, SettingsKeys::enableCalendarQuickPeek,
+                         [hovering](NotchLiveActivitiesModel& model) {
+                             model.presentQuickPeek(hovering, QuickPeek::isCalendar);
+                         });
 }
 
 void NotchLiveActivitiesModel::handleCalendarTrailingHover(bool hovering)
@@ -576,27 +563,34 @@ void NotchLiveActivitiesModel::handleNowPlayingLeadingHover(bool hovering)
     if (!usesNotchMetrics() || !c.hasLiveActivity() || c.liveActivity() != LiveActivity::isPlaying
         || media().currentTrack().title.isEmpty())
         return;
-    Scheduler& scheduler = c.scheduler();
-    scheduler.post([self = QPointer(this), hovering] {
+    hoverLeadingThenPeek(hovering, SettingsKeys::enableQuickPeek, [hovering](NotchLiveActivitiesModel& model) {
+        if (!hovering) {
+            model.presentQuickPeek(false);
+            return;
+        }
+        // The title may have gone during the yield.
+        if (model.media().currentTrack().title.isEmpty()) return;
+        model.presentQuickPeek(true);
+    });
+}
+
+// On the next turn: the haptic (when the peek it announces is on), the pointer flag
+// with its spring, then a yield, so the peek follows once the flag has been drawn.
+void NotchLiveActivitiesModel::hoverLeadingThenPeek(bool hovering, const Key<bool>& peekSetting,
+                                                    std::function<void(NotchLiveActivitiesModel&)> peek)
+{
+    m_controller->scheduler().post([self = QPointer(this), hovering, &peekSetting, peek = std::move(peek)] {
         if (!self || !self->m_controller || self->m_disappeared) return;
         NotchController& c = *self->m_controller;
         SettingsStore& settings = c.settings();
-        if (hovering && settings.get(SettingsKeys::enableHaptics) && settings.get(SettingsKeys::enableQuickPeek))
-            self->performHaptic();
+        if (hovering && settings.get(SettingsKeys::enableHaptics) && settings.get(peekSetting)) self->performHaptic();
         withAnimation(c.scheduler(), Animation::springWithDuration(0.4, 0.3),
                       [&] { c.setIsMouseInsideLeftContent(hovering); });
-        // A yield: the peek follows once the pointer flag has been drawn.
         auto handle = std::make_shared<TaskHandle>();
-        *handle = c.scheduler().after(1e-10, [self, hovering, handle] {
+        *handle = c.scheduler().after(1e-10, [self, handle, peek] {
             if (handle->isCancelled() || !self || !self->m_controller || self->m_disappeared) return;
             self->m_hoverTasks.removeIf([&](const TaskHandle& t) { return t.state() == handle->state(); });
-            if (!hovering) {
-                self->presentQuickPeek(false);
-                return;
-            }
-            // The title may have gone during the yield.
-            if (self->media().currentTrack().title.isEmpty()) return;
-            self->presentQuickPeek(true);
+            peek(*self);
         });
         self->m_hoverTasks.append(*handle);
     });

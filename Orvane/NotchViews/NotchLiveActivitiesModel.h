@@ -3,6 +3,7 @@
 #include "Orvane/Notch/NotchController.h"
 #include "Orvane/NotchViews/NotchCalendarSource.h"
 #include "Orvane/NotchViews/NotchLiveActivitiesMetrics.h"
+#include "Orvane/Settings/SettingsStore.h"
 #include "Runtime/Observable.h"
 #include "Runtime/TaskHandle.h"
 
@@ -131,6 +132,8 @@ private:
     void performHaptic();
     void expandNotch();
     void presentQuickPeek(bool isShowing, QuickPeek peek = QuickPeek::isPlaying);
+    void hoverLeadingThenPeek(bool hovering, const Key<bool>& peekSetting,
+                              std::function<void(NotchLiveActivitiesModel&)> peek);
     NotchCalendarSource& calendarSource() const;
     Clock& clock() const;
     bool isOptionHeld() const;
