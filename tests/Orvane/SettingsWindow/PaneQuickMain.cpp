@@ -122,34 +122,13 @@ private:
     int m_fetches = 0;
 };
 
-class PaneTestSetup : public QObject {
-    Q_OBJECT
-public slots:
-    void applicationAvailable()
-    {
-        const auto environment = QuickTestClock::install();
-        m_scheduler = environment.scheduler;
-        m_driver = environment.driver;
-        StringCatalogue::install();
-    }
-    void qmlEngineAvailable(QQmlEngine* engine)
-    {
-        engine->addImportPath(QStringLiteral("qrc:/"));
-        engine->addImageProvider(QStringLiteral("symbol"), new SymbolImageProvider);
-        if (!m_helper) m_helper = new PaneTestHelper(m_driver, m_scheduler);
-        engine->rootContext()->setContextProperty(QStringLiteral("testHelper"), m_helper);
-    }
-
-private:
-    ManualScheduler* m_scheduler = nullptr;
-    VirtualAnimationDriver* m_driver = nullptr;
-    PaneTestHelper* m_helper = nullptr;
-};
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    PaneTestSetup setup;
+    QuickTestSetup setup([](VirtualAnimationDriver* driver, ManualScheduler* scheduler) -> QuickTestClock* {
+        return new PaneTestHelper(driver, scheduler);
+    }, QuickTestSetup::Strings::installed);
     return quick_test_main_with_setup(argc, argv, "OrvanePanes", nullptr, &setup);
 }
 

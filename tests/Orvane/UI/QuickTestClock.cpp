@@ -2,6 +2,8 @@
 
 #include "Orvane/App/QmlTypes.h"
 #include "Orvane/Settings/Palette.h"
+#include "Orvane/App/StringCatalogue.h"
+#include "Orvane/Settings/SymbolImage.h"
 #include "Platform/Haptics/HapticPerformer.h"
 #include "Platform/Platform.h"
 #include "Platform/SystemVersion/SystemVersion.h"
@@ -10,6 +12,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QQmlContext>
+#include <QQmlEngine>
 #include <QVersionNumber>
 
 #include <algorithm>
@@ -79,4 +83,25 @@ QuickTestClock::Environment QuickTestClock::install()
 void QuickTestClock::settle()
 {
     for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+}
+
+QuickTestSetup::QuickTestSetup(MakeHelper makeHelper, Strings strings)
+    : m_makeHelper(std::move(makeHelper)), m_strings(strings)
+{
+}
+
+void QuickTestSetup::applicationAvailable()
+{
+    const auto environment = QuickTestClock::install();
+    m_scheduler = environment.scheduler;
+    m_driver = environment.driver;
+    if (m_strings == Strings::installed) StringCatalogue::install();
+}
+
+void QuickTestSetup::qmlEngineAvailable(QQmlEngine* engine)
+{
+    engine->addImportPath(QStringLiteral("qrc:/"));
+    engine->addImageProvider(QStringLiteral("symbol"), new SymbolImageProvider);
+    if (!m_helper) m_helper = m_makeHelper(m_driver, m_scheduler);
+    engine->rootContext()->setContextProperty(QStringLiteral("testHelper"), m_helper);
 }

@@ -3,7 +3,10 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
+
 class ManualScheduler;
+class QQmlEngine;
 class VirtualAnimationDriver;
 
 // What every Qt Quick test runner hands its tests as `testHelper`: the views'
@@ -40,4 +43,27 @@ protected:
     static void settle();
     VirtualAnimationDriver* m_driver;
     ManualScheduler* m_scheduler;
+};
+
+// The setup object a runner hands to quick_test_main_with_setup: the environment of
+// QuickTestClock::install (and the string catalogue, where the runner's tests read
+// texts), the application's import path and symbols, and `testHelper` as the runner
+// makes it.
+class QuickTestSetup : public QObject {
+    Q_OBJECT
+public:
+    using MakeHelper = std::function<QuickTestClock*(VirtualAnimationDriver*, ManualScheduler*)>;
+    enum class Strings { leftOut, installed };
+    QuickTestSetup(MakeHelper makeHelper, Strings strings);
+
+public slots:
+    void applicationAvailable();
+    void qmlEngineAvailable(QQmlEngine* engine);
+
+private:
+    MakeHelper m_makeHelper;
+    Strings m_strings;
+    ManualScheduler* m_scheduler = nullptr;
+    VirtualAnimationDriver* m_driver = nullptr;
+    QuickTestClock* m_helper = nullptr;
 };

@@ -67,34 +67,14 @@ public:
 
 };
 
-class QuickTestSetup : public QObject {
-    Q_OBJECT
-public slots:
-    void applicationAvailable()
-    {
-        const auto environment = QuickTestClock::install();
-        m_scheduler = environment.scheduler;
-        m_driver = environment.driver;
-    }
-    void qmlEngineAvailable(QQmlEngine* engine)
-    {
-        engine->addImportPath(QStringLiteral("qrc:/"));
-        engine->addImageProvider(QStringLiteral("symbol"), new SymbolImageProvider);
-        if (!m_helper) m_helper = new QuickTestHelper(m_driver, m_scheduler);
-        engine->rootContext()->setContextProperty(QStringLiteral("testHelper"), m_helper);
-    }
-
-private:
-    ManualScheduler* m_scheduler = nullptr;
-    VirtualAnimationDriver* m_driver = nullptr;
-    QuickTestHelper* m_helper = nullptr;
-};
 
 // A widgets application, as the app runs one: the drop-down's native menu is a widget.
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    QuickTestSetup setup;
+    QuickTestSetup setup([](VirtualAnimationDriver* driver, ManualScheduler* scheduler) -> QuickTestClock* {
+        return new QuickTestHelper(driver, scheduler);
+    }, QuickTestSetup::Strings::leftOut);
     return quick_test_main_with_setup(argc, argv, "OrvaneUi", nullptr, &setup);
 }
 

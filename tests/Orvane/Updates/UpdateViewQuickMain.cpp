@@ -51,34 +51,13 @@ public:
     Q_INVOKABLE void leaveRestart() { UpdateManager::shared().setUpdateState(UpdateManager::UpdateAvailability::available); }
 };
 
-class UpdateViewTestSetup : public QObject {
-    Q_OBJECT
-public slots:
-    void applicationAvailable()
-    {
-        const auto environment = QuickTestClock::install();
-        m_scheduler = environment.scheduler;
-        m_driver = environment.driver;
-        StringCatalogue::install();
-    }
-    void qmlEngineAvailable(QQmlEngine* engine)
-    {
-        engine->addImportPath(QStringLiteral("qrc:/"));
-        engine->addImageProvider(QStringLiteral("symbol"), new SymbolImageProvider);
-        if (!m_helper) m_helper = new UpdateViewTestHelper(m_driver, m_scheduler);
-        engine->rootContext()->setContextProperty(QStringLiteral("testHelper"), m_helper);
-    }
-
-private:
-    ManualScheduler* m_scheduler = nullptr;
-    VirtualAnimationDriver* m_driver = nullptr;
-    UpdateViewTestHelper* m_helper = nullptr;
-};
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    UpdateViewTestSetup setup;
+    QuickTestSetup setup([](VirtualAnimationDriver* driver, ManualScheduler* scheduler) -> QuickTestClock* {
+        return new UpdateViewTestHelper(driver, scheduler);
+    }, QuickTestSetup::Strings::installed);
     return quick_test_main_with_setup(argc, argv, "OrvaneUpdates", nullptr, &setup);
 }
 
