@@ -1,5 +1,6 @@
 #include "e2e/AppProcess.h"
 
+#include <QBuffer>
 #include <QDBusConnection>
 #include <QDBusMetaType>
 #include <QDBusMessage>
@@ -129,4 +130,17 @@ QString artifactPath(const QString& name)
     const QString path = QDir(QStringLiteral(ORVANE_ARTIFACTS)).filePath(name);
     QFile::remove(path);
     return path;
+}
+
+QString bandedCoverBase64(const QColor& top, const QColor& bottom, int bottomFrom)
+{
+    QImage image(120, 120, QImage::Format_RGB32);
+    image.fill(top);
+    for (int y = bottomFrom; y < 120; ++y)
+        for (int x = 0; x < 120; ++x) image.setPixelColor(x, y, bottom);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return QString::fromLatin1(bytes.toBase64());
 }

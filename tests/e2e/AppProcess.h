@@ -47,3 +47,7 @@ private:
 
 // A fresh path in the build's artifacts folder, where pictures are kept for review.
 QString artifactPath(const QString& name);
+
+// A cover of two colour bands, top from the first row and bottom from `bottomFrom`
+// (of 120), as a player hands its artwork over: a PNG in base64.
+QString bandedCoverBase64(const QColor& top, const QColor& bottom, int bottomFrom);

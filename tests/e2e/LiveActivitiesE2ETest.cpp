@@ -13,18 +13,7 @@ const QString kScreens = QStringLiteral(
     R"("main":true,"notch":{"safeAreaTop":38,"leftWidth":662,"rightWidth":662}}])");
 constexpr double kTop = 982;
 
-QString coverBase64()
-{
-    QImage image(120, 120, QImage::Format_RGB32);
-    image.fill(QColor("#d35400"));
-    for (int y = 60; y < 120; ++y)
-        for (int x = 0; x < 120; ++x) image.setPixelColor(x, y, QColor("#8e44ad"));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return QString::fromLatin1(bytes.toBase64());
-}
+QString coverBase64() { return bandedCoverBase64(QColor("#d35400"), QColor("#8e44ad"), 60); }
 
 QString player(bool playing)
 {

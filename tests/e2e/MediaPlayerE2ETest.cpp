@@ -12,18 +12,7 @@ const QString kScreens = QStringLiteral(
     R"([{"uuid":"37D8832A-2D66-02CA-B9F7-8F30A301B230","name":"Built-in","frame":[0,0,1512,982],"builtIn":true,)"
     R"("main":true,"notch":{"safeAreaTop":38,"leftWidth":662,"rightWidth":662}}])");
 
-QString coverBase64()
-{
-    QImage image(120, 120, QImage::Format_RGB32);
-    image.fill(QColor("#2e86c1"));
-    for (int y = 70; y < 120; ++y)
-        for (int x = 0; x < 120; ++x) image.setPixelColor(x, y, QColor("#f4d03f"));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return QString::fromLatin1(bytes.toBase64());
-}
+QString coverBase64() { return bandedCoverBase64(QColor("#2e86c1"), QColor("#f4d03f"), 70); }
 
 QString track(const QString& title, bool playing, bool artwork, double duration = 200, double elapsed = 20,
               double rate = 1)

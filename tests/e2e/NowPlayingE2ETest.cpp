@@ -12,19 +12,7 @@ const QString kScreens = QStringLiteral(
     R"([{"uuid":"37D8832A-2D66-02CA-B9F7-8F30A301B230","name":"Built-in","frame":[0,0,1512,982],"builtIn":true,)"
     R"("main":true,"notch":{"safeAreaTop":38,"leftWidth":662,"rightWidth":662}}])");
 
-// A cover of two colour bands, as a player would hand it over.
-QString coverBase64()
-{
-    QImage image(120, 120, QImage::Format_RGB32);
-    image.fill(QColor("#c0392b"));
-    for (int y = 80; y < 120; ++y)
-        for (int x = 0; x < 120; ++x) image.setPixelColor(x, y, QColor("#2c3e50"));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return QString::fromLatin1(bytes.toBase64());
-}
+QString coverBase64() { return bandedCoverBase64(QColor("#c0392b"), QColor("#2c3e50"), 80); }
 
 QString player(const QString& title, bool playing, bool withArtwork)
 {
