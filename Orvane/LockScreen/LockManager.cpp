@@ -9,6 +9,7 @@
 
 #include <QLoggingCategory>
 #include <QPointer>
+#include <QQmlEngine>
 
 Q_LOGGING_CATEGORY(lcLock, "com.pruvelkaston.Orvane.LockManager")
 
@@ -38,12 +39,33 @@ LockManager& LockManager::shared()
     return *instance;
 }
 
+LockManager* LockManager::create(QQmlEngine*, QJSEngine*)
+{
+    QQmlEngine::setObjectOwnership(&shared(), QQmlEngine::CppOwnership);
+    return &shared();
+}
+
 bool LockManager::isSessionLocked() { return Platform::current().get<SessionLock>().isSessionLocked(); }
 
 bool LockManager::isLockScreenActive() const
 {
     return m_settings.get(SettingsKeys::enableLockScreen) && isLocked()
         && (m_settings.get(SettingsKeys::showOnScreenSaver) || !hasScreensaver());
+}
+
+double LockManager::nowPlayingWidgetBottomFraction(int userAccountCount, bool hasMessage, bool hasAvatar)
+{
+    if (userAccountCount == 3) return 0.255;
+    if (userAccountCount >= 2) return 0.1975;
+    if (hasMessage) return 0.25;
+    if (hasAvatar) return 0.21;
+    return 0.14;
+}
+
+double LockManager::nowPlayingWidgetBottomOffset(double screenHeight) const
+{
+    return screenHeight * nowPlayingWidgetBottomFraction(userAccountCount(), hasMessage(), hasAvatar())
+        + m_settings.get(SettingsKeys::nowPlayingWidgetOffset);
 }
 
 void LockManager::startKeepAwake(const QString& reason)
