@@ -11,15 +11,14 @@
 // scene graph. A test that looks at their pixels starts itself again on a real
 // X server (Xvfb) with OpenGL; this returns the child's exit code when it did so,
 // and nothing when the test should run here (already under Xvfb, another
-// platform, or no xvfb-run installed).
+// platform, or no Xvfb installed).
 inline std::optional<int> relaunchUnderXvfb(int argc, char** argv)
 {
     if (qEnvironmentVariable("QT_QPA_PLATFORM") != QLatin1String("offscreen")
         || qEnvironmentVariableIsSet("ORVANE_UNDER_XVFB"))
         return std::nullopt;
     QCoreApplication probe(argc, argv);
-    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
-    if (xvfb.isEmpty()) return std::nullopt;
+    if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty()) return std::nullopt;
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
@@ -27,10 +26,11 @@ inline std::optional<int> relaunchUnderXvfb(int argc, char** argv)
     env.insert(QStringLiteral("ORVANE_UNDER_XVFB"), QStringLiteral("1"));
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::ForwardedChannels);
-    QStringList arguments{QStringLiteral("-a"), QCoreApplication::applicationFilePath()};
+    // A display of the child's own, so these tests run side by side.
+    QStringList arguments{QStringLiteral(ORVANE_XVFB_SESSION), QCoreApplication::applicationFilePath()};
     for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
-    child.start(xvfb, arguments);
+    child.start(QStringLiteral("bash"), arguments);
     if (child.waitForFinished(110000)) return child.exitCode();
-    qWarning("xvfb-run did not finish");
+    qWarning("the test under Xvfb did not finish");
     return 1;
 }
