@@ -35,11 +35,11 @@ endif()
 set(ORVANE_TEST_UPDATE_PUBLIC_KEY ${update_test_key} CACHE INTERNAL "Public half of the build tree's test update key")
 set(ORVANE_TEST_UPDATE_PRIVATE_KEY ${update_test_key_dir}/private.pem CACHE INTERNAL "The build tree's test update key")
 
-# Its own build of every source (the key is compiled into the installer), so it
-# links the core's dependencies, not the core.
-qt_add_executable(OrvaneHelperTestKey ${CMAKE_CURRENT_SOURCE_DIR}/main.cpp ${HELPER_SOURCES})
-target_link_libraries(OrvaneHelperTestKey PRIVATE OrvanePlatform OrvaneShared OrvaneRuntime Qt6::Core Qt6::DBus
-                      LibArchive::LibArchive)
-target_include_directories(OrvaneHelperTestKey PRIVATE ${CMAKE_SOURCE_DIR})
+# Its own build of the installer, where the key is compiled in; the rest comes from the
+# core, whose installer object the linker then never takes. Only these two files see
+# the build tree's key, which is new in every build tree: the compiler cache can reuse
+# everything else.
+qt_add_executable(OrvaneHelperTestKey ${CMAKE_CURRENT_SOURCE_DIR}/main.cpp ${CMAKE_CURRENT_SOURCE_DIR}/UpdateHelper.cpp)
+target_link_libraries(OrvaneHelperTestKey PRIVATE OrvaneHelperCore)
 target_compile_definitions(OrvaneHelperTestKey PRIVATE ORVANE_UPDATE_PUBLIC_KEY="${update_test_key}")
 orvane_warnings(OrvaneHelperTestKey)
