@@ -18,7 +18,11 @@ inline std::optional<int> relaunchUnderXvfb(int argc, char** argv)
         || qEnvironmentVariableIsSet("ORVANE_UNDER_XVFB"))
         return std::nullopt;
     QCoreApplication probe(argc, argv);
-    if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty()) return std::nullopt;
+    const QString session = qEnvironmentVariable("ORVANE_XVFB_SESSION");
+    if (session.isEmpty() || QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty()) {
+        qWarning("no Xvfb or no ORVANE_XVFB_SESSION: the test runs on the offscreen platform");
+        return std::nullopt;
+    }
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
@@ -27,7 +31,7 @@ inline std::optional<int> relaunchUnderXvfb(int argc, char** argv)
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::ForwardedChannels);
     // A display of the child's own, so these tests run side by side.
-    QStringList arguments{QStringLiteral(ORVANE_XVFB_SESSION), QCoreApplication::applicationFilePath()};
+    QStringList arguments{session, QCoreApplication::applicationFilePath()};
     for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
     child.start(QStringLiteral("bash"), arguments);
     if (child.waitForFinished(110000)) return child.exitCode();
