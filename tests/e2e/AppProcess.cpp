@@ -50,7 +50,12 @@ bool AppProcess::start(int timeoutMs)
                                                          "org.freedesktop.DBus", "UpdateActivationEnvironment");
     update << QVariant::fromValue(activation);
     QDBusConnection::sessionBus().call(update);
-    m_process.start(QStringLiteral(ORVANE_BINARY), {});
+    const QString binary = qEnvironmentVariable("ORVANE_E2E_BINARY");
+    if (binary.isEmpty()) {
+        qWarning("ORVANE_E2E_BINARY names no program to start");
+        return false;
+    }
+    m_process.start(binary, {});
     if (!m_process.waitForStarted(5000)) return false;
     m_control = std::make_unique<QDBusInterface>("com.pruvelkaston.Orvane.Simulator", "/Simulator",
                                                  "com.pruvelkaston.Orvane.Simulator", QDBusConnection::sessionBus());
@@ -124,10 +129,16 @@ QImage AppProcess::screenshot(const QString& name)
     return QImage(path);
 }
 
+QString artifactsFolder()
+{
+    const QString folder = qEnvironmentVariable("ORVANE_E2E_ARTIFACTS", QDir::temp().filePath(QStringLiteral("orvane-artifacts")));
+    QDir().mkpath(folder);
+    return folder;
+}
+
 QString artifactPath(const QString& name)
 {
-    QDir().mkpath(QStringLiteral(ORVANE_ARTIFACTS));
-    const QString path = QDir(QStringLiteral(ORVANE_ARTIFACTS)).filePath(name);
+    const QString path = QDir(artifactsFolder()).filePath(name);
     QFile::remove(path);
     return path;
 }

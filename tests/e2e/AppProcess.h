@@ -45,7 +45,9 @@ private:
     mutable QString m_output;
 };
 
-// A fresh path in the build's artifacts folder, where pictures are kept for review.
+// The build's artifacts folder, where pictures are kept for review (from the test's environment).
+QString artifactsFolder();
+// A fresh path in the build's artifacts folder.
 QString artifactPath(const QString& name);
 
 // A cover of two colour bands, top from the first row and bottom from `bottomFrom`

@@ -23,8 +23,7 @@ private slots:
         app.advance(90.5);
         QCOMPARE(app.call("Now").toString(), QStringLiteral("2026-01-05T09:01:30.500+00:00"));
 
-        QDir().mkpath(ORVANE_ARTIFACTS);
-        const QString shot = QDir(ORVANE_ARTIFACTS).filePath("launch.png");
+        const QString shot = QDir(artifactsFolder()).filePath("launch.png");
         QFile::remove(shot);
         QVERIFY(app.call("Screenshot", {shot}).toBool());
         const QImage image(shot);

@@ -34,8 +34,7 @@ private slots:
         QVERIFY(std::abs(frame.at(0).toDouble() + w / 2 - 720) <= 1);
         QVERIFY(std::abs(frame.at(1).toDouble() + h / 2 - 438) <= 1);
 
-        QDir().mkpath(ORVANE_ARTIFACTS);
-        const QString shot = QDir(ORVANE_ARTIFACTS).filePath("modal-onboarding.png");
+        const QString shot = QDir(artifactsFolder()).filePath("modal-onboarding.png");
         QFile::remove(shot);
         QVERIFY(app.call("Screenshot", {shot}).toBool());
         const QImage image(shot);

@@ -67,8 +67,7 @@ private slots:
         QCOMPARE(framesOf(state, "notchPanel"), both);
         QCOMPARE(framesOf(state, "notchBackdropPanel"), both);
 
-        QDir().mkpath(ORVANE_ARTIFACTS);
-        QVERIFY(app.call("Screenshot", {QDir(ORVANE_ARTIFACTS).filePath("notch-two-screens.png")}).toBool());
+        QVERIFY(app.call("Screenshot", {QDir(artifactsFolder()).filePath("notch-two-screens.png")}).toBool());
 
         // The external display leaves: its controller and panels go with it.
         app.call("SetScreens", {QStringLiteral("[%1]").arg(housingScreen)});
