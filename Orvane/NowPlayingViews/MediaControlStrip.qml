@@ -175,11 +175,12 @@ Item {
                     if (strip.s.outputHitTesting === true && strip.m) strip.m.toggleOutput()
                 }
                 Component.onCompleted: if (strip.registerPart) strip.registerPart("output", output)
-                SymbolImage {
+                CachedSymbolImage {
                     objectName: "outputSymbol"
                     anchors.centerIn: parent
                     width: 20
                     height: 20
+                    visible: name.length > 0
                     name: strip.s.outputSymbol !== undefined ? strip.s.outputSymbol : ""
                     pointSize: strip.compactMode ? 14 : 18
                     weight: "medium"

@@ -72,15 +72,19 @@ Item {
                         anchors.fill: parent
                         // Without a camera housing the symbol sits half a point higher.
                         transform: Translate { y: slot.w.focusOffset !== undefined ? slot.w.focusOffset : 0 }
-                        SymbolImage {
+                        CachedSymbolImage {
                             id: focusGlyph
+                            objectName: "focusGlyph"
                             anchors.right: parent.right
                             anchors.verticalCenter: parent.verticalCenter
+                            width: 16
+                            height: 16
                             name: parent.visible && slot.w.focusSymbol ? slot.w.focusSymbol : ""
                             pointSize: 16
                             weight: "semibold"
-                            color: slot.w.focusTint !== undefined ? slot.w.focusTint : "grey"
-                            visible: slot.w.cutsOut !== true
+                            color: slot.w.cutsOut === true ? "white"
+                                : (slot.w.focusTint !== undefined ? slot.w.focusTint : "grey")
+                            visible: slot.w.cutsOut !== true && name.length > 0
                         }
                         ArtworkCutoutBackdrop {
                             id: cutout
