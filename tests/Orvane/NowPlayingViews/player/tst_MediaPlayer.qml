@@ -110,6 +110,30 @@ Item {
             verify(!findChild(player, "titleButton").enabled)
         }
 
+        function test_copyLinkPartsTheLinksAndSnapsBack() {
+            Settings.controlChoice = "copyLink"
+            const player = createTemporaryObject(fullScene, top)
+            testHelper.runPending()
+            const links = findChild(player, "links")
+            verify(links !== null)
+            player.model.pressExtraControl()
+            compare(player.model.strip.copyLinkPhase, 1)
+            testHelper.advance(0.29)
+            verify(links.apart > 0.4)
+            const shift = findChild(player, "linkTop").transform[0]
+            compare(shift.x, links.apart)
+            compare(shift.y, -links.apart)
+            testHelper.advance(0.02)
+            compare(player.model.strip.copyLinkPhase, 2)
+            // The step back waits 0.05 s before its spring starts.
+            testHelper.advance(0.03)
+            verify(links.apart > 0.4)
+            testHelper.advance(1)
+            compare(player.model.strip.copyLinkPhase, 0)
+            fuzzyCompare(links.apart, 0, 0.005)
+            Settings.controlChoice = "shuffle"
+        }
+
         function test_progressWidthFollowsTheInput() {
             const player = createTemporaryObject(translucentScene, top)
             player.fixedProgressSectionWidth = 0
