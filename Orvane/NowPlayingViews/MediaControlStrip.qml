@@ -168,11 +168,13 @@ Item {
                 cornerRadius: strip.buttonCornerRadius
                 showsHoverEffect: strip.showsControlHoverEffect
                 isOn: strip.s.outputOn === true
+                // Outside the expanded notch a press falls through to what lies beneath.
+                allowsHitTesting: strip.s.outputHitTesting === true
                 // The toggle reads the controller's output pane; a press asks the
                 // controller and never writes the value itself.
                 onToggled: {
                     isOn = Qt.binding(function() { return strip.s.outputOn === true })
-                    if (strip.s.outputHitTesting === true && strip.m) strip.m.toggleOutput()
+                    if (strip.m) strip.m.toggleOutput()
                 }
                 Component.onCompleted: if (strip.registerPart) strip.registerPart("output", output)
                 CachedSymbolImage {

@@ -24,6 +24,16 @@ Item {
         }
     }
 
+    Component {
+        id: overSomethingScene
+        Item {
+            width: 420; height: 240
+            property int pressesBeneath: 0
+            MouseArea { anchors.fill: parent; onClicked: parent.pressesBeneath += 1 }
+            MediaPlayer { objectName: "player"; width: 420; height: 240; hasExpand: false }
+        }
+    }
+
     TestCase {
         name: "MediaPlayer"
         when: windowShown
@@ -108,6 +118,21 @@ Item {
             compare(findChild(player, "titlesBeside").topPadding, 11)
             // Without the expanded notch the title block is no button.
             verify(!findChild(player, "titleButton").enabled)
+        }
+
+        function test_outputToggleLetsPressesThroughOutsideTheNotch() {
+            const scene = createTemporaryObject(overSomethingScene, top)
+            testHelper.runPending()
+            const output = findChild(scene, "output")
+            verify(output.visible)
+            mouseClick(output)
+            compare(scene.pressesBeneath, 1)
+            verify(!output.isOn)
+            // In the expanded notch the toggle takes the press itself.
+            findChild(scene, "player").hasExpand = true
+            testHelper.runPending()
+            mouseClick(output)
+            compare(scene.pressesBeneath, 1)
         }
 
         function test_copyLinkPartsTheLinksAndSnapsBack() {
