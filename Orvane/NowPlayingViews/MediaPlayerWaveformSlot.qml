@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Orvane
 
 // The right end of the player's top row: the level bars, or while the chosen
@@ -82,20 +81,21 @@ Item {
                             name: parent.visible && slot.w.focusSymbol ? slot.w.focusSymbol : ""
                             pointSize: 16
                             weight: "semibold"
-                            color: slot.w.cutsOut === true ? "white"
+                            // As the mask of the artwork only its shape counts; the
+                            // tint shows until the artwork has been drawn.
+                            color: cutout.visible && cutout.hasContents ? "white"
                                 : (slot.w.focusTint !== undefined ? slot.w.focusTint : "grey")
-                            visible: slot.w.cutsOut !== true && name.length > 0
+                            visible: name.length > 0
                         }
-                        ArtworkCutoutBackdrop {
+                        // The blurred artwork through the symbol; the layer hides
+                        // the symbol itself while it draws.
+                        ArtworkCutoutLayer {
                             id: cutout
-                            anchors.fill: focusGlyph
-                            visible: false
-                            source: slot.w.cutsOut === true && slot.w.artworkSource ? slot.w.artworkSource : ""
-                        }
-                        OpacityMask {
+                            objectName: "focusCutout"
                             anchors.fill: focusGlyph
                             visible: slot.w.cutsOut === true
-                            source: cutout
+                            source: visible && slot.w.artworkSource ? slot.w.artworkSource : ""
+                            usesMask: visible
                             maskSource: focusGlyph
                         }
                     }
