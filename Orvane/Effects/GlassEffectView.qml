@@ -15,6 +15,8 @@ Item {
     property var variant         // absent: 18; clamped to 0...19
     property var frosted
     property real cornerRadius: 0
+    // The material's appearance when drawn (not glass): dark unless told.
+    property bool dark: true
 
     readonly property int resolvedMaterial: Materials.resolvedMaterial(material)
     readonly property int resolvedBlendingMode: Materials.resolvedBlendingMode(blendingMode)
@@ -48,6 +50,7 @@ Item {
             materialState: root.resolvedState
             emphasized: true
             cornerRadius: root.cornerRadius
+            dark: root.dark
         }
     }
 }

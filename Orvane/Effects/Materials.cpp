@@ -59,3 +59,12 @@ QColor Materials::fill(int material, int state, bool emphasized)
     if (emphasized) alpha = std::min(1.0, alpha + 0.05);
     return QColor(grey, grey, grey, int(alpha * 255 + 0.5));
 }
+
+QColor Materials::fillFor(int material, int state, bool emphasized, bool dark)
+{
+    QColor color = fill(material, state, emphasized);
+    if (dark) return color;
+    const int grey = 246 - (color.red() + 2) / 4;
+    color.setRgb(grey, grey, grey, color.alpha());
+    return color;
+}

@@ -32,4 +32,7 @@ public:
     // The fill of a material (dark appearance); an inactive window's material is
     // more opaque, an emphasized one a little stronger.
     Q_INVOKABLE static QColor fill(int material, int state, bool emphasized);
+    // The same in either appearance: the light one is a pale grey of the same
+    // translucency, as light as the dark one is dark.
+    Q_INVOKABLE static QColor fillFor(int material, int state, bool emphasized, bool dark);
 };

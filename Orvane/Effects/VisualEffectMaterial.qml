@@ -11,8 +11,10 @@ Rectangle {
     property int materialState: 1
     property bool emphasized: true
     property real cornerRadius: 0
+    // The appearance the fill is drawn for; dark unless the window follows the system's.
+    property bool dark: true
 
     radius: cornerRadius
     clip: true
-    color: Materials.fill(material, materialState, emphasized)
+    color: Materials.fillFor(material, materialState, emphasized, dark)
 }

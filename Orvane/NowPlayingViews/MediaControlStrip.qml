@@ -168,18 +168,21 @@ Item {
                 cornerRadius: strip.buttonCornerRadius
                 showsHoverEffect: strip.showsControlHoverEffect
                 isOn: strip.s.outputOn === true
+                // Outside the expanded notch a press falls through to what lies beneath.
+                allowsHitTesting: strip.s.outputHitTesting === true
                 // The toggle reads the controller's output pane; a press asks the
                 // controller and never writes the value itself.
                 onToggled: {
                     isOn = Qt.binding(function() { return strip.s.outputOn === true })
-                    if (strip.s.outputHitTesting === true && strip.m) strip.m.toggleOutput()
+                    if (strip.m) strip.m.toggleOutput()
                 }
                 Component.onCompleted: if (strip.registerPart) strip.registerPart("output", output)
-                SymbolImage {
+                CachedSymbolImage {
                     objectName: "outputSymbol"
                     anchors.centerIn: parent
                     width: 20
                     height: 20
+                    visible: name.length > 0
                     name: strip.s.outputSymbol !== undefined ? strip.s.outputSymbol : ""
                     pointSize: strip.compactMode ? 14 : 18
                     weight: "medium"

@@ -77,6 +77,8 @@ MediaPlayerModel::MediaPlayerModel(QObject* parent) : QObject(parent)
 MediaPlayerModel::~MediaPlayerModel()
 {
     cancelPendingTasks();
+    m_lovePhaseTask.cancel();
+    m_copyLinkPhaseTask.cancel();
     registry().removeAll(this);
 }
 
@@ -371,6 +373,8 @@ QVariantMap MediaPlayerModel::computeStrip() const
         {QStringLiteral("isRepeatingOne"), media && media->isRepeatingOne()},
         {QStringLiteral("loveTrigger"), m_loveTrigger},
         {QStringLiteral("copyLinkTrigger"), m_copyLinkTrigger},
+        {QStringLiteral("lovePhase"), m_lovePhase},
+        {QStringLiteral("copyLinkPhase"), m_copyLinkPhase},
         {QStringLiteral("outputOn"), m_hasExpand && m_controller && m_controller->hasOutput()},
         {QStringLiteral("outputHitTesting"), m_hasExpand},
         {QStringLiteral("outputSymbol"), outputSymbol},
@@ -474,6 +478,23 @@ TaskHandle MediaPlayerModel::scheduleControlHaptic(double delay)
     });
 }
 
+void MediaPlayerModel::startPhases(int MediaPlayerModel::*phase, TaskHandle MediaPlayerModel::*task,
+                                   Rules::PhasePauses pauses)
+{
+    (this->*task).cancel();
+    this->*phase = 1;
+    (this->*task) = scheduler().after(pauses.intoSecond, [self = QPointer(this), phase, task, pauses] {
+        if (!self) return;
+        self->*phase = 2;
+        self->recompute();
+        (self->*task) = self->scheduler().after(pauses.intoRest, [self, phase] {
+            if (!self) return;
+            self->*phase = 0;
+            self->recompute();
+        });
+    });
+}
+
 void MediaPlayerModel::pressExtraControl()
 {
     MediaManager* media = m_services.media;
@@ -482,6 +503,7 @@ void MediaPlayerModel::pressExtraControl()
         if (m_commands.toggleLoved) m_commands.toggleLoved();
         else if (media) media->toggleLoved();
         m_loveTrigger = !m_loveTrigger;
+        startPhases(&MediaPlayerModel::m_lovePhase, &MediaPlayerModel::m_lovePhaseTask, Rules::lovePhasePauses);
         m_loveDebounce.cancel();
         if (media && media->isLoved()) m_loveDebounce = scheduleControlHaptic(Rules::loveHapticDelay);
         break;
@@ -500,6 +522,8 @@ void MediaPlayerModel::pressExtraControl()
     case ControlType::copyLink:
         m_copyDebounce.cancel();
         m_copyLinkTrigger = !m_copyLinkTrigger;
+        startPhases(&MediaPlayerModel::m_copyLinkPhase, &MediaPlayerModel::m_copyLinkPhaseTask,
+                    Rules::copyLinkPhasePauses);
         if (media && media->shareUrl()) {
             if (QClipboard* clipboard = QGuiApplication::clipboard()) {
                 clipboard->clear();

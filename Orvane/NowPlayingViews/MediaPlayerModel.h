@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Orvane/Notch/NotchController.h"
+#include "Orvane/NowPlayingViews/MediaPlayerRules.h"
 #include "Orvane/Settings/SettingsEnums.h"
 #include "Runtime/Observable.h"
 #include "Runtime/TaskHandle.h"
@@ -171,6 +172,9 @@ private:
     void watch(QObject* source);
     bool isAtLeast26() const;
     TaskHandle scheduleControlHaptic(double delay);
+    // Steps a phase animator 1, 2, 0 on its fixed pauses; a new press starts over.
+    void startPhases(int MediaPlayerModel::*phase, TaskHandle MediaPlayerModel::*task,
+                     MediaPlayerRules::PhasePauses pauses);
     Scheduler& scheduler() const;
     SettingsStore& settings() const;
     std::optional<ScreenInfo> screen() const;
@@ -215,6 +219,10 @@ private:
     TaskHandle m_copyDebounce;
     bool m_loveTrigger = false;
     bool m_copyLinkTrigger = false;
+    int m_lovePhase = 0;
+    int m_copyLinkPhase = 0;
+    TaskHandle m_lovePhaseTask;
+    TaskHandle m_copyLinkPhaseTask;
 
     QHash<QString, QPointer<QQuickItem>> m_parts;
 };

@@ -106,6 +106,16 @@ QString likeSymbol(MusicApp musicApp, bool isLoved);
 inline constexpr double loveHapticDelay = 0.45;
 inline constexpr double toggleHapticDelay = 0.25;
 inline constexpr double copyHapticDelay = 0.5;
+// The favourite and copy-link icons step through the phases 1, 2 and back to 0
+// on each press; a step ends when its slowest spring has run its duration
+// after its delay. Favourite: response 0.4 into 1; 0.1 + 0.35 into 2.
+// Copy link: 0.3 into 1; 0.05 + 0.3 into 2.
+struct PhasePauses {
+    double intoSecond = 0;   // from phase 1 to phase 2
+    double intoRest = 0;     // from phase 2 back to 0
+};
+inline constexpr PhasePauses lovePhasePauses{0.4, 0.45};
+inline constexpr PhasePauses copyLinkPhasePauses{0.3, 0.35};
 
 // Play/pause.
 bool playPauseEnabled(double gestureHorizontalProgress);

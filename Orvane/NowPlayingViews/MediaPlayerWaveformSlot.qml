@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Orvane
 
 // The right end of the player's top row: the level bars, or while the chosen
@@ -72,26 +71,31 @@ Item {
                         anchors.fill: parent
                         // Without a camera housing the symbol sits half a point higher.
                         transform: Translate { y: slot.w.focusOffset !== undefined ? slot.w.focusOffset : 0 }
-                        SymbolImage {
+                        CachedSymbolImage {
                             id: focusGlyph
+                            objectName: "focusGlyph"
                             anchors.right: parent.right
                             anchors.verticalCenter: parent.verticalCenter
+                            width: 16
+                            height: 16
                             name: parent.visible && slot.w.focusSymbol ? slot.w.focusSymbol : ""
                             pointSize: 16
                             weight: "semibold"
-                            color: slot.w.focusTint !== undefined ? slot.w.focusTint : "grey"
-                            visible: slot.w.cutsOut !== true
+                            // As the mask of the artwork only its shape counts; the
+                            // tint shows until the artwork has been drawn.
+                            color: cutout.visible && cutout.hasContents ? "white"
+                                : (slot.w.focusTint !== undefined ? slot.w.focusTint : "grey")
+                            visible: name.length > 0
                         }
-                        ArtworkCutoutBackdrop {
+                        // The blurred artwork through the symbol; the layer hides
+                        // the symbol itself while it draws.
+                        ArtworkCutoutLayer {
                             id: cutout
-                            anchors.fill: focusGlyph
-                            visible: false
-                            source: slot.w.cutsOut === true && slot.w.artworkSource ? slot.w.artworkSource : ""
-                        }
-                        OpacityMask {
+                            objectName: "focusCutout"
                             anchors.fill: focusGlyph
                             visible: slot.w.cutsOut === true
-                            source: cutout
+                            source: visible && slot.w.artworkSource ? slot.w.artworkSource : ""
+                            usesMask: visible
                             maskSource: focusGlyph
                         }
                     }

@@ -153,9 +153,22 @@ std::optional<QImage> symbolImage(const QString& name, double pointSize, QFont::
         std::lock_guard lock(c.mutex);
         if (const QImage* hit = c.images.object(key)) return *hit;
     }
+    const auto image = drawSymbol(name, pointSize, scale, color, map);
+    if (!image) return std::nullopt;
     const int side = sideFor(pointSize, scale);
-    QImage image = render(*file, side, color);
+    std::lock_guard lock(c.mutex);
+    c.images.insert(key, new QImage(*image), side * side);
+    return image;
+}
+
+std::optional<QImage> drawSymbol(const QString& name, double pointSize, int scale, const QColor& color,
+                                 const SymbolMap& map)
+{
+    const auto file = map.iconFile(name);
+    if (!file) return std::nullopt;
+    QImage image = render(*file, sideFor(pointSize, scale), color);
     if (image.isNull()) {
+        auto& c = cache();
         std::lock_guard lock(c.mutex);
         if (!c.reportedMissing.contains(name)) {
             c.reportedMissing.insert(name);
@@ -164,8 +177,6 @@ std::optional<QImage> symbolImage(const QString& name, double pointSize, QFont::
         return std::nullopt;
     }
     image.setDevicePixelRatio(scale);
-    std::lock_guard lock(c.mutex);
-    c.images.insert(key, new QImage(image), side * side);
     return image;
 }
 

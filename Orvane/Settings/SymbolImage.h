@@ -45,6 +45,10 @@ QString cacheKey(const QString& name, double pointSize, QFont::Weight weight, in
 // cached, for a name the map lacks or whose icon cannot be drawn.
 std::optional<QImage> symbolImage(const QString& name, double pointSize, QFont::Weight weight = QFont::Normal,
                                   int scale = 2, const QColor& color = Qt::white, const SymbolMap& map = SymbolMap::shared());
+// The symbol drawn afresh, bypassing the cache above, for callers that keep
+// their own; nullopt as for symbolImage.
+std::optional<QImage> drawSymbol(const QString& name, double pointSize, int scale = 2,
+                                 const QColor& color = Qt::white, const SymbolMap& map = SymbolMap::shared());
 // The symbol, or the neutral glyph for a name without one (logged once per name).
 QImage imageOrFallback(const QString& name, double pointSize, QFont::Weight weight, int scale, const QColor& color,
                        const SymbolMap& map = SymbolMap::shared());

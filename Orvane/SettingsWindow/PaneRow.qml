@@ -37,14 +37,24 @@ Item {
                                       : item.dropdown ? item.dropdown
                                       : item.toggle ? item.toggle : item
 
-    visible: shown
+    // Rows come and go with the pane spring (response 0.2, damping 1): the row
+    // opens from no height as its content fades in, and a leaving row keeps its
+    // content until it has closed. A row built shown starts open.
+    property real reveal: 1
+    ModelAnimation on reveal { to: root.shown ? 1 : 0; animation: Motion.spring(0.2, 1.0) }
+    readonly property bool present: shown || reveal > 0.001
+    readonly property real fullHeight: loader.item ? loader.item.implicitHeight + 2 * padding : 0
+
+    visible: present
+    opacity: Math.max(0, Math.min(1, reveal))
+    clip: reveal < 1
     implicitWidth: (loader.item ? loader.item.implicitWidth : 0) + 2 * padding
-    implicitHeight: shown && loader.item ? loader.item.implicitHeight + 2 * padding : 0
+    implicitHeight: present ? fullHeight * Math.max(0, Math.min(1, reveal)) : 0
     height: implicitHeight
 
     Loader {
         id: loader
-        active: root.shown
+        active: root.present
         x: root.padding
         y: root.padding
         width: root.width - 2 * root.padding

@@ -99,7 +99,7 @@ Item {
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
                 font.weight: Font.Medium
-                color: "white"
+                color: ColorPalette.primary
             }
         }
         Item {
@@ -112,7 +112,7 @@ Item {
                 width: parent.width - 2 * x
                 height: 1
                 opacity: 0.5
-                color: Qt.rgba(1, 1, 1, 0.25)
+                color: root.isDark ? Qt.rgba(1, 1, 1, 0.25) : Qt.rgba(0, 0, 0, 0.25)
             }
         }
         Item {
@@ -147,7 +147,7 @@ Item {
                 wrapMode: Text.Wrap
                 horizontalAlignment: Text.AlignHCenter
                 font.pixelSize: 11
-                color: Qt.rgba(1, 1, 1, 0.6)
+                color: ColorPalette.secondary
             }
         }
     }

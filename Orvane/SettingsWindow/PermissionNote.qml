@@ -41,6 +41,7 @@ Item {
             id: missing
             objectName: "permissionNote"
             view: root.card
+            followsAppearance: true
             symbol: "hand.raised.slash.fill"
             symbolWeight: "medium"
             size: 14.5

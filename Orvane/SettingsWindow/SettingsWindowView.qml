@@ -62,6 +62,7 @@ Rectangle {
             materialState: 0
             frosted: true
             cornerRadius: 0
+            dark: ColorPalette.dark
         }
         WindowBackgroundDragArea { anchors.fill: parent }
 

@@ -134,6 +134,14 @@ private slots:
         QCOMPARE(p.value("leading").toString(), QStringLiteral("speed"));
         QVERIFY(!app.screenshot(QStringLiteral("mediaplayer-speed.png")).isNull());
 
+        // A Focus mode in place of the waveform: its symbol, cut out of the artwork.
+        app.call("WriteSetting", {QStringLiteral("replaceWaveformDuringFocus"), QStringLiteral("true")});
+        app.call("SetFocus", {QStringLiteral(R"({"identifier":"com.apple.focus.work","symbol":"briefcase.fill","tint":"systemPurpleColor","name":"Office"})")});
+        QVERIFY2(waitForPlayer(app, [](const QJsonObject& o) { return o.value("waveformSlot").toString() == "focus"; }),
+                 qPrintable(dump(app.state().value("focus").toObject())));
+        advanceDrawing(app, 1.0);
+        QVERIFY(!app.screenshot(QStringLiteral("mediaplayer-focus.png")).isNull());
+
         QVERIFY(!app.callError("SetSystemVersion", {QStringLiteral("tomorrow")}).isEmpty());
     }
 };

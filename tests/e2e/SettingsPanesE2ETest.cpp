@@ -120,6 +120,13 @@ private slots:
         QVERIFY2(popover(app).value("text").toString().contains("audio capture"), qPrintable(dump(popover(app))));
         QCOMPARE(popoverButton(app), QStringLiteral("Open Settings"));
         QVERIFY(!app.screenshot("settings-nowPlaying-audioCard.png").isNull());
+        // The card is opaque in either appearance, over the rows beneath it.
+        app.call("SetAppearance", {QStringLiteral("dark")});
+        app.advance(0.5);
+        QVERIFY(!popover(app).isEmpty());
+        QVERIFY(!app.screenshot("settings-nowPlaying-audioCard-dark.png").isNull());
+        app.call("SetAppearance", {QStringLiteral("light")});
+        app.advance(0.5);
         // The click changed nothing stored.
         QCOMPARE(app.call("ReadSetting", {QStringLiteral("useLiveWaveform")}).toString(), QStringLiteral("true"));
 

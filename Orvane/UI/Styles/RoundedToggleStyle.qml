@@ -12,6 +12,8 @@ Item {
     property bool isOn: false
     property real cornerRadius: 16
     property bool showsHoverEffect: false
+    // Off: presses and hovers pass to whatever lies beneath, and the look stays.
+    property bool allowsHitTesting: true
     default property alias label: holder.data
     readonly property bool isHovering: area.containsMouse
     readonly property bool isPressed: area.pressed
@@ -62,7 +64,7 @@ Item {
     MouseArea {
         id: area
         anchors.fill: parent
-        enabled: root.enabled
+        enabled: root.enabled && root.allowsHitTesting
         hoverEnabled: true
         onReleased: {
             root.pressChanging = true

@@ -14,6 +14,8 @@ Item {
     id: root
     property string description            // a string key; empty: no text
     property Component view                 // custom content below the text
+    // The custom content follows the window's appearance (else it is drawn for a dark plate).
+    property bool followsAppearance: false
     property string symbol: "info.circle"
     property string symbolWeight: "regular"
     property string image                   // an asset image name; replaces the symbol
@@ -119,11 +121,16 @@ Item {
         closePolicy: T.Popup.CloseOnEscape | T.Popup.CloseOnPressOutsideParent
         // Dismissed by the window (a click outside): the shown state goes back to closed.
         onClosed: if (root.isDescriptionShown) root.setDescriptionShown(false)
+        // A card drawn in the window's appearance sits on an opaque plate of that
+        // appearance, so the rows beneath never show through it.
+        readonly property bool holdsView: root.view !== null && root.followsAppearance
+        readonly property color viewFill: Materials.fillFor(Materials.Popover, 1, true, ColorPalette.dark)
         background: RoundedShape {
             radius: 8
-            fillColor: Materials.fill(Materials.Popover, 1, true)
+            fillColor: popover.holdsView ? Qt.rgba(popover.viewFill.r, popover.viewFill.g, popover.viewFill.b, 1)
+                                         : Materials.fill(Materials.Popover, 1, true)
             strokeWidth: 1
-            strokeColor: Qt.rgba(1, 1, 1, 0.1)
+            strokeColor: popover.holdsView && !ColorPalette.dark ? Qt.rgba(0, 0, 0, 0.1) : Qt.rgba(1, 1, 1, 0.1)
         }
         contentItem: Column {
             Text {

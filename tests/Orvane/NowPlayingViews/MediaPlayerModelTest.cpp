@@ -82,6 +82,51 @@ private slots:
         QCOMPARE(s.taps(), 1);
     }
 
+    void phasesStepOnTheirPauses_data()
+    {
+        QTest::addColumn<int>("choice");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<double>("intoSecond");
+        QTest::addColumn<double>("intoRest");
+        QTest::newRow("favourite") << int(ControlType::like) << QStringLiteral("lovePhase") << 0.4 << 0.45;
+        QTest::newRow("copy link") << int(ControlType::copyLink) << QStringLiteral("copyLinkPhase") << 0.3 << 0.35;
+    }
+    void phasesStepOnTheirPauses()
+    {
+        QFETCH(int, choice);
+        QFETCH(QString, key);
+        QFETCH(double, intoSecond);
+        QFETCH(double, intoRest);
+        PlayerScene s;
+        s.choose(ControlType(choice));
+        s.media->setShareUrl(QStringLiteral("https://music.example/track/1"));
+        const auto phase = [&] { return s.model->strip().value(key).toInt(); };
+        QCOMPARE(phase(), 0);
+        s.model->pressExtraControl();
+        QCOMPARE(phase(), 1);
+        s.advance(intoSecond - 0.01);
+        QCOMPARE(phase(), 1);
+        s.advance(0.02);
+        QCOMPARE(phase(), 2);
+        s.advance(intoRest - 0.02);
+        QCOMPARE(phase(), 2);
+        s.advance(0.02);
+        QCOMPARE(phase(), 0);
+        // A press while the steps run starts them over from the first.
+        s.model->pressExtraControl();
+        s.advance(intoSecond + 0.01);
+        QCOMPARE(phase(), 2);
+        s.model->pressExtraControl();
+        QCOMPARE(phase(), 1);
+        s.advance(intoSecond - 0.01);
+        QCOMPARE(phase(), 1);
+        s.advance(intoRest + 0.02);
+        QCOMPARE(phase(), 0);
+        // Nothing is left waiting once they are done.
+        s.advance(1);
+        QCOMPARE(phase(), 0);
+    }
+
     void copyPutsTheLinkOnTheClipboard()
     {
         PlayerScene s;

@@ -24,6 +24,16 @@ Item {
         }
     }
 
+    Component {
+        id: overSomethingScene
+        Item {
+            width: 420; height: 240
+            property int pressesBeneath: 0
+            MouseArea { anchors.fill: parent; onClicked: parent.pressesBeneath += 1 }
+            MediaPlayer { objectName: "player"; width: 420; height: 240; hasExpand: false }
+        }
+    }
+
     TestCase {
         name: "MediaPlayer"
         when: windowShown
@@ -108,6 +118,45 @@ Item {
             compare(findChild(player, "titlesBeside").topPadding, 11)
             // Without the expanded notch the title block is no button.
             verify(!findChild(player, "titleButton").enabled)
+        }
+
+        function test_outputToggleLetsPressesThroughOutsideTheNotch() {
+            const scene = createTemporaryObject(overSomethingScene, top)
+            testHelper.runPending()
+            const output = findChild(scene, "output")
+            verify(output.visible)
+            mouseClick(output)
+            compare(scene.pressesBeneath, 1)
+            verify(!output.isOn)
+            // In the expanded notch the toggle takes the press itself.
+            findChild(scene, "player").hasExpand = true
+            testHelper.runPending()
+            mouseClick(output)
+            compare(scene.pressesBeneath, 1)
+        }
+
+        function test_copyLinkPartsTheLinksAndSnapsBack() {
+            Settings.controlChoice = "copyLink"
+            const player = createTemporaryObject(fullScene, top)
+            testHelper.runPending()
+            const links = findChild(player, "links")
+            verify(links !== null)
+            player.model.pressExtraControl()
+            compare(player.model.strip.copyLinkPhase, 1)
+            testHelper.advance(0.29)
+            verify(links.apart > 0.4)
+            const shift = findChild(player, "linkTop").transform[0]
+            compare(shift.x, links.apart)
+            compare(shift.y, -links.apart)
+            testHelper.advance(0.02)
+            compare(player.model.strip.copyLinkPhase, 2)
+            // The step back waits 0.05 s before its spring starts.
+            testHelper.advance(0.03)
+            verify(links.apart > 0.4)
+            testHelper.advance(1)
+            compare(player.model.strip.copyLinkPhase, 0)
+            fuzzyCompare(links.apart, 0, 0.005)
+            Settings.controlChoice = "shuffle"
         }
 
         function test_progressWidthFollowsTheInput() {

@@ -54,6 +54,8 @@ Rectangle {
             const row = findChild(pane, name)
             return row !== null && row.visible && row.height > 0
         }
+        // Rows open and close with the pane spring; let it finish before measuring.
+        function settle() { testHelper.advance(0.4) }
         function calendarRows(pane) {
             const stack = findChild(pane, "calendarsSection")
             const rows = []
@@ -149,9 +151,11 @@ Rectangle {
             const pane = make()
             verify(shown(pane, "row.whenEventIsStarting"))
             Settings.disableActivityDuringEvents = true
+            settle()
             verify(!shown(pane, "row.whenEventIsStarting"))
             verify(shown(pane, "row.calendarPeekDuration"))
             Settings.whenEventIsStarting = false
+            settle()
             verify(!shown(pane, "row.calendarPeekDuration"))
         }
 

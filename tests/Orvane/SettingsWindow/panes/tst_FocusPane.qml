@@ -33,6 +33,8 @@ Rectangle {
             const row = findChild(pane, name)
             return row !== null && row.visible && row.height > 0
         }
+        // Rows open and close with the pane spring; let it finish before measuring.
+        function settle() { testHelper.advance(0.4) }
 
         function test_rowsUnderTheSwitches() {
             const pane = make()
@@ -40,6 +42,7 @@ Rectangle {
                 verify(shown(pane, r), r)
             verify(!shown(pane, "row.replaceWaveformDuringFocusModeIdentifier"))
             Settings.replaceWaveformDuringFocus = true
+            settle()
             verify(shown(pane, "row.replaceWaveformDuringFocusModeIdentifier"))
             const mode = findChild(pane, "row.replaceWaveformDuringFocusModeIdentifier")
             tryVerify(() => mode.y > findChild(pane, "row.replaceWaveformDuringFocus").y
@@ -62,6 +65,7 @@ Rectangle {
             waitForRendering(pane)
             const placeOn = allowed.y
             Settings.enableFocus = false
+            settle()
             verify(!shown(pane, "row.focusDuration"))
             compare(allowed.opacity, 0)
             verify(allowed.visible)

@@ -38,6 +38,8 @@ Rectangle {
             const row = findChild(pane, name)
             return row !== null && row.visible && row.height > 0
         }
+        // Rows open and close with the pane spring; let it finish before measuring.
+        function settle() { testHelper.advance(0.4) }
 
         function test_rowsUnderTheSwitches() {
             const pane = make()
@@ -46,9 +48,11 @@ Rectangle {
             verify(shown(pane, "row.keepAwake"))
             verify(shown(pane, "row.nowPlayingWidgetOffset"))
             Settings.allowNowPlayingWidgetWhenLocked = false
+            settle()
             verify(!shown(pane, "row.nowPlayingWidgetOffset"))
             verify(!shown(pane, "row.nowPlayingStyle"))
             Settings.enableLockScreen = false
+            settle()
             verify(!shown(pane, "row.keepAwake"))
             for (const s of ["widgetsSection", "nowPlayingWidgetSection", "weatherWidgetSection", "allowedSection"])
                 verify(!findChild(pane, s).visible, s)
@@ -110,6 +114,13 @@ Rectangle {
             compare(Settings.allowWeatherWidgetWhenLocked, true)
             verify(!row.toggle.disabled)
             compare(row.toggle.value, true)
+            // The style picker opens under the pane spring, from no height to its own.
+            testHelper.advance(0.05)
+            const opening = findChild(pane, "row.weatherStyle")
+            verify(opening.visible)
+            verify(opening.height > 0 && opening.height < opening.fullHeight, opening.height)
+            settle()
+            compare(opening.height, opening.fullHeight)
             verify(shown(pane, "row.weatherStyle"))
             compare(findChild(pane, "weatherStylePicker").shownElements.map(e => e.value),
                     ["conditions", "sun", "precipitation"])

@@ -41,6 +41,8 @@ Rectangle {
             const row = findChild(pane, name)
             return row !== null && row.visible && row.height > 0
         }
+        // Rows open and close with the pane spring; let it finish before measuring.
+        function settle() { testHelper.advance(0.4) }
         function shot(pane, name) {
             waitForRendering(pane)
             grabImage(top).save(testHelper.artifactsDir + "/" + name + ".png")
@@ -54,6 +56,7 @@ Rectangle {
             verify(findChild(pane, "sourceSection").visible)
             verify(findChild(pane, "extensionSection").visible)
             Settings.enableNowPlaying = false
+            settle()
             for (const r of rows) verify(!shown(pane, r), r)
             verify(shown(pane, "row.enableNowPlaying"))
             verify(!findChild(pane, "sourceSection").visible)
@@ -151,6 +154,7 @@ Rectangle {
             verify(chosen)
             verify(chosen.text.indexOf(qsTrId("settings.nowPlaying.musicApp.music")) >= 0)
             Settings.automaticMusicApp = false
+            settle()
             verify(shown(pane, "row.musicApp"))
             tryVerify(() => { const c = findChild(pane, "chosenApp"); return !c || !c.visible })
         }
@@ -159,8 +163,10 @@ Rectangle {
             const pane = make()
             verify(shown(pane, "row.peekDuration"))
             Settings.whenSongChanges = false
+            settle()
             verify(!shown(pane, "row.peekDuration"))
             Settings.enableQuickPeek = false
+            settle()
             verify(!shown(pane, "row.whenSongChanges"))
         }
 
