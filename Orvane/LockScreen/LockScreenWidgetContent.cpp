@@ -3,6 +3,7 @@
 #include "Orvane/Settings/TextFormatting.h"
 
 #include <QLocale>
+#include <QRegularExpression>
 
 #include <cmath>
 
@@ -61,7 +62,11 @@ QString focusName(const std::optional<FocusManager::FocusMode>& mode)
 
 QString timeText(const QDateTime& time)
 {
-    return QLocale().toString(time.toLocalTime().time(), QLocale::ShortFormat);
+    // Hours and minutes as the locale writes them; some locales' short form carries seconds.
+    const QLocale locale;
+    QString format = locale.timeFormat(QLocale::ShortFormat);
+    format.remove(QRegularExpression(QStringLiteral("[:.]ss?")));
+    return locale.toString(time.toLocalTime().time(), format.trimmed());
 }
 
 QVariantMap battery(const LockViewInputs& in)
