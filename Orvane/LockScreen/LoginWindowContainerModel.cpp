@@ -1,5 +1,6 @@
 #include "Orvane/LockScreen/LoginWindowContainerModel.h"
 
+#include "Orvane/LockScreen/LockScreenWidgetContent.h"
 #include "Orvane/Settings/SymbolImage.h"
 #include "Platform/SystemEvents/SystemEvents.h"
 #include "Runtime/Clock.h"
@@ -61,7 +62,7 @@ void LoginWindowContainerModel::refreshClockAndDate()
     if (!m_isLoaded) return;
     const QDateTime now = m_services.clock.now();
     const QLocale locale;
-    m_clockText = locale.toString(now.time(), QLocale::ShortFormat);
+    m_clockText = LockScreenWidgetContent::timeText(now);
     m_dateText = locale.toString(now.date(), QStringLiteral("dddd d MMMM"));
     setupAuthHint();
     emit changed();
