@@ -119,6 +119,13 @@ Rectangle {
             image.save(testHelper.lockArtifactsDir() + "/lock-view.png")
             verify(findChild(view, "widget-calendar").currentItem !== null)
             verify(findChild(view, "widget-connectivity").currentItem !== null)
+            // The player draws its titles and controls through its blend onto the card.
+            const slot = findChild(view, "nowPlayingSlot")
+            let lit = 0
+            for (let x = slot.x + 80; x < slot.x + slot.width - 10; x += 2)
+                for (let y = slot.y + 10; y < slot.y + slot.height - 10; y += 2)
+                    if (image.red(x, y) > 0xd0 && image.green(x, y) > 0xd0) ++lit
+            verify(lit > 50, "bright pixels on the card: " + lit)
         }
     }
 }
