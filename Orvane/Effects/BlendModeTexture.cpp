@@ -1,6 +1,7 @@
 #include "Orvane/Effects/BlendModeTexture.h"
 
 #include <QSGGeometryNode>
+#include <QSGDynamicTexture>
 #include <QSGMaterial>
 #include <QSGMaterialShader>
 #include <QSGTexture>
@@ -11,7 +12,12 @@
 namespace {
 class BlendMaterial final : public QSGMaterial {
 public:
-    explicit BlendMaterial(BlendModeTexture::Mode mode) : mode(mode) { setFlag(Blending); }
+    explicit BlendMaterial(BlendModeTexture::Mode mode) : mode(mode)
+    {
+        setFlag(Blending);
+        // The shaders are not built in the batchable form, so the node is never batched.
+        setFlag(RequiresFullMatrix);
+    }
     QSGMaterialType* type() const override
     {
         static QSGMaterialType types[3];
@@ -129,6 +135,9 @@ QSGNode* BlendModeTexture::updatePaintNode(QSGNode* old, UpdatePaintNodeData*)
         node->setMaterial(new BlendMaterial(mode));
         node->setFlag(QSGNode::OwnsMaterial);
     }
+    // A layer renders its source only when its user asks; shader effects do it
+    // in their node's preprocess, and this node must do the same.
+    if (auto* dynamic = qobject_cast<QSGDynamicTexture*>(texture)) dynamic->updateTexture();
     auto* material = static_cast<BlendMaterial*>(node->material());
     material->texture = texture;
     QSGGeometry::updateTexturedRectGeometry(node->geometry(), boundingRect(), texture->normalizedTextureSubRect());

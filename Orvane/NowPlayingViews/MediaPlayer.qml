@@ -27,6 +27,8 @@ Item {
     property var controlStripSnapshotImage: undefined
     property var controlStripSnapshotSize: undefined
     property var controlStripSnapshotScale: undefined
+    // "light" or "dark" forced by the host (the lock screen's card); empty follows the system.
+    property string colorScheme: ""
 
     readonly property alias model: playerModel
     readonly property real artworkSide: compactMode ? 55 : 56
@@ -53,6 +55,7 @@ Item {
         blendMode: player.blendMode
         fixedProgressSectionWidth: player.fixedProgressSectionWidth
         hasStripSnapshot: !!player.controlStripSnapshotImage && !!player.controlStripSnapshotSize
+        colorScheme: player.colorScheme
     }
     Component.onCompleted: playerModel.registerPart("player", player)
     function registerPart(name, item) { playerModel.registerPart(name, item) }

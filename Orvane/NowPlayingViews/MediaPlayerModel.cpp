@@ -179,7 +179,10 @@ QString MediaPlayerModel::form() const
 QColor MediaPlayerModel::primaryColor() const
 {
     const Palette& palette = Palette::shared();
-    return palette.colorFor(QStringLiteral("OrvanePrimaryColor"), m_hasExpand || palette.isDark());
+    const bool dark = m_colorScheme == QLatin1String("dark")    ? true
+                      : m_colorScheme == QLatin1String("light") ? false
+                                                                 : palette.isDark();
+    return palette.colorFor(QStringLiteral("OrvanePrimaryColor"), m_hasExpand || dark);
 }
 
 void MediaPlayerModel::recompute()

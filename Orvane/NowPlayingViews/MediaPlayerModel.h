@@ -46,6 +46,8 @@ class MediaPlayerModel : public QObject {
                    NOTIFY inputsChanged)
     // Whether the strip's still image and its size were handed over.
     Q_PROPERTY(bool hasStripSnapshot READ hasStripSnapshot WRITE setHasStripSnapshot NOTIFY inputsChanged)
+    // "light" or "dark" forced on the player by its host; empty follows the system.
+    Q_PROPERTY(QString colorScheme READ colorScheme WRITE setColorScheme NOTIFY inputsChanged)
     // The form's name for the simulator: "full", "compact" or "translucent".
     Q_PROPERTY(QString form READ form NOTIFY inputsChanged)
     // "OrvanePrimaryColor" as this player draws it: the notch is always dark;
@@ -105,6 +107,8 @@ public:
     QVariant fixedProgressSectionWidth() const;
     void setFixedProgressSectionWidth(const QVariant& value);
     bool hasStripSnapshot() const { return m_hasStripSnapshot; }
+    QString colorScheme() const { return m_colorScheme; }
+    void setColorScheme(const QString& value) { setInput(m_colorScheme, value); }
     void setHasStripSnapshot(bool value) { setInput(m_hasStripSnapshot, value); }
     QString form() const;
     QColor primaryColor() const;
@@ -195,6 +199,7 @@ private:
     QString m_blendMode = QStringLiteral("normal");
     std::optional<double> m_fixedProgressSectionWidth;
     bool m_hasStripSnapshot = false;
+    QString m_colorScheme;
 
     Services m_services;
     bool m_servicesJoined = false;

@@ -4,6 +4,7 @@
 #include "Orvane/Effects/HapticFeedback.h"
 #include "Orvane/Hardware/VolumeManager.h"
 #include "Orvane/NowPlayingViews/MediaPlayerModel.h"
+#include "Orvane/Settings/Palette.h"
 #include "Platform/Haptics/HapticPerformer.h"
 #include "Platform/SystemVersion/SystemVersion.h"
 
@@ -337,6 +338,24 @@ private slots:
         QCOMPARE(art.value("scale").toDouble(), 0.85);
         QCOMPARE(art.value("opacity").toDouble(), 0.6);
         QCOMPARE(art.value("cornerRadius").toDouble(), 12.0);
+    }
+
+    // A host that forces a colour scheme (the lock screen's card over a dark or a
+    // near-white wallpaper) overrides the system's appearance for the player.
+    void forcedColorSchemeOverridesTheAppearance()
+    {
+        PlayerScene s;
+        Palette::shared().setDark(false);
+        const QColor light = s.model->primaryColor();
+        s.model->setColorScheme(QStringLiteral("dark"));
+        const QColor dark = s.model->primaryColor();
+        QVERIFY(dark != light);
+        QCOMPARE(dark, Palette::shared().colorFor(QStringLiteral("OrvanePrimaryColor"), true));
+        Palette::shared().setDark(true);
+        s.model->setColorScheme(QStringLiteral("light"));
+        QCOMPARE(s.model->primaryColor(), light);
+        s.model->setColorScheme(QString());
+        QCOMPARE(s.model->primaryColor(), dark);
     }
 };
 

@@ -1,0 +1,131 @@
+import QtQuick
+import QtTest
+import Orvane
+
+// The lock-screen layer at 1512 x 982 points, fed by a fixture: where its rows
+// sit, which widgets stand, and a picture of a full layer for review by eye.
+Rectangle {
+    id: top
+    width: 1512
+    height: 982
+    gradient: Gradient {
+        GradientStop { position: 0; color: "#2b3a67" }
+        GradientStop { position: 1; color: "#8a4f7d" }
+    }
+
+    Component {
+        id: layerScene
+        LockView { lockScreenSize: Qt.size(1512, 982); width: 1512; height: 982 }
+    }
+
+    TestCase {
+        name: "LockView"
+        when: windowShown
+
+        function make(state) {
+            const view = createTemporaryObject(layerScene, top)
+            const base = { screenHeight: 982, systemMajor: 26 }
+            for (const k in state) base[k] = state[k]
+            testHelper.apply(view.model, base)
+            testHelper.advance(1.5)
+            waitForRendering(view)   // the rows are laid out and those of the state before are gone
+            return view
+        }
+
+        function test_rowsFollowTheLoginWindow_data() {
+            return [
+                { tag: "clock", state: { hasClock: true, remainingTime: 45 }, top: 260.23 },
+                { tag: "no clock", state: { hasClock: false, remainingTime: 45 }, top: 85.925 },
+            ]
+        }
+        function test_rowsFollowTheLoginWindow(data) {
+            const view = make(data.state)
+            const strip = findChild(view, "widgetStrip")
+            fuzzyCompare(strip.y, data.top, 0.001)
+            compare(strip.height, 22)
+        }
+
+        function test_cardInset_data() {
+            return [
+                { tag: "no offset", offset: 0, inset: 206.22 },
+                { tag: "raised", offset: 40, inset: 246.22 },
+                { tag: "lowered", offset: -40, inset: 166.22 },
+            ]
+        }
+        function test_cardInset(data) {
+            testHelper.setTrack("Evening Tide", "The Stand-ins")
+            const view = make({ mediaIsHidden: false, offset: data.offset })
+            const slot = findChild(view, "nowPlayingSlot")
+            verify(slot.currentItem !== null)
+            compare(slot.currentItem.objectName, "nowPlayingCard")
+            fuzzyCompare(view.height - (slot.y + slot.height), data.inset, 0.001)
+            // Locked, the player opens nothing: no expand, no artwork tap.
+            const player = findChild(slot.currentItem, "lockPlayer")
+            verify(!player.hasExpand)
+            compare(player.artworkTapAction, null)
+        }
+
+        function test_noStripWithoutAnyAllowedWidget() {
+            const view = make({ allowBattery: false, allowConnectivity: false, allowFocus: false,
+                                allowCalendar: true, calendarAuthorization: 2 })
+            compare(findChild(view, "widgetStrip").currentItem, null)
+        }
+
+        function test_emptyStripStands() {
+            const view = make({ allowConnectivity: false, allowFocus: false })
+            const strip = findChild(view, "widgetStrip")
+            verify(strip.currentItem !== null)
+            compare(strip.height, 22)
+            verify(!view.model.hasWidgetContent)
+        }
+
+        function test_outsideTextsArePlain() {
+            const view = make({ isFocus: true, focusMode: { identifier: "x", symbol: "moon.fill", rawName: "<b>Deep</b> work" } })
+            const slot = findChild(view, "widget-focus")
+            const label = findChild(slot.currentItem, "label")
+            compare(label.text, "<b>Deep</b> work")
+            compare(label.textFormat, Text.PlainText)
+        }
+
+        function test_orderLeavesOutUnlistedKinds() {
+            const view = make({ order: ["focus", "battery"], remainingTime: 30, isFocus: true,
+                                allowWeather: true, weatherAuthorization: 3, hasWeather: true,
+                                conditionSymbol: "sun.max.fill", temperature: 20 })
+            compare(findChild(view, "slot-weather"), null)
+            const focus = findChild(view, "slot-focus")
+            const battery = findChild(view, "slot-battery")
+            verify(focus.x < battery.x, "focus " + focus.x + "/" + focus.width + " battery " + battery.x + "/" + battery.width)
+        }
+
+        function test_hidingFadesTheLayer() {
+            const view = make({ remainingTime: 30 })
+            compare(view.opacity, 1)
+            testHelper.apply(view.model, { screenHeight: 982, remainingTime: 30, isVisible: false })
+            compare(view.opacity, 0)
+        }
+
+        function test_picture() {
+            testHelper.setTrack("Evening Tide", "The Stand-ins")
+            const view = make({
+                remainingTime: 134,
+                isAirPods: true, stateSymbolName: "airpodspro", headphoneBattery: 0.8,
+                isFocus: true, focusMode: { identifier: "work", symbol: "briefcase.fill", rawName: "Work" },
+                allowCalendar: true, calendarAuthorization: 3, eventInMinutes: 45, eventTitle: "Design review",
+                mediaIsHidden: false,
+            })
+            testHelper.advance(1.0)
+            waitForRendering(top)
+            const image = grabImage(top)
+            image.save(testHelper.lockArtifactsDir() + "/lock-view.png")
+            verify(findChild(view, "widget-calendar").currentItem !== null)
+            verify(findChild(view, "widget-connectivity").currentItem !== null)
+            // The player draws its titles and controls through its blend onto the card.
+            const slot = findChild(view, "nowPlayingSlot")
+            let lit = 0
+            for (let x = slot.x + 80; x < slot.x + slot.width - 10; x += 2)
+                for (let y = slot.y + 10; y < slot.y + slot.height - 10; y += 2)
+                    if (image.red(x, y) > 0xd0 && image.green(x, y) > 0xd0) ++lit
+            verify(lit > 50, "bright pixels on the card: " + lit)
+        }
+    }
+}
