@@ -16,6 +16,7 @@ Q_LOGGING_CATEGORY(lcSnapshotRenderer, "com.pruvelkaston.Orvane.ExpandedSnapshot
 
 namespace {
 constexpr int grabTimeoutMs = 2000;
+constexpr double settleSeconds = 1.0;
 }
 
 ExpandedSnapshotRenderer::ExpandedSnapshotRenderer(QObject* parent) : QObject(parent) {}
@@ -57,22 +58,29 @@ void ExpandedSnapshotRenderer::render(Content content, QSizeF size, double scale
         return fail("the content could not be made", nullptr, std::move(done));
     }
     item->setParentItem(m_host);
-    const QSize pixels(int(std::lround(size.width() * scale)), int(std::lround(size.height() * scale)));
-    const QSharedPointer<QQuickItemGrabResult> grab = item->grabToImage(pixels);
-    if (!grab) return fail("the scene graph refused the grab", item, std::move(done));
     m_inFlight.append(item);
-    // One answer per request: the grab's, or none when no frame drew it in time
-    // (a window the server never exposes).
+    // One answer per request: the grab's, or none when it cannot be made.
     auto answer = std::make_shared<std::function<void(QImage)>>(
-        [this, guard = QPointer<QQuickItem>(item), done = std::move(done)](QImage image) mutable {
+        [self = QPointer(this), guard = QPointer<QQuickItem>(item), done = std::move(done)](QImage image) mutable {
             if (!done) return;
-            if (guard) {
-                m_inFlight.removeAll(guard);
-                guard->deleteLater();
-            }
+            if (self) self->m_inFlight.removeAll(guard);
+            if (guard) guard->deleteLater();
             std::exchange(done, nullptr)(std::move(image));
         });
-    connect(grab.data(), &QQuickItemGrabResult::ready, this, [grab, answer] { (*answer)(grab->image()); });
-    // Frames come in real time whatever the model's clock does, so this watch does too.
-    QTimer::singleShot(grabTimeoutMs, this, [answer] { (*answer)(QImage()); });
+    // Lists and labels fill in with their entrance motions: the picture waits
+    // until they have come to rest, on the clock those motions run on.
+    const QSize pixels(int(std::lround(size.width() * scale)), int(std::lround(size.height() * scale)));
+    Scheduler::main().after(settleSeconds, [self = QPointer(this), guard = QPointer<QQuickItem>(item), pixels,
+                                            answer] {
+        if (!self || !guard) return (*answer)(QImage());
+        const QSharedPointer<QQuickItemGrabResult> grab = guard->grabToImage(pixels);
+        if (!grab) {
+            qCInfo(lcSnapshotRenderer) << "No image: the scene graph refused the grab";
+            return (*answer)(QImage());
+        }
+        connect(grab.data(), &QQuickItemGrabResult::ready, self, [grab, answer] { (*answer)(grab->image()); });
+        // Frames come in real time whatever the model's clock does, so this watch
+        // does too: a window the server never exposes draws no frame.
+        QTimer::singleShot(grabTimeoutMs, self, [answer] { (*answer)(QImage()); });
+    });
 }

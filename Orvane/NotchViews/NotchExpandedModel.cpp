@@ -227,7 +227,12 @@ void NotchExpandedModel::reevaluate()
     if (m_reevaluating) return;
     m_reevaluating = true;
     const bool moving = isMoving();
-    if (moving && !m_wasMoving) ++m_motionGeneration;
+    if (moving && !m_wasMoving) {
+        // Pictures on their way now picture the notch before the motion and will
+        // be dropped: once it ends, they are asked for again.
+        ++m_motionGeneration;
+        for (Slot& s : m_slots) s.pending.reset();
+    }
     m_wasMoving = moving;
 
     const ExpandedActivity target = snapshotTargetActivity();

@@ -193,6 +193,23 @@ private slots:
         f.settle();
         // After the motion the task runs again and draws it anew.
         QCOMPARE(f.renderer.count(Content::controlStrip), 5);
+        f.renderer.answer(Content::controlStrip);
+
+        // A motion that begins and ends while a picture is on its way: it is asked
+        // for again, and the first answer is dropped.
+        f.strip.hasRewind = true;
+        f.settle();
+        const qsizetype before = f.renderer.calls.size();
+        f.controller->setIsCollapsing(true);
+        f.settle();
+        f.controller->setIsCollapsing(false);
+        f.settle();
+        QCOMPARE(f.renderer.calls.size(), before + 1);
+        const auto stored = f.model.storedRequest(Content::controlStrip);
+        std::exchange(f.renderer.calls[before - 1].done, nullptr)(QImage(276, 92, QImage::Format_ARGB32_Premultiplied));
+        QCOMPARE(f.model.storedRequest(Content::controlStrip), stored);
+        f.renderer.answer(Content::controlStrip);
+        QVERIFY(f.model.visibleSnapshot(Content::controlStrip));
     }
 
     void aFailedRenderKeepsTheLastImage()
