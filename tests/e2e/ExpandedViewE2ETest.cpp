@@ -128,6 +128,27 @@ private slots:
         const QJsonArray players = app.state().value("mediaPlayers").toArray();
         QCOMPARE(players.size(), 1);
         QCOMPARE(players.first().toObject().value("form").toString(), QStringLiteral("compact"));
+
+        // A downward swipe over the open notch moves on to the next activity: the
+        // duo leaves upwards in a blur while the next one rises in after it.
+        app.call("WriteSetting", {"swipeToCycleActivity", "true"});
+        app.advance(0.1);
+        app.call("MovePointer", {756.0, 900.0});
+        app.call("Scroll", {0.0, -10.0, QStringLiteral("began"), true});
+        for (int i = 0; i < 12; ++i) {
+            app.call("Scroll", {0.0, -10.0, QStringLiteral("changed"), true});
+            app.advance(0.016);
+        }
+        app.call("Scroll", {0.0, 0.0, QStringLiteral("ended"), true});
+        app.advance(0.12);
+        const QJsonObject switching = notch(app);
+        QVERIFY2(switching.value("expandedActivity").toString() != "duo", qPrintable(dump(switching)));
+        QCOMPARE(switching.value("expandedContent").toString(), switching.value("expandedActivity").toString());
+        QThread::msleep(300);
+        QVERIFY(!app.screenshot(QStringLiteral("expanded-activity-switch.png")).isNull());
+        advanceDrawing(app, 1.0);
+        QThread::msleep(300);
+        QVERIFY(!app.screenshot(QStringLiteral("expanded-after-switch.png")).isNull());
     }
 
     void calendarAndPlayerAlone()
