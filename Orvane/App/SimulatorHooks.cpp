@@ -9,6 +9,7 @@
 #include "Orvane/Notch/NotchSimulator.h"
 #include "Orvane/Onboarding/OnboardingSimulator.h"
 #include "Orvane/NotchViews/LiveActivitiesSimulator.h"
+#include "Orvane/NotchViews/ExpandedViewSimulator.h"
 #include "Orvane/NowPlaying/NowPlayingSimulator.h"
 #include "Orvane/NowPlayingViews/MediaPlayerSimulator.h"
 #include "Orvane/Calendar/CalendarSimulator.h"
@@ -256,6 +257,7 @@ void install(const VirtualTime& vt)
     installLiveActivitiesSimulator();
     installUpdateSimulator();
     installMediaPlayerSimulator();
+    installExpandedViewSimulator();
     control.addStateProvider("windows", [] { return windowsState(); });
 }
 }

@@ -276,9 +276,3 @@ QVariantMap CalendarViewRules::blurScaleTransition(double radius)
     return Transitions::modifier(Transitions::combineStates(Transitions::blur(radius), Transitions::scaleAndFade(0.6, 1)),
                                  Transitions::neutral());
 }
-
-bool CalendarViewRules::showsCalendar(QObject* controller)
-{
-    const auto* notch = qobject_cast<NotchController*>(controller);
-    return notch && notch->expandedActivity() == ExpandedActivity::calendar;
-}

@@ -130,9 +130,6 @@ public:
     Q_INVOKABLE static QVariantMap agendaTransition(bool isFirst = false);
     Q_INVOKABLE static QVariantMap blurScaleTransition(double radius);
 
-    // Whether the controller's expanded activity is the calendar alone.
-    Q_INVOKABLE static bool showsCalendar(QObject* controller);
-
     // The all-day symbol and the calendar badge.
     static QString eventSymbol(bool isHoliday, bool isBirthday);
 };

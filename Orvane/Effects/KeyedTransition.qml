@@ -50,6 +50,12 @@ Item {
         return Motion.none()
     }
 
+    // A transition may carry its own motion for each side ("insertionMotion",
+    // "removalMotion"), for content that comes and goes at different paces.
+    function sideMotion(name, fallback) {
+        return transition && transition[name] !== undefined ? transition[name] : fallback
+    }
+
     function side(name) {
         return transition && transition[name] ? transition[name] : { from: {}, to: {} }
     }
@@ -89,7 +95,7 @@ Item {
         if (current) {
             const old = current
             current = null
-            retire(old, m)
+            retire(old, animated ? sideMotion("removalMotion", m) : m)
         }
         if (present(key)) {
             const layer = makeLayer(key)
@@ -97,7 +103,7 @@ Item {
             current = layer
             const insertion = side("insertion")
             layer.place(insertion.from)
-            layer.moveTo(insertion.to, m)
+            layer.moveTo(insertion.to, animated ? sideMotion("insertionMotion", m) : m)
         }
     }
 

@@ -1,69 +1,177 @@
 import QtQuick
+import QtQuick.Window
 import Orvane
 
-// The expanded view of the notch. The calendar widget shows while the calendar
-// is the expanded activity, the media player while now playing is and the notch
-// is expanded, expanding or collapsing.
+// The expanded view of the notch: the media player, the calendar widget, or both
+// side by side, by the controller's expanded activity. While the notch opens,
+// closes or is closed, the calendar is drawn from a picture made ahead of time and
+// the player is handed a picture of its control strip, so the motion never waits
+// on live views; pointer input reaches the content only while fully open.
 Item {
     id: expanded
     property NotchController controller
+    readonly property NotchExpandedModel model: viewModel
 
-    property bool showsCalendar: false
-    function refreshActivity() { showsCalendar = CalendarViewRules.showsCalendar(expanded.controller) }
-    onControllerChanged: refreshActivity()
-    Component.onCompleted: refreshActivity()
-    Connections {
-        target: expanded.controller
-        function onExpandedActivityChanged() { expanded.refreshActivity() }
+    NotchExpandedModel {
+        id: viewModel
+        objectName: "expandedModel"
+        controller: expanded.controller
+        displayScale: expanded.Screen.devicePixelRatio
+        renderer: snapshotRenderer
+    }
+    Component.onCompleted: viewModel.appear()
+
+    readonly property var stripImage: viewModel.hasControlStripSnapshot ? viewModel.controlStripSnapshotImage : undefined
+    readonly property var stripSize: viewModel.hasControlStripSnapshot ? viewModel.controlStripSnapshotSize : undefined
+    readonly property var stripScale: viewModel.hasControlStripSnapshot ? viewModel.controlStripSnapshotScale : undefined
+
+    component ExpandedPlayer: MediaPlayer {
+        notchController: expanded.controller
+        compensatesForNotch: viewModel.screenHasNotch
+        hasExpand: true
+        hasTranslucency: false
+        blendMode: "normal"
+        centerMarqueeText: false
+        titleSymbolColor: Qt.rgba(ColorPalette.systemGray.r, ColorPalette.systemGray.g, ColorPalette.systemGray.b, 0.85)
+        fixedProgressSectionWidth: undefined
+        showsControlHoverEffect: true
+        allowsArtworkFlip: true
+        artworkTapAction: null
+        controlStripSnapshotImage: expanded.stripImage
+        controlStripSnapshotSize: expanded.stripSize
+        controlStripSnapshotScale: expanded.stripScale
+    }
+
+    component CalendarPicture: SnapshotView {
+        objectName: "calendarSnapshot"
+        image: viewModel.calendarSnapshotImage
+        snapshotSize: viewModel.calendarSnapshotSize
+        imageScale: viewModel.calendarSnapshotScale
     }
 
     Item {
-        id: playerPlacement
+        id: stack
+        objectName: "expandedStack"
         anchors.fill: parent
-        property bool showsPlayer: false
-        property bool compensatesForNotch: false
-        function refresh() {
-            showsPlayer = MediaPlayerPlacement.showsPlayer(expanded.controller)
-            compensatesForNotch = MediaPlayerPlacement.screenHasNotch(expanded.controller)
-        }
-        Component.onCompleted: refresh()
-        Connections {
-            target: expanded
-            function onControllerChanged() { playerPlacement.refresh() }
-        }
-        Connections {
-            target: expanded.controller
-            function onExpandedActivityChanged() { playerPlacement.refresh() }
-            function onIsExpandedChanged() { playerPlacement.refresh() }
-            function onIsExpandingChanged() { playerPlacement.refresh() }
-            function onIsCollapsingChanged() { playerPlacement.refresh() }
-        }
+        enabled: viewModel.acceptsPointer
 
-        Loader {
-            objectName: "mediaPlayerLoader"
+        KeyedTransition {
+            id: activityContent
+            objectName: "activityContent"
             anchors.fill: parent
-            active: playerPlacement.showsPlayer
-            sourceComponent: MediaPlayer {
-                notchController: expanded.controller
-                compensatesForNotch: playerPlacement.compensatesForNotch
-                hasExpand: true
-                hasTranslucency: false
-                blendMode: "normal"
-                centerMarqueeText: false
-                compactMode: false
-                titleSymbolColor: Qt.rgba(ColorPalette.systemGray.r, ColorPalette.systemGray.g, ColorPalette.systemGray.b, 0.85)
-                fixedProgressSectionWidth: undefined
-                showsControlHoverEffect: true
-                allowsArtworkFlip: true
-                artworkTapAction: null
+            key: expanded.controller ? expanded.controller.expandedActivityTransitionNonce : undefined
+            transition: viewModel.activityTransition
+            contentAlignment: Qt.AlignTop | Qt.AlignLeft
+            delegate: Item {
+                id: content
+                property var key
+                implicitWidth: activityContent.width
+                implicitHeight: activityContent.height
+
+                // Content on its way out keeps showing what it showed.
+                property string activity: viewModel.activity
+                property bool presented: viewModel.isPresented
+                property bool expandedNow: viewModel.isExpanded
+                readonly property bool retired: activityContent.key !== key
+                onRetiredChanged: if (retired) {
+                    activity = activity
+                    presented = presented
+                    expandedNow = expandedNow
+                }
+
+                Loader {
+                    objectName: "nowPlayingContent"
+                    anchors.fill: parent
+                    active: content.activity === "nowPlaying" && content.presented
+                    sourceComponent: ExpandedPlayer { compactMode: false }
+                }
+
+                Loader {
+                    objectName: "calendarPictureContent"
+                    active: content.activity === "calendar" && viewModel.showsCalendarSnapshot
+                    sourceComponent: CalendarPicture {}
+                }
+                Loader {
+                    objectName: "calendarContent"
+                    anchors.fill: parent
+                    active: content.activity === "calendar" && !viewModel.showsCalendarSnapshot && content.expandedNow
+                    sourceComponent: CalendarView { controller: expanded.controller; compactMode: false }
+                }
+
+                Loader {
+                    objectName: "duoContent"
+                    anchors.verticalCenter: parent.verticalCenter
+                    active: content.activity === "duo" && content.presented
+                    sourceComponent: Row {
+                        objectName: "duoRow"
+                        spacing: 0
+                        Item {
+                            objectName: "duoPlayerColumn"
+                            width: viewModel.duoColumnWidth
+                            height: viewModel.duoColumnHeight
+                            ExpandedPlayer { anchors.fill: parent; compactMode: true }
+                        }
+                        Item {
+                            objectName: "duoDivider"
+                            width: 1
+                            height: viewModel.duoColumnHeight
+                            Rectangle {
+                                objectName: "duoDividerLine"
+                                y: viewModel.dividerTopPadding
+                                width: 1
+                                height: Math.max(0, parent.height - viewModel.dividerTopPadding - 18)
+                                color: Qt.rgba(1, 1, 1, 0.075)
+                                antialiasing: true
+                            }
+                        }
+                        Item {
+                            objectName: "duoCalendarColumn"
+                            width: viewModel.duoColumnWidth
+                            height: viewModel.duoColumnHeight
+                            clip: true
+                            Loader {
+                                active: viewModel.showsCalendarSnapshot
+                                sourceComponent: CalendarPicture {}
+                            }
+                            Loader {
+                                anchors.fill: parent
+                                active: !viewModel.showsCalendarSnapshot
+                                sourceComponent: CalendarView { controller: expanded.controller; compactMode: true }
+                            }
+                        }
+                    }
+                }
             }
         }
     }
 
-    Loader {
-        objectName: "calendarLoader"
-        anchors.fill: parent
-        active: expanded.showsCalendar
-        sourceComponent: CalendarView { controller: expanded.controller }
+    // The pictures are drawn here: out of sight and out of the pointer's reach.
+    Item {
+        id: renderHost
+        objectName: "snapshotRenderHost"
+        opacity: 0
+        enabled: false
+    }
+    ExpandedSnapshotRenderer {
+        id: snapshotRenderer
+        host: renderHost
+        calendarContent: Component {
+            CalendarView { controller: expanded.controller }
+        }
+        controlStripContent: Component {
+            Item {
+                id: stripFrame
+                property bool compactMode: false
+                MediaControlStrip {
+                    anchors.fill: parent
+                    notchController: expanded.controller
+                    compactMode: stripFrame.compactMode
+                    hasExpand: true
+                    blendMode: "normal"
+                    buttonCornerRadius: 16
+                    showsControlHoverEffect: true
+                }
+            }
+        }
     }
 }

@@ -1,0 +1,86 @@
+#include "Orvane/NotchViews/ExpandedSnapshotRenderer.h"
+
+#include "Runtime/Scheduler.h"
+
+#include <QLoggingCategory>
+#include <QQmlContext>
+#include <QQuickItemGrabResult>
+#include <QQuickWindow>
+#include <QTimer>
+
+#include <cmath>
+#include <memory>
+#include <utility>
+
+Q_LOGGING_CATEGORY(lcSnapshotRenderer, "com.pruvelkaston.Orvane.ExpandedSnapshotRenderer")
+
+namespace {
+constexpr int grabTimeoutMs = 2000;
+constexpr double settleSeconds = 1.0;
+}
+
+ExpandedSnapshotRenderer::ExpandedSnapshotRenderer(QObject* parent) : QObject(parent) {}
+
+ExpandedSnapshotRenderer::~ExpandedSnapshotRenderer()
+{
+    for (const auto& item : std::as_const(m_inFlight))
+        if (item) item->deleteLater();
+}
+
+void ExpandedSnapshotRenderer::setHost(QQuickItem* host)
+{
+    if (m_host == host) return;
+    m_host = host;
+    emit hostChanged();
+}
+
+void ExpandedSnapshotRenderer::fail(const char* reason, QQuickItem* item, std::function<void(QImage)> done)
+{
+    qCInfo(lcSnapshotRenderer) << "No image:" << reason;
+    if (item) item->deleteLater();
+    // The answer never comes inside the request.
+    Scheduler::main().post([done = std::move(done)] { done(QImage()); });
+}
+
+void ExpandedSnapshotRenderer::render(Content content, QSizeF size, double scale, bool isDuo,
+                                      std::function<void(QImage)> done)
+{
+    QQmlComponent* component = content == Content::calendar ? m_calendarContent : m_controlStripContent;
+    if (!m_host || !component || !m_host->window()) return fail("the view is not on screen", nullptr, std::move(done));
+    QQmlContext* context = qmlContext(m_host);
+    QObject* object = component->createWithInitialProperties(
+        {{QStringLiteral("compactMode"), isDuo}, {QStringLiteral("width"), size.width()},
+         {QStringLiteral("height"), size.height()}},
+        context);
+    auto* item = qobject_cast<QQuickItem*>(object);
+    if (!item) {
+        delete object;
+        return fail("the content could not be made", nullptr, std::move(done));
+    }
+    item->setParentItem(m_host);
+    m_inFlight.append(item);
+    // One answer per request: the grab's, or none when it cannot be made.
+    auto answer = std::make_shared<std::function<void(QImage)>>(
+        [self = QPointer(this), guard = QPointer<QQuickItem>(item), done = std::move(done)](QImage image) mutable {
+            if (!done) return;
+            if (self) self->m_inFlight.removeAll(guard);
+            if (guard) guard->deleteLater();
+            std::exchange(done, nullptr)(std::move(image));
+        });
+    // Lists and labels fill in with their entrance motions: the picture waits
+    // until they have come to rest, on the clock those motions run on.
+    const QSize pixels(int(std::lround(size.width() * scale)), int(std::lround(size.height() * scale)));
+    Scheduler::main().after(settleSeconds, [self = QPointer(this), guard = QPointer<QQuickItem>(item), pixels,
+                                            answer] {
+        if (!self || !guard) return (*answer)(QImage());
+        const QSharedPointer<QQuickItemGrabResult> grab = guard->grabToImage(pixels);
+        if (!grab) {
+            qCInfo(lcSnapshotRenderer) << "No image: the scene graph refused the grab";
+            return (*answer)(QImage());
+        }
+        connect(grab.data(), &QQuickItemGrabResult::ready, self, [grab, answer] { (*answer)(grab->image()); });
+        // Frames come in real time whatever the model's clock does, so this watch
+        // does too: a window the server never exposes draws no frame.
+        QTimer::singleShot(grabTimeoutMs, self, [answer] { (*answer)(QImage()); });
+    });
+}
