@@ -9,6 +9,7 @@
 #include "Orvane/Notch/NotchSimulator.h"
 #include "Orvane/Onboarding/OnboardingSimulator.h"
 #include "Orvane/NotchViews/LiveActivitiesSimulator.h"
+#include "Orvane/NotchViews/BackdropSimulator.h"
 #include "Orvane/NowPlaying/NowPlayingSimulator.h"
 #include "Orvane/NowPlayingViews/MediaPlayerSimulator.h"
 #include "Orvane/Calendar/CalendarSimulator.h"
@@ -254,6 +255,7 @@ void install(const VirtualTime& vt)
     installSettingsWindowSimulator();
     installOnboardingSimulator();
     installLiveActivitiesSimulator();
+    installBackdropSimulator();
     installUpdateSimulator();
     installMediaPlayerSimulator();
     control.addStateProvider("windows", [] { return windowsState(); });
