@@ -61,9 +61,8 @@ QPainterPath NotchContrastOutlineShape::path(Style style, const QRectF& rect, do
     const QRectF outer = rect.adjusted(-d, -d, d, d);
     QPainterPath outerPath = basePath(style, outer, bottomCornerRadius + d);
     if (!(outer.width() > 0) || !(outer.height() > 0)) return outerPath;
-    QPainterPath band = outerPath.subtracted(basePath(style, rect, bottomCornerRadius));
-    band.setFillRule(Qt::WindingFill);
-    return band;
+    // The difference comes back with the rule its contours are meant for.
+    return outerPath.subtracted(basePath(style, rect, bottomCornerRadius));
 }
 
 QString NotchContrastOutlineShape::styleName() const

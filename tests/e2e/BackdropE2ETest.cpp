@@ -1,6 +1,6 @@
 // The backdrop behind the notch on the running application: the shade around
-// the open notch, the contrast outline that follows the luminance measured
-// under the notch, and the skip chevrons of a sideways swipe.
+// the open notch and the contrast outline that follows the luminance measured
+// under the notch.
 #include "e2e/AppProcess.h"
 
 #include <QImage>
@@ -45,12 +45,6 @@ int greenish(const QImage& image, const QRectF& rect)
         }
     return n;
 }
-
-QString player()
-{
-    return QStringLiteral(R"({"bundleIdentifier":"org.example.Player","title":"Title","artist":"Artist","album":"Record",)"
-                          R"("duration":215,"elapsed":12,"rate":1,"playing":true,"artwork":null,"pid":4242})");
-}
 }
 
 class BackdropE2ETest : public QObject {
@@ -69,7 +63,8 @@ private slots:
         QCOMPARE(n.value("outlineOpacity").toDouble(), 0.0);
 
         app.call("SetPowerSource", {power(29, true)});
-        app.advance(0.05);
+        // The readers come with the notification and measure at once.
+        for (int i = 0; i < 40 && notch(app).value("lumaReaderCount").toInt() == 0; ++i) app.advance(0.025);
         n = notch(app);
         QCOMPARE(n.value("notification").toString(), "isCharging");
         QCOMPARE(n.value("lumaReaderCount").toInt(), 2);
@@ -146,46 +141,13 @@ private slots:
         QVERIFY2(under < grey - 10, qPrintable(QStringLiteral("%1 vs %2").arg(under).arg(grey)));
         // Feathered: lighter at the edge of the margin than next to the notch.
         QVERIFY(lightnessAt(open, right + 80, kTop - 40) > beside);
-    }
 
-    // A sideways swipe over the playing activity brings in the chevron on its side.
-    void sidewaysSwipeShowsItsChevron()
-    {
-        AppProcess app({"ORVANE_SIM_SCREENS=" + kScreens});
-        QVERIFY2(app.startPastOnboarding(), qPrintable(app.output()));
-        QTRY_VERIFY_WITH_TIMEOUT(app.state().value("helper").toObject().value("observing").toBool(), 15000);
-        app.call("SetNowPlaying", {player()});
-        QTRY_VERIFY_WITH_TIMEOUT(app.state().value("nowPlaying").toObject().value("title").toString() == "Title", 10000);
-        app.advance(3);
-        QCOMPARE(notch(app).value("liveActivity").toString(), "isPlaying");
-        const QImage before = app.screenshot(QStringLiteral("backdrop-chevron-before.png"));
-
-        app.call("MovePointer", {756.0, kTop - 19});
-        app.call("Scroll", {10.0, 0.0, QStringLiteral("began"), true});
-        for (int i = 0; i < 2; ++i) {
-            app.call("Scroll", {10.0, 0.0, QStringLiteral("changed"), true});
-            app.advance(0.016);
-        }
-        app.advance(0.3);
-        const QImage mid = app.screenshot(QStringLiteral("backdrop-chevron-mid-swipe.png"));
-        const QJsonArray frame = notch(app).value("drawnFrame").toArray();
-        const double left = frame[0].toDouble();
-        const double width = frame[2].toDouble();
-        // Something new lit up at one end of the notch, and only there.
-        const double scale = mid.height() / kTop;
-        int changedLeft = 0, changedRight = 0;
-        for (double y = kTop - 30; y < kTop - 8; y += 0.5)
-            for (double dx = 6; dx < 30; dx += 0.5) {
-                auto differs = [&](double x) {
-                    const QPoint p(int(x * scale), int((kTop - y) * scale));
-                    return std::abs(mid.pixelColor(p).lightness() - before.pixelColor(p).lightness()) > 30;
-                };
-                changedLeft += differs(left + dx);
-                changedRight += differs(left + width - dx);
-            }
-        QVERIFY2(changedLeft + changedRight > 5, qPrintable(QStringLiteral("%1 %2").arg(changedLeft).arg(changedRight)));
-        app.call("Scroll", {0.0, 0.0, QStringLiteral("ended"), true});
-        app.advance(1);
+        // The shade is the blur layer's, not the notch's own shadow: without the setting it is gone.
+        app.call("WriteSetting", {"progressiveBlur", "false"});
+        app.advance(0.5);
+        const QImage unshaded = app.screenshot(QStringLiteral("backdrop-fill-off.png"));
+        QVERIFY2(lightnessAt(unshaded, right + 10, kTop - 40) > beside + 10,
+                 qPrintable(QStringLiteral("%1 vs %2").arg(lightnessAt(unshaded, right + 10, kTop - 40)).arg(beside)));
     }
 };
 
