@@ -38,9 +38,10 @@ Item {
             anchors.centerIn: parent
             name: chevron.values.symbol ?? ""
             pointSize: chevrons.pointSize
-            color: chevron.values.isPrimary === true
-                   ? ColorPalette.primary
-                   : Qt.rgba(ColorPalette.systemGray.r, ColorPalette.systemGray.g, ColorPalette.systemGray.b, 0.55)
+            // The notch is always dark, whatever the desktop's appearance.
+            readonly property color gray: ColorPalette.colorFor("SystemGray", true)
+            color: chevron.values.isPrimary === true ? ColorPalette.colorFor("PrimaryLabel", true)
+                                                     : Qt.rgba(gray.r, gray.g, gray.b, 0.55)
         }
     }
 
