@@ -10,6 +10,7 @@
 #include "Orvane/Onboarding/OnboardingSimulator.h"
 #include "Orvane/NotchViews/LiveActivitiesSimulator.h"
 #include "Orvane/NotchViews/ExpandedViewSimulator.h"
+#include "Orvane/NotchViews/BackdropSimulator.h"
 #include "Orvane/NowPlaying/NowPlayingSimulator.h"
 #include "Orvane/NowPlayingViews/MediaPlayerSimulator.h"
 #include "Orvane/Calendar/CalendarSimulator.h"
@@ -255,6 +256,7 @@ void install(const VirtualTime& vt)
     installSettingsWindowSimulator();
     installOnboardingSimulator();
     installLiveActivitiesSimulator();
+    installBackdropSimulator();
     installUpdateSimulator();
     installMediaPlayerSimulator();
     installExpandedViewSimulator();

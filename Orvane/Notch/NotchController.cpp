@@ -1,5 +1,6 @@
 #include "Orvane/Notch/NotchController.h"
 
+#include "Orvane/Effects/MaterialLuminanceAggregator.h"
 #include "Orvane/App/SpaceManager.h"
 #include "Orvane/Notch/NotchBackdropPanel.h"
 #include "Orvane/Notch/NotchCoordinator.h"
@@ -40,6 +41,7 @@ NotchController::NotchController(const QString& displayUUID, const NotchEnvironm
     if (idle != ExpandedActivity::nowPlaying) setExpandedActivity(idle);
 
     m_swipeMonitor = std::make_unique<NotchSwipeMonitor>(this, 3.5);
+    m_backdropLuminanceAggregator = new MaterialLuminanceAggregator(this);
     watchDrawnMetricInputs();
 }
 

@@ -1,5 +1,6 @@
 #include "Orvane/Notch/NotchCoordinator.h"
 
+#include "Orvane/Effects/MaterialLuminanceAggregator.h"
 #include "Orvane/Notch/NotchNeighbours.h"
 #include "Orvane/Settings/DisplayIdentification.h"
 #include "Orvane/Settings/SettingsKeys.h"
@@ -313,9 +314,11 @@ void NotchCoordinator::setHiddenFromScreenCapture(bool hidden)
 
 void NotchCoordinator::resampleBackdropLuminance()
 {
-    // The aggregator's samples are cleared by the luminance readers once they exist;
-    // the new generation makes every reader sample again.
-    for (NotchController* c : registryControllers()) c->setBackdropLumaGeneration(c->backdropLumaGeneration() + 1);
+    // Old samples go at once; the new generation makes every reader sample again.
+    for (NotchController* c : registryControllers()) {
+        if (auto* aggregator = c->backdropLuminanceAggregator()) aggregator->removeAllSamples();
+        c->setBackdropLumaGeneration(c->backdropLumaGeneration() + 1);
+    }
 }
 
 void NotchCoordinator::refreshMediaKeyMonitoring()

@@ -150,14 +150,22 @@ Item {
                 bottomCornerRadius: root.bottomCornerRadius
             }
 
-            // The contrast outline draws here (the outline view follows with the backdrop layers).
+            // The contrast outline: it fades out by itself when it has nothing to frame.
             Item {
                 id: outlineSlot
                 objectName: "outlineSlot"
                 width: root.stretchedWidth
                 height: body.height
                 x: (body.width - width) / 2
-                visible: root.lay.outlineVisible === true && Settings.contrastOutline === true
+
+                NotchContrastOutlineView {
+                    objectName: "contrastOutline"
+                    anchors.fill: parent
+                    controller: root.controller
+                    isVisible: root.lay.outlineVisible === true
+                    styleName: (root.lay.isNotchless ?? true) ? "pill" : "notch"
+                    bottomCornerRadius: root.bottomCornerRadius
+                }
             }
         }
 
@@ -178,6 +186,13 @@ Item {
                 Scale { origin.x: chevronRow.width / 2; xScale: root.chevronPopX; yScale: root.chevronPopY },
                 Scale { origin.x: chevronRow.width / 2; xScale: root.squeezeX; yScale: root.squeezeY }
             ]
+
+            NotchSkipChevrons {
+                objectName: "skipChevrons"
+                anchors.fill: parent
+                controller: root.controller
+                usesNotchMetrics: root.lay.usesNotchMetrics === true
+            }
         }
 
         // compact slots

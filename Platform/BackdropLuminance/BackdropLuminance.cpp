@@ -16,10 +16,45 @@ std::unique_ptr<BackdropLuminance> BackdropLuminance::create(Platform::Mode mode
     return std::make_unique<NativeBackdropLuminance>();
 }
 
+namespace {
+// Reports the simulated backdrop, when one is set, as soon as it knows its region.
+class SimulatedSampler final : public BackdropSampler {
+public:
+    explicit SimulatedSampler(std::shared_ptr<std::optional<SimulatedBackdropLuminance::Backdrop>> backdrop)
+        : m_backdrop(std::move(backdrop))
+    {
+    }
+
+protected:
+    void configurationChanged() override
+    {
+        if (!*m_backdrop) return;
+        const auto& backdrop = **m_backdrop;
+        if (backdrop.isProtected) emit didSampleProtectedLuma(true);
+        else emit didChangeLuma(backdrop.luminance);
+    }
+
+private:
+    std::shared_ptr<std::optional<SimulatedBackdropLuminance::Backdrop>> m_backdrop;
+};
+}
+
+SimulatedBackdropLuminance::SimulatedBackdropLuminance()
+    : m_backdrop(std::make_shared<std::optional<Backdrop>>())
+{
+}
+
+void SimulatedBackdropLuminance::setBackdrop(const Backdrop& backdrop)
+{
+    *m_backdrop = backdrop;
+    if (backdrop.isProtected) reportProtected(true);
+    else report(backdrop.luminance);
+}
+
 std::unique_ptr<BackdropSampler> SimulatedBackdropLuminance::makeSampler()
 {
     if (!m_available) return nullptr;
-    auto sampler = std::make_unique<BackdropSampler>();
+    auto sampler = std::make_unique<SimulatedSampler>(m_backdrop);
     m_samplers.removeAll(nullptr);
     m_samplers.append(sampler.get());
     return sampler;

@@ -8,6 +8,7 @@
 #include <QRectF>
 
 #include <memory>
+#include <optional>
 
 // Measures how bright the backdrop behind a region of the screen is. A sampler
 // reports a luminance (nominally 0 to 1) now and then at about the requested rate,
@@ -51,15 +52,27 @@ public:
 // Samples come from tests: every live sampler reports what the test says.
 class SimulatedBackdropLuminance final : public BackdropLuminance {
 public:
+    // What every sampler sees from now on, also one made later: a luminance, or
+    // protected content.
+    struct Backdrop {
+        double luminance = 0;
+        bool isProtected = false;
+    };
+
+    SimulatedBackdropLuminance();
     std::unique_ptr<BackdropSampler> makeSampler() override;
 
     QList<BackdropSampler*> samplers() const;
     void report(double luminance);
     void reportProtected(bool isProtected);
+    // Reported by every live sampler now, and by each new one when it is first configured.
+    void setBackdrop(const Backdrop& backdrop);
+    std::optional<Backdrop> backdrop() const { return *m_backdrop; }
     // Off: no sampler can be made (as on a desktop without any backdrop source).
     void setAvailable(bool available) { m_available = available; }
 
 private:
     QList<QPointer<BackdropSampler>> m_samplers;
+    std::shared_ptr<std::optional<Backdrop>> m_backdrop;
     bool m_available = true;
 };

@@ -164,6 +164,8 @@ private slots:
     {
         AppProcess app({QStringLiteral("ORVANE_SIM_SCREENS=") + kScreens});
         QVERIFY2(app.startPastOnboarding(), qPrintable(app.output()));
+        // The shade of the backdrop panel reaches farther than the shadow: only the shadow is measured here.
+        app.call("WriteSetting", {QStringLiteral("progressiveBlur"), QStringLiteral("false")});
         // A slow build (the sanitizers) can take a picture before the frame that
         // draws the shadow reaches the screen, so the picture of each moment is
         // taken again, in real time with virtual time held, until it settles.

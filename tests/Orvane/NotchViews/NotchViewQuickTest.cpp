@@ -337,6 +337,36 @@ private slots:
         keepPicture(w.harness.window(), QStringLiteral("view-hud-brightness-pill.png"));
     }
 
+    // A sideways swipe brings in the chevron on its side only, sharpening as it goes.
+    void sidewaysSwipeShowsItsChevron()
+    {
+        ViewWorld w(true);
+        QVERIFY(w.root);
+        QQuickItem* previous = w.item("previousSkipChevron");
+        QQuickItem* next = w.item("nextSkipChevron");
+        QVERIFY(previous && next);
+        QCOMPARE(next->opacity(), 0.0);
+        w.controller->setGestureHorizontalDirection(NotchSwipeDirection::right);
+        w.controller->setGestureHorizontalProgress(0.5);
+        w.settle();
+        QCOMPARE(next->opacity(), 0.5);
+        QCOMPARE(previous->opacity(), 0.0);
+        QCOMPARE(next->property("values").toMap().value("blur").toDouble(), 4.0);
+        // The next chevron sits at the notch's trailing end.
+        const QRectF stack = w.sceneRect("notchStack");
+        const QRectF chevron = next->mapRectToScene(QRectF(0, 0, next->width(), next->height()));
+        QVERIFY2(chevron.right() <= stack.right() && chevron.right() > stack.right() - 30,
+                 qPrintable(QStringLiteral("%1 in %2").arg(chevron.right()).arg(stack.right())));
+        w.controller->setGestureHorizontalProgress(0.95);
+        w.controller->setHasPassedHorizontalSwipeThreshold(true);
+        w.settle();
+        QCOMPARE(next->opacity(), 0.95);
+        keepPicture(w.root->window(), QStringLiteral("notch-chevron-mid-swipe.png"));
+        w.controller->setGestureHorizontalDirection(NotchSwipeDirection::up);
+        w.settle();
+        QCOMPARE(next->opacity(), 0.0);
+    }
+
     void noNotificationLeavesTheColumnsInvisible()
     {
         ViewWorld w(true);
