@@ -303,7 +303,7 @@ public:
     NotchPanel* windowController() const { return m_windowController.get(); }
     NotchBackdropPanel* backdropWindowController() const { return m_backdropWindowController.get(); }
     NotchSwipeMonitor* swipeMonitor() const { return m_swipeMonitor.get(); }
-    // The backdrop luminance readers of the views; absent until the effects provide one.
+    // Gathers the backdrop luminance readers of this notch's views.
     MaterialLuminanceAggregator* backdropLuminanceAggregator() const { return m_backdropLuminanceAggregator; }
 
     // settings (read fresh on every use)
