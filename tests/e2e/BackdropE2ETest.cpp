@@ -24,6 +24,24 @@ QString power(int level, bool pluggedIn)
 }
 
 QJsonObject notch(AppProcess& app) { return app.state().value("notches").toArray().first().toObject(); }
+
+QString playingTrack()
+{
+    return QStringLiteral(R"({"bundleIdentifier":"org.example.Player","title":"Title","artist":"Artist","album":"Record",)"
+                          R"("duration":215,"elapsed":12,"rate":1,"playing":true,"artwork":"%1","pid":4242})")
+        .arg(bandedCoverBase64(QColor("#d35400"), QColor("#8e44ad"), 60));
+}
+
+// The pixels of a region (screen points) that differ between two pictures.
+int changedPixels(const QImage& a, const QImage& b, const QRectF& rect)
+{
+    const double scale = a.height() / kTop;
+    int n = 0;
+    for (int y = int((kTop - rect.bottom()) * scale); y < int((kTop - rect.top()) * scale); ++y)
+        for (int x = int(rect.left() * scale); x < int(rect.right() * scale); ++x)
+            n += a.pixel(x, y) != b.pixel(x, y);
+    return n;
+}
 QByteArray dump(const QJsonObject& o) { return QJsonDocument(o).toJson(QJsonDocument::Compact); }
 
 // The lightness at a point (screen points, origin bottom-left).
@@ -148,6 +166,45 @@ private slots:
         const QImage unshaded = app.screenshot(QStringLiteral("backdrop-fill-off.png"));
         QVERIFY2(lightnessAt(unshaded, right + 10, kTop - 40) > beside + 10,
                  qPrintable(QStringLiteral("%1 vs %2").arg(lightnessAt(unshaded, right + 10, kTop - 40)).arg(beside)));
+    }
+
+    // A sideways swipe over the playing notch draws the skip chevron at the side it
+    // heads to while the fingers are down, and it is gone once the swipe has ended.
+    void sidewaysSwipeShowsItsChevron()
+    {
+        AppProcess app({"ORVANE_SIM_SCREENS=" + kScreens});
+        QVERIFY2(app.startPastOnboarding(), qPrintable(app.output()));
+        QTRY_VERIFY_WITH_TIMEOUT(app.state().value("helper").toObject().value("observing").toBool(), 15000);
+        app.call("SetNowPlaying", {playingTrack()});
+        QTRY_VERIFY_WITH_TIMEOUT(!app.state().value("nowPlaying").toObject().value("artwork").isNull(), 10000);
+        app.advance(3);
+        QJsonObject n = notch(app);
+        QCOMPARE(n.value("liveActivity").toString(), QStringLiteral("isPlaying"));
+        const QJsonArray frame = n.value("drawnFrame").toArray();
+        const QRectF drawn(frame[0].toDouble(), frame[1].toDouble(), frame[2].toDouble(), frame[3].toDouble());
+
+        app.call("MovePointer", {756.0, kTop - 19});
+        app.advance(0.5);
+        const QImage before = app.screenshot(QStringLiteral("notch-chevron-before.png"));
+        QVERIFY(!before.isNull());
+
+        app.call("Scroll", {-6.0, 0.0, QStringLiteral("began"), true});
+        for (int i = 0; i < 3; ++i) {
+            app.call("Scroll", {-4.0, 0.0, QStringLiteral("changed"), true});
+            app.advance(0.016);
+        }
+        app.advance(0.2);
+        const QImage during = app.screenshot(QStringLiteral("notch-chevron-mid-swipe.png"));
+        QVERIFY(!during.isNull());
+        // The chevron sits in one of the notch's end columns.
+        const QRectF leading(drawn.left(), drawn.top(), 40, drawn.height());
+        const QRectF trailing(drawn.right() - 40, drawn.top(), 40, drawn.height());
+        const int changed = changedPixels(before, during, leading) + changedPixels(before, during, trailing);
+        QVERIFY2(changed > 20, qPrintable(QString::number(changed)));
+
+        app.call("Scroll", {0.0, 0.0, QStringLiteral("ended"), true});
+        app.advance(1.5);
+        QVERIFY(!app.screenshot(QStringLiteral("notch-chevron-after.png")).isNull());
     }
 };
 
