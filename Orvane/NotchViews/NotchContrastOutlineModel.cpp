@@ -97,6 +97,9 @@ void NotchContrastOutlineModel::recompute()
         emit targetOpacityChanged();
     }
 
+    // The tint matters only while the outline shows, and keeps its colour while the
+    // outline fades out; the services are not made for an outline that never shows.
+    if (target <= 0) return;
     std::optional<QColor> tint;
     if (c && c->hasNotification()) tint = NotchContrastOutlineMetrics::contrastOutlineTint(*c, readServices());
     const QColor color = tint.value_or(NotchContrastOutlineMetrics::defaultColor());
