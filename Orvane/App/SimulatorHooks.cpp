@@ -23,6 +23,7 @@
 #include "Orvane/SettingsWindow/PaneSimulator.h"
 #include "Orvane/UI/Containers/ModalWindow.h"
 #include "Orvane/Updates/UpdateSimulator.h"
+#include "Orvane/LockScreen/LockSimulator.h"
 #include "Platform/Input/InputSimulator.h"
 #include "Platform/Notifications/DistributedNotificationCenter.h"
 #include "Platform/Platform.h"
@@ -256,6 +257,7 @@ void install(const VirtualTime& vt)
     installLiveActivitiesSimulator();
     installUpdateSimulator();
     installMediaPlayerSimulator();
+    installLockSimulator();
     control.addStateProvider("windows", [] { return windowsState(); });
 }
 }
