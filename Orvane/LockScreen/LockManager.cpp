@@ -23,7 +23,7 @@ Q_LOGGING_CATEGORY(lcLock, "com.pruvelkaston.Orvane.LockManager")
 
 namespace {
 LockManager::Services platformServices(SettingsStore& settings, DistributedNotificationCenter& distributed,
-                                       Scheduler& scheduler, LockNeighbours& neighbours)
+                                       Scheduler& scheduler, LockNeighbours& neighbours, bool inBackground)
 {
     auto& p = Platform::current();
     return {settings,
@@ -37,7 +37,10 @@ LockManager::Services platformServices(SettingsStore& settings, DistributedNotif
             p.get<LoginWindow>(),
             p.get<UserAccounts>(),
             neighbours,
-            [](std::function<void()> work) { QThreadPool::globalInstance()->start(std::move(work)); }};
+            [inBackground](std::function<void()> work) {
+                if (inBackground) QThreadPool::globalInstance()->start(std::move(work));
+                else work();
+            }};
 }
 }
 
@@ -55,7 +58,8 @@ LockManager::LockManager(Services services, QObject* parent)
 
 LockManager::LockManager(SettingsStore& settings, DistributedNotificationCenter& distributed, Scheduler& scheduler,
                          QObject* parent)
-    : LockManager(platformServices(settings, distributed, scheduler, LockNeighbours::inert()), parent)
+    // Counts in line: a model without neighbours lives in tests, whose platform may go.
+    : LockManager(platformServices(settings, distributed, scheduler, LockNeighbours::inert(), false), parent)
 {
 }
 
@@ -71,7 +75,7 @@ LockManager& LockManager::shared()
         Platform::current().get<SessionLock>();
         auto* manager = new LockManager(platformServices(SettingsStore::shared(),
                                                          Platform::current().get<DistributedNotificationCenter>(),
-                                                         Scheduler::main(), LockNeighbours::application()));
+                                                         Scheduler::main(), LockNeighbours::application(), true));
         // On the next turn: what a locked session sets in motion asks other
         // models, which may be in the middle of asking for this one.
         Scheduler::main().post([manager] { manager->checkLockedAtLaunch(); });

@@ -10,12 +10,10 @@
 namespace {
 QString plist(const QString& body)
 {
-    return QStringLiteral(R"(<?xml version="1.0" encoding="UTF-8"?>
-<!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" "http://www.apple.com/DTDs/PropertyList-1.0.dtd">
-<plist version="1.0">
-<dict>%1</dict>
-</plist>
-)").arg(body);
+    return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                          "<!DOCTYPE plist SYSTEM \"PropertyList-1.0.dtd\">\n"
+                          "<plist version=\"1.0\">\n<dict>%1</dict>\n</plist>\n")
+        .arg(body);
 }
 }
 
