@@ -41,7 +41,10 @@ private slots:
         AppProcess app({"ORVANE_SIM_SCREENS=" + kScreens});
         QVERIFY2(app.startPastOnboarding(), qPrintable(app.output()));
         app.call("WriteSetting", {"allowCalendarWidgetWhenLocked", "true"});
-        app.call("SetLoginWindow", {R"({"preferences":"<plist version=\"1.0\"><dict><key>showsClock</key><false/></dict></plist>","touchID":true})"});
+        const QJsonObject loginWindow{
+            {"preferences", "<plist version=\"1.0\"><dict><key>showsClock</key><false/></dict></plist>"},
+            {"touchID", true}};
+        app.call("SetLoginWindow", {QString::fromUtf8(QJsonDocument(loginWindow).toJson(QJsonDocument::Compact))});
         app.call("SetUserAccounts", {R"([{"uid":"501","name":"a","shell":"/bin/zsh"},{"uid":"502","name":"b","shell":"/bin/zsh"},{"uid":"503","name":"c","shell":"/bin/zsh"}])"});
         QCOMPARE(lockState(app).value("isLocked").toBool(), false);
         QVERIFY(lockWindows(app).isEmpty());
