@@ -454,8 +454,9 @@ private slots:
 
     void nativelyTheLayerNeverShowsButTheLockRulesRun()
     {
+        QVERIFY(!LockScreenOverlay::create(Platform::Mode::native)->isSupported());
         LockFixture f(false);
-        f.overlay = std::make_unique<NativeLockScreenOverlay>();
+        f.overlay = LockScreenOverlay::create(Platform::Mode::native);
         f.start();
         f.settings->set(SettingsKeys::keepAwake, 10.0);
         f.lockScreen();
