@@ -32,7 +32,8 @@ public:
 
 class ApplicationNeighbours final : public LockNeighbours {
 public:
-    NotchCoordinator* coordinator() override { return &NotchCoordinator::shared(); }
+    // The notch is set up by the screen observer; the lock model never makes it.
+    NotchCoordinator* coordinator() override { return NotchCoordinator::sharedIfMade(); }
     int calendarAuthorizationStatus() override { return CalendarManager::shared().authorizationStatus(); }
     bool isWeatherAuthorizedAlways() override { return WeatherManager::shared().isAuthorized(); }
     bool shouldShowUpcomingEventActivity() override { return CalendarManager::shared().shouldShowUpcomingEventActivity(); }

@@ -230,6 +230,23 @@ private slots:
         QVERIFY(!f.neighbours.calls.contains("showPanel"));
     }
 
+    void anUnlockNeverLeavesTheLayerShown()
+    {
+        LockFixture f;
+        f.settings->set(SettingsKeys::keepAwake, 10.0);
+        f.lockScreen();
+        QVERIFY(f.lock->isVisible());
+        QVERIFY(f.lock->isAwake());
+        // The layer switched off while locked: the unlock takes the plain road.
+        f.settings->set(SettingsKeys::enableLockScreen, false);
+        f.unlockScreen();
+        QVERIFY(!f.lock->isLocked());
+        QVERIFY(!f.lock->isVisible());
+        QVERIFY(!f.lock->isAwake());
+        f.advance(1);
+        QCOMPARE(f.neighbours.calls.count("hidePanel"), 1);
+    }
+
     void layerNeedsAWidgetItMayShow()
     {
         LockFixture f;
