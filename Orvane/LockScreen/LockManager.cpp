@@ -51,9 +51,9 @@ LockManager::LockManager(Services services, QObject* parent)
     m_services.neighbours.loadAlertSound(QStringLiteral("unlock"), QStringLiteral("caf"));
     observeLockState();
     refreshUserAccountCount(false);
-    m_scheduler.post([self = QPointer(this)] {
-        if (self) self->refreshWallpaperBrightness();
-    });
+    // At once rather than on a later turn: what the model was made with may not
+    // outlive that turn where a model is made only to be asked a question.
+    refreshWallpaperBrightness();
 }
 
 LockManager::LockManager(SettingsStore& settings, DistributedNotificationCenter& distributed, Scheduler& scheduler,
@@ -73,14 +73,17 @@ LockManager& LockManager::shared()
     static LockManager* instance = [] {
         // The session's lock source posts the lock notifications this model follows.
         Platform::current().get<SessionLock>();
-        auto* manager = new LockManager(platformServices(SettingsStore::shared(),
-                                                         Platform::current().get<DistributedNotificationCenter>(),
-                                                         Scheduler::main(), LockNeighbours::application(), true));
-        // On the next turn: what a locked session sets in motion asks other
-        // models, which may be in the middle of asking for this one.
-        Scheduler::main().post([manager] { manager->checkLockedAtLaunch(); });
-        return manager;
+        return new LockManager(platformServices(SettingsStore::shared(),
+                                                Platform::current().get<DistributedNotificationCenter>(),
+                                                Scheduler::main(), LockNeighbours::application(), true));
     }();
+    // Outside the one-time creation: what a locked session sets in motion asks
+    // other models, which may ask for this one in turn.
+    static bool checked = false;
+    if (!checked) {
+        checked = true;
+        instance->checkLockedAtLaunch();
+    }
     return *instance;
 }
 

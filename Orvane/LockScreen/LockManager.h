@@ -71,7 +71,7 @@ public:
     static LockManager& shared();
     static LockManager* create(QQmlEngine*, QJSEngine*);
     // Handles a session already locked when the model starts (the shared model
-    // runs it on the turn after its creation).
+    // runs it right after its creation).
     void checkLockedAtLaunch();
 
     bool isLocked() const { return m_isLocked.value(); }

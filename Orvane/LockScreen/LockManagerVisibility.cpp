@@ -44,16 +44,15 @@ bool LockManager::isAnyWidgetAllowed() const
 
 void LockManager::updateLockScreenVisibility()
 {
-    const bool allowed = isAnyWidgetAllowed();
-    if (isVisible() || !isLocked()) return;
-    if (!m_settings.get(SettingsKeys::showOnScreenSaver) && hasScreensaver()) return;
-    if (!allowed) return;
     if (!m_services.overlay.isSupported()) {
         // Drawing above the desktop's screen locker is never attempted.
-        if (!std::exchange(m_loggedUnsupportedOverlay, true))
+        if (isLocked() && !std::exchange(m_loggedUnsupportedOverlay, true))
             qCInfo(lcLock, "The lock-screen widgets cannot be drawn above this desktop's screen locker");
         return;
     }
+    if (isVisible() || !isLocked()) return;
+    if (!m_settings.get(SettingsKeys::showOnScreenSaver) && hasScreensaver()) return;
+    if (!isAnyWidgetAllowed()) return;
     m_hideDebounce.cancel();
     m_scheduler.post([self = QPointer(this)] {
         if (self) self->refreshLoginPreferences();

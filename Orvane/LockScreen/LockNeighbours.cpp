@@ -12,6 +12,8 @@
 #include "Platform/Screens/Screens.h"
 #include "Runtime/Scheduler.h"
 
+#include <QHash>
+
 namespace {
 class InertNeighbours final : public LockNeighbours {
 public:
@@ -43,11 +45,15 @@ public:
         HelperLink* link = XPCManager::shared().connection();
         return link && link->isOwnerVerified() ? link : nullptr;
     }
-    void loadAlertSound(const QString& name, const QString& type) override
+    // The sound player is made on the first play, not with the lock model: a model
+    // that only answers questions (as most readers ask it) never makes it.
+    void loadAlertSound(const QString& name, const QString& type) override { m_types.insert(name, type); }
+    void playAlertSound(const QString& name) override
     {
-        SoundManager::shared().loadAlertSound(name, type);
+        auto& sounds = SoundManager::shared();
+        if (m_types.contains(name)) sounds.loadAlertSound(name, m_types.value(name));
+        sounds.playAlertSound(name);
     }
-    void playAlertSound(const QString& name) override { SoundManager::shared().playAlertSound(name); }
     void refreshNotches() override { ScreenManager::refreshNotches(); }
     std::optional<bool> sampleWallpaperIsNearlyWhite(const ScreenInfo& screen, const QRectF& rect) override
     {
@@ -63,6 +69,9 @@ public:
         Scheduler::main().post([] { LockController::shared().hide(); });
     }
     void repositionPanel(const ScreenInfo& screen) override { LockController::shared().reposition(screen); }
+
+private:
+    QHash<QString, QString> m_types;
 };
 }
 
