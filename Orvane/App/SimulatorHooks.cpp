@@ -25,6 +25,7 @@
 #include "Orvane/SettingsWindow/PaneSimulator.h"
 #include "Orvane/UI/Containers/ModalWindow.h"
 #include "Orvane/Updates/UpdateSimulator.h"
+#include "Orvane/LockScreen/LockSimulator.h"
 #include "Platform/Input/InputSimulator.h"
 #include "Platform/Notifications/DistributedNotificationCenter.h"
 #include "Platform/Platform.h"
@@ -260,6 +261,7 @@ void install(const VirtualTime& vt)
     installUpdateSimulator();
     installMediaPlayerSimulator();
     installExpandedViewSimulator();
+    installLockSimulator();
     control.addStateProvider("windows", [] { return windowsState(); });
 }
 }

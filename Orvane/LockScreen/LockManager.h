@@ -4,17 +4,34 @@
 #include "Runtime/TaskHandle.h"
 
 #include <QObject>
+#include <QRectF>
 #include <QtQml/qqmlregistration.h>
 #include <QString>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+#include <optional>
 
 class DistributedNotificationCenter;
+class LockNeighbours;
+class LockScreenOverlay;
+class LoginWindow;
+class PowerAssertions;
 class QJSEngine;
 class QQmlEngine;
 class Scheduler;
+class Screens;
+class SessionLock;
 class SettingsStore;
+class SystemEvents;
+class UserAccounts;
+struct ScreenInfo;
 
-// The lock and screen-saver state of the user's session, from the system's
-// lock and screen-saver notifications.
+// Whether the user's session is locked, a screen saver runs or the displays
+// sleep, and everything the application does around the lock screen: the
+// widget layer over it, the notch's hand-over to the lock activity and back,
+// the lock and unlock sounds, keep-awake, and what the login window shows.
 class LockManager : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -30,10 +47,32 @@ class LockManager : public QObject {
     Q_PROPERTY(bool hasAvatar READ hasAvatar NOTIFY hasAvatarChanged)
     Q_PROPERTY(int userAccountCount READ userAccountCount NOTIFY userAccountCountChanged)
 public:
+    struct Services {
+        SettingsStore& settings;
+        DistributedNotificationCenter& distributed;
+        Scheduler& scheduler;
+        SessionLock& sessionLock;
+        SystemEvents& systemEvents;
+        Screens& screens;
+        PowerAssertions& power;
+        LockScreenOverlay& overlay;
+        LoginWindow& loginWindow;
+        UserAccounts& accounts;
+        LockNeighbours& neighbours;
+        // Runs work off the main thread (the directory query).
+        std::function<void(std::function<void()>)> runInBackground;
+    };
+
+    explicit LockManager(Services services, QObject* parent = nullptr);
+    // The platform's services and no neighbours: nothing is drawn, played or sent.
     LockManager(SettingsStore& settings, DistributedNotificationCenter& distributed, Scheduler& scheduler,
                 QObject* parent = nullptr);
+    ~LockManager() override;
     static LockManager& shared();
     static LockManager* create(QQmlEngine*, QJSEngine*);
+    // Handles a session already locked when the model starts (the shared model
+    // runs it right after its creation).
+    void checkLockedAtLaunch();
 
     bool isLocked() const { return m_isLocked.value(); }
     // Whether the login session is locked right now, from the session's lock source.
@@ -50,19 +89,55 @@ public:
     bool hasMessage() const { return m_hasMessage.value(); }
     bool hasAvatar() const { return m_hasAvatar.value(); }
     int userAccountCount() const { return m_userAccountCount.value(); }
+    // The last widget visibility reported to the helper program.
+    bool isLockScreenWidgetNotificationVisible() const { return m_isLockScreenWidgetNotificationVisible; }
 
     // The now-playing widget's distance from the bottom of a screen of that height, in points:
     // the login window's own items sit there, so the fraction follows what it shows.
     static double nowPlayingWidgetBottomFraction(int userAccountCount, bool hasMessage, bool hasAvatar);
     Q_INVOKABLE double nowPlayingWidgetBottomOffset(double screenHeight) const;
+    // Where the now-playing widget sits on a screen (model coordinates).
+    QRectF nowPlayingWidgetFrame(const ScreenInfo& screen) const;
     // The lock-screen widget layer is in charge: enabled, locked, and shown over a screensaver or none runs.
     bool isLockScreenActive() const;
 
-    // Keeping the system awake while locked is not provided on this platform
-    // yet: the request is recorded (and ends after keepAwake minutes), nothing more.
+    // Keeps the display awake for the minutes of the keepAwake setting.
     void startKeepAwake(const QString& reason);
     void stopKeepAwake();
-    bool isKeepAwakeRequested() const { return m_keepAwakeReason.has_value(); }
+    // The minutes a start holds the display awake for a keepAwake value: none for
+    // a value that is not a number or not above 0; at most a day; whole minutes.
+    static std::optional<qint64> keepAwakeMinutes(double keepAwake);
+    static constexpr qint64 longestKeepAwakeMinutes = 1440;
+
+    // Records whether any widget is on screen and tells the helper program when that changes.
+    Q_INVOKABLE void setLockScreenWidgetNotificationVisible(bool visible);
+    void updateLockScreenVisibility();
+    void hideLockScreen();
+    void handleScreenParametersChange();
+
+    // The login window's preferences, read again each time the layer shows.
+    void refreshLoginPreferences();
+    // Reads the preferences once: `done` gets the reader's text, or none when it
+    // could not start, wrote no UTF-8 or took longer than the time-out.
+    void fetchLoginPreferences(std::function<void(std::optional<QString>)> done);
+    static constexpr double loginPreferencesTimeout = 2.0;
+    void refreshUserAccountCount(bool adding);
+    static int fetchUserAccountCount(const UserAccounts& accounts);
+    // A preference's value read as a switch; none when it does not read as one.
+    static std::optional<bool> preferenceBool(const QVariant& value);
+    // An XML property list's top-level value (a dictionary is a QVariantMap);
+    // none, with the reason in *error, when the text is not a property list.
+    static std::optional<QVariant> parsePropertyList(const QByteArray& text, QString* error);
+    // The names the login window's preferences use for the five things read.
+    struct PreferenceKeys {
+        static constexpr const char* clock = "showsClock";
+        static constexpr const char* messageText = "messageText";
+        static constexpr const char* messageEnabled = "showsMessage";
+        // In this application's own preferences, used when the dictionary has no switch.
+        static constexpr const char* messageEnabledFallback = "loginWindowShowsMessage";
+        static constexpr const char* hidePicture = "hidesUserPicture";
+        static constexpr const char* extraEntry = "showsOtherUserEntry";
+    };
 
 signals:
     void isLockedChanged();
@@ -77,8 +152,49 @@ signals:
     void userAccountCountChanged();
 
 private:
+    // transitions
+    void observeLockState();
+    void handleLockStateChange();
+    void handleLockedAtLaunch();
+    void handleLockUIShown();
+    void handleLockUIHidden();
+    void handleScreensaverDidStart();
+    void handleScreensaverDidStop();
+    void handleUnlock();
+    void playLockSound();
+    void playUnlockSound();
+    bool isSessionLockedNow() const;
+
+    // the notch hand-over
+    void presentLockActivity(bool collapsingExpanded);
+    void collapseExpandedNotches();
+    void resetNotchesForDisabledLayer();
+    void withdrawLockActivity();
+    void clearHiddenLockActivity();
+    void restoreActivityAfterUnlock();
+    void placeActivity(int activity, bool force);
+    void updateNotchVisibility();
+    bool isAnyWidgetAllowed() const;
+
+    // probes
+    void refreshWallpaperBrightness();
+    void applyLoginPreferences(const QString& text);
+
+    Services m_services;
     SettingsStore& m_settings;
     Scheduler& m_scheduler;
+    QList<QMetaObject::Connection> m_connections;
+    TaskHandle m_lockDebounce;
+    TaskHandle m_unlockDebounce;
+    TaskHandle m_screensaverPresentationTask;
+    TaskHandle m_hideDebounce;
+    TaskHandle m_sleepTask;
+    quint32 m_idleAssertionID = 0;
+    quint32 m_noDisplayAssertionID = 0;
+    quint32 m_preventUserIdleDisplayAssertionID = 0;
+    bool m_isLockScreenWidgetNotificationVisible = false;
+    bool m_loggedUnsupportedOverlay = false;
+
     Observable<bool> m_isLocked{this, &LockManager::isLockedChanged, false};
     Observable<bool> m_hasScreensaver{this, &LockManager::hasScreensaverChanged, false};
     Observable<bool> m_isVisible{this, &LockManager::isVisibleChanged, false};
@@ -89,6 +205,4 @@ private:
     Observable<bool> m_hasMessage{this, &LockManager::hasMessageChanged, false};
     Observable<bool> m_hasAvatar{this, &LockManager::hasAvatarChanged, true};
     Observable<int> m_userAccountCount{this, &LockManager::userAccountCountChanged, 1};
-    std::optional<QString> m_keepAwakeReason;
-    TaskHandle m_keepAwakeRelease;
 };

@@ -28,12 +28,18 @@ NotchCoordinator::NotchCoordinator(Scheduler& scheduler, Screens& screens, Setti
 // windows simply close with them.
 NotchCoordinator::~NotchCoordinator() = default;
 
+namespace {
+NotchCoordinator* g_sharedCoordinator = nullptr;
+}
+
 NotchCoordinator& NotchCoordinator::shared()
 {
-    static auto* coordinator = new NotchCoordinator(Scheduler::main(), Platform::current().get<Screens>(),
-                                                    SettingsStore::shared(), NotchNeighbours::shared());
+    static auto* coordinator = g_sharedCoordinator = new NotchCoordinator(
+        Scheduler::main(), Platform::current().get<Screens>(), SettingsStore::shared(), NotchNeighbours::shared());
     return *coordinator;
 }
+
+NotchCoordinator* NotchCoordinator::sharedIfMade() { return g_sharedCoordinator; }
 
 bool NotchCoordinator::isScreenCaptureExclusionSupported() { return false; }
 

@@ -27,6 +27,8 @@ public:
                      QObject* parent = nullptr);
     ~NotchCoordinator() override;
     static NotchCoordinator& shared();
+    // The shared coordinator once something made it, else null.
+    static NotchCoordinator* sharedIfMade();
 
     // Settings, read at every use.
     bool hideFromScreenCapture() const;

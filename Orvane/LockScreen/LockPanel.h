@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QQuickView>
+#include <QSizeF>
+
+// The window that carries the lock-screen widget layer: frameless, transparent,
+// never focused, covering one screen. It shows the lock-screen view, told the
+// size of the screen it covers through the view's `lockScreenSize`.
+class LockPanel final : public QQuickView {
+    Q_OBJECT
+public:
+    explicit LockPanel(const QSizeF& screenSize);
+    ~LockPanel() override;
+
+    static const QUrl viewUrl;
+    // The covered screen's size in points, passed on to the view.
+    void setLockScreenSize(const QSizeF& size);
+    QSizeF lockScreenSize() const { return m_lockScreenSize; }
+
+private:
+    QSizeF m_lockScreenSize;
+};
