@@ -62,17 +62,8 @@ LockViewModel::MediaPolling LockViewModel::MediaPolling::mediaManager()
 
 LockViewModel::WidgetReport LockViewModel::lockManagerReport()
 {
-    return [](bool visible) {
-        // The lock model stores the report and tells the helper when it changed.
-        auto& lock = LockManager::shared();
-        if (lock.metaObject()->indexOfMethod("setLockScreenWidgetNotificationVisible(bool)") < 0) {
-            static bool logged = false;
-            if (!logged) qCInfo(lcLockView) << "The lock model takes no widget report; it is dropped";
-            logged = true;
-            return;
-        }
-        QMetaObject::invokeMethod(&lock, "setLockScreenWidgetNotificationVisible", Q_ARG(bool, visible));
-    };
+    // The lock model stores the report and tells the helper when it changed.
+    return [](bool visible) { LockManager::shared().setLockScreenWidgetNotificationVisible(visible); };
 }
 
 LockViewModel::LockViewModel(QObject* parent)

@@ -2,6 +2,7 @@
 
 #include "Orvane/LockScreen/LockScreenWidgetContent.h"
 #include "Orvane/Settings/SymbolImage.h"
+#include "Platform/LoginWindow/LoginWindow.h"
 #include "Platform/SystemEvents/SystemEvents.h"
 #include "Runtime/Clock.h"
 #include "Runtime/Scheduler.h"
@@ -20,6 +21,7 @@ LoginWindowContainerModel::LoginWindowContainerModel(QObject* parent)
                    [](const QString& name) { return SymbolMap::shared().contains(name); }},
           parent)
 {
+    setTouchIdAvailable(Platform::current().get<LoginWindow>().isTouchIdAvailable());
     auto& focus = FocusManager::shared();
     connect(&focus, &FocusManager::isFocusChanged, this, &LoginWindowContainerModel::focusDidChange);
     connect(&focus, &FocusManager::focusModeChanged, this, &LoginWindowContainerModel::focusDidChange);

@@ -47,9 +47,7 @@ private slots:
     {
         Fixture f;
         LockController controller(f.screens(), f.spaces());
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("lock-screen view is missing"));
         controller.show();
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("lock-screen view is missing"));
         controller.show();   // the second replaces the first
         QCOMPARE(f.shownPanels().size(), 1);
         LockPanel* panel = controller.panel();
@@ -77,7 +75,6 @@ private slots:
         LockController controller(f.screens(), f.spaces());
         controller.reposition(*f.screens().screen("B"));   // no panel: nothing
         QVERIFY(!controller.panel());
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("lock-screen view is missing"));
         controller.show();
         controller.reposition(*f.screens().screen("B"));
         QCOMPARE(f.frameOf(controller.panel()), QRectF(1512, 0, 800, 600));
