@@ -18,6 +18,7 @@
 #include "Runtime/Scheduler.h"
 
 #include <QCoreApplication>
+#include <QJsonValue>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -79,11 +80,10 @@ class NotchInputFixture {
 public:
     explicit NotchInputFixture(InputDisplay kind = InputDisplay::cameraHousing)
     {
-        Platform::reset(Platform::Mode::simulated);
         Scheduler::setMain(&scheduler);
         Clock::setMain(&clock);
-        settings = std::make_unique<SettingsStore>(dir.filePath("com.pruvelkaston.Orvane.json"));
-        SettingsStore::setShared(settings.get());
+        for (const QString& key : settings->storedValues().keys()) settings->setStoredValue(key, QJsonValue::Undefined);
+        SettingsStore::setShared(settings);
         haptics = std::make_unique<HapticFeedback>(performer, scheduler);
         HapticFeedback::setShared(haptics.get());
 
@@ -156,11 +156,26 @@ public:
         scroll(0, 0, EventPhase::ended);
     }
 
-    ManualScheduler scheduler;
-    SettableClock clock{QDateTime(QDate(2026, 1, 5), QTime(9, 0), QTimeZone::utc()), &scheduler};
+    // The models the notch views make on first use (the calendar, the sounds) keep the
+    // platform, store, scheduler and clock they were made with for the whole process,
+    // so every fixture of a test process shares one set.
+    struct World {
+        World() { Platform::reset(Platform::Mode::simulated); }
+        ManualScheduler scheduler;
+        SettableClock clock{QDateTime(QDate(2026, 1, 5), QTime(9, 0), QTimeZone::utc()), &scheduler};
+        QTemporaryDir dir;
+        SettingsStore settings{dir.filePath("com.pruvelkaston.Orvane.json")};
+    };
+    static World& world()
+    {
+        static World* shared = new World;   // lives for the process, like the models above
+        return *shared;
+    }
+
+    ManualScheduler& scheduler = world().scheduler;
+    SettableClock& clock = world().clock;
     SimulatedScreens screens;
-    QTemporaryDir dir;
-    std::unique_ptr<SettingsStore> settings;
+    SettingsStore* settings = &world().settings;
     RecordingHapticPerformer performer;
     std::unique_ptr<HapticFeedback> haptics;
     InputNeighbours neighbours;
