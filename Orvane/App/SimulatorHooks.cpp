@@ -49,6 +49,8 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <algorithm>
+
 Q_LOGGING_CATEGORY(lcHooks, "com.pruvelkaston.Orvane.SimulatorHooks")
 
 namespace SimulatorHooks {
@@ -131,7 +133,13 @@ bool screenshot(const QString& path)
     canvas.fill(QColor(128, 128, 128));
     QPainter painter(&canvas);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    for (QWindow* window : WindowTags::taggedWindows()) {
+    // Qt lists windows in no stacking order. A notch's backdrop is always raised
+    // before its notch, so backdrops are drawn first, under everything else.
+    QList<QWindow*> windows = WindowTags::taggedWindows();
+    std::stable_partition(windows.begin(), windows.end(), [](const QWindow* window) {
+        return WindowTags::kind(window) == QLatin1String("notchBackdropPanel");
+    });
+    for (QWindow* window : windows) {
         // Each window at its own opacity, as a compositing manager would show it
         // (a window not yet revealed is not drawn).
         if (!window->isVisible() || window->opacity() <= 0) continue;
