@@ -13,6 +13,16 @@ const QString kScreens = QStringLiteral(
     R"("main":true,"notch":{"safeAreaTop":38,"leftWidth":662,"rightWidth":662}},)"
     R"({"uuid":"5E8F1A20-4B3C-4D2E-9F10-AA11BB22CC33","name":"Side","frame":[1512,0,1920,1080],"main":false}])");
 
+const QString kAirPods = QStringLiteral(
+    R"({"uid":"aa-bb-cc-dd-ee-ff:output","name":"AirPods Pro","transport":"bluetooth","modelUID":"2014 004c",)"
+    R"("batteryLevels":{"left":80,"right":60}})");
+const QString kStore = QStringLiteral(
+    R"({"status":"notDetermined","grantOnRequest":true,"calendars":[{"id":"work","title":"Work","color":"#ff383c",)"
+    R"("type":"calDAV","account":"me@example.com"}]})");
+const QString kReview = QStringLiteral(
+    R"([{"id":"review","calendar":"work","title":"Design review","start":"2026-01-05T15:00:00+00:00",)"
+    R"("end":"2026-01-05T16:00:00+00:00"}])");
+
 QJsonObject lockState(AppProcess& app) { return app.state().value("lock").toObject(); }
 QString liveActivity(AppProcess& app)
 {
@@ -41,6 +51,15 @@ private slots:
         AppProcess app({"ORVANE_SIM_SCREENS=" + kScreens});
         QVERIFY2(app.startPastOnboarding(), qPrintable(app.output()));
         app.call("WriteSetting", {"allowCalendarWidgetWhenLocked", "true"});
+        // What the widgets show: a Focus, AirPods as the output and an event later today.
+        app.call("SetFocus", {R"({"identifier":"com.apple.focus.work","symbol":"briefcase.fill","tint":"systemPurpleColor","name":"Office"})"});
+        app.call("SetBluetoothAuthorization", {"allowedAlways"});
+        app.call("SetOutputDevice", {kAirPods});
+        app.call("SetCalendarStore", {kStore});
+        QCOMPARE(app.call("RequestCalendarAccess").toBool(), true);
+        app.call("SetCalendarEvents", {kReview});
+        // The Focus and connection notifications run their course first.
+        app.advance(10);
         const QJsonObject loginWindow{
             {"preferences", "<plist version=\"1.0\"><dict><key>showsClock</key><false/></dict></plist>"},
             {"touchID", true}};
