@@ -69,3 +69,21 @@ void installNotchSimulator()
         return QJsonValue(list);
     });
 }
+
+void extendNotchEntries(std::function<void(QJsonObject& entry, const NotchController& controller)> extend)
+{
+    auto& control = SimulatorControl::shared();
+    const auto base = control.stateProvider(QStringLiteral("notches"));
+    if (!base) return;
+    control.addStateProvider(QStringLiteral("notches"), [base, extend = std::move(extend)] {
+        QJsonArray list = base().toArray();
+        const auto controllers = NotchCoordinator::shared().controllers(false);
+        for (int i = 0; i < list.size(); ++i) {
+            QJsonObject entry = list.at(i).toObject();
+            for (const NotchController* c : controllers)
+                if (c->displayUUID() == entry.value(QStringLiteral("displayUUID")).toString()) extend(entry, *c);
+            list.replace(i, entry);
+        }
+        return QJsonValue(list);
+    });
+}

@@ -5,6 +5,7 @@
 #include "Orvane/Notch/NotchBackdropPanel.h"
 #include "Orvane/Notch/NotchCoordinator.h"
 #include "Orvane/Notch/NotchPanel.h"
+#include "Orvane/Notch/NotchSimulator.h"
 #include "Platform/BackdropLuminance/BackdropLuminance.h"
 #include "Platform/Platform.h"
 #include "Platform/Simulator/SimulatorControl.h"
@@ -84,21 +85,9 @@ void installBackdropSimulator()
             return QVariantList{};
         });
 
-    const auto base = control.stateProvider(QStringLiteral("notches"));
-    if (!base) return;
-    control.addStateProvider(QStringLiteral("notches"), [base] {
-        QJsonArray list = base().toArray();
-        const auto controllers = NotchCoordinator::shared().controllers(false);
-        for (int i = 0; i < list.size(); ++i) {
-            QJsonObject entry = list.at(i).toObject();
-            for (const NotchController* c : controllers) {
-                if (c->displayUUID() != entry.value(QStringLiteral("displayUUID")).toString()) continue;
-                entry.insert(QStringLiteral("outlineOpacity"), outlineOpacity(*c));
-                entry.insert(QStringLiteral("backdropLuminance"), backdropLuminance(*c));
-                entry.insert(QStringLiteral("lumaReaderCount"), lumaReaderCount(*c));
-            }
-            list.replace(i, entry);
-        }
-        return QJsonValue(list);
+    extendNotchEntries([](QJsonObject& entry, const NotchController& c) {
+        entry.insert(QStringLiteral("outlineOpacity"), outlineOpacity(c));
+        entry.insert(QStringLiteral("backdropLuminance"), backdropLuminance(c));
+        entry.insert(QStringLiteral("lumaReaderCount"), lumaReaderCount(c));
     });
 }

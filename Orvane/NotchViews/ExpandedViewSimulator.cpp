@@ -1,5 +1,6 @@
 #include "Orvane/NotchViews/ExpandedViewSimulator.h"
 
+#include "Orvane/Notch/NotchSimulator.h"
 #include "Orvane/NotchViews/NotchExpandedModel.h"
 #include "Platform/Simulator/SimulatorControl.h"
 
@@ -8,29 +9,18 @@
 
 void installExpandedViewSimulator()
 {
-    auto& control = SimulatorControl::shared();
-    const auto base = control.stateProvider(QStringLiteral("notches"));
-    if (!base) return;
-    control.addStateProvider(QStringLiteral("notches"), [base] {
-        QJsonArray list = base().toArray();
-        const auto models = NotchExpandedModel::instances();
-        for (int i = 0; i < list.size(); ++i) {
-            QJsonObject entry = list.at(i).toObject();
-            QString content = QStringLiteral("none");
-            bool calendar = false;
-            bool strip = false;
-            for (const NotchExpandedModel* model : models) {
-                const NotchController* c = model->controller();
-                if (!c || c->displayUUID() != entry.value(QStringLiteral("displayUUID")).toString()) continue;
-                content = model->expandedContent();
-                calendar = model->drawsFrozenCalendar();
-                strip = model->drawsFrozenControlStrip();
-            }
-            entry.insert(QStringLiteral("expandedContent"), content);
-            entry.insert(QStringLiteral("frozenSnapshots"),
-                         QJsonObject{{QStringLiteral("calendar"), calendar}, {QStringLiteral("controlStrip"), strip}});
-            list.replace(i, entry);
+    extendNotchEntries([](QJsonObject& entry, const NotchController& c) {
+        QString content = QStringLiteral("none");
+        bool calendar = false;
+        bool strip = false;
+        for (const NotchExpandedModel* model : NotchExpandedModel::instances()) {
+            if (model->controller() != &c) continue;
+            content = model->expandedContent();
+            calendar = model->drawsFrozenCalendar();
+            strip = model->drawsFrozenControlStrip();
         }
-        return QJsonValue(list);
+        entry.insert(QStringLiteral("expandedContent"), content);
+        entry.insert(QStringLiteral("frozenSnapshots"),
+                     QJsonObject{{QStringLiteral("calendar"), calendar}, {QStringLiteral("controlStrip"), strip}});
     });
 }

@@ -1,6 +1,7 @@
 #include "Orvane/NotchViews/LiveActivitiesSimulator.h"
 
 #include "Orvane/Notch/NotchCoordinator.h"
+#include "Orvane/Notch/NotchSimulator.h"
 #include "Orvane/Settings/DisplayIdentification.h"
 #include "Platform/Simulator/SimulatorControl.h"
 
@@ -104,22 +105,10 @@ void installLiveActivitiesSimulator()
         });
 
     // Each "notches" entry gains what the live activities draw from.
-    const auto base = control.stateProvider(QStringLiteral("notches"));
-    if (!base) return;
-    control.addStateProvider(QStringLiteral("notches"), [base] {
-        QJsonArray list = base().toArray();
-        const auto controllers = NotchCoordinator::shared().controllers(false);
-        for (int i = 0; i < list.size(); ++i) {
-            QJsonObject entry = list.at(i).toObject();
-            for (const NotchController* c : controllers) {
-                if (c->displayUUID() != entry.value(QStringLiteral("displayUUID")).toString()) continue;
-                entry.insert(QStringLiteral("drawnFrame"), drawnFrame(*c));
-                entry.insert(QStringLiteral("isElevated"), c->isElevated());
-                entry.insert(QStringLiteral("isMouseInsideLeftContent"), c->isMouseInsideLeftContent());
-                entry.insert(QStringLiteral("isMouseInsideRightContent"), c->isMouseInsideRightContent());
-            }
-            list.replace(i, entry);
-        }
-        return QJsonValue(list);
+    extendNotchEntries([](QJsonObject& entry, const NotchController& c) {
+        entry.insert(QStringLiteral("drawnFrame"), drawnFrame(c));
+        entry.insert(QStringLiteral("isElevated"), c.isElevated());
+        entry.insert(QStringLiteral("isMouseInsideLeftContent"), c.isMouseInsideLeftContent());
+        entry.insert(QStringLiteral("isMouseInsideRightContent"), c.isMouseInsideRightContent());
     });
 }
