@@ -3,17 +3,17 @@ import QtQuick.Controls
 import QtQuick.Window
 import Orvane
 
-// Hosts the login window's own pieces: the large clock with the date under it,
+// Hosts the login window's own elements: the large clock with the date under it,
 // the status area with the Focus symbol, and the authentication hint. Where the
-// system offers no pieces it stays empty. Clicking a shown hint line calls
+// system offers no elements it stays empty. Clicking a shown hint line calls
 // `authHintTextClicked` (the owner decides what it does).
 Item {
     id: container
-    readonly property alias model: pieces
+    readonly property alias model: elements
     signal authHintTextClicked()
 
     LoginWindowContainerModel {
-        id: pieces
+        id: elements
         inWindow: container.Window.window !== null && container.Window.window.visible
         onAuthHintTextClicked: container.authHintTextClicked()
     }
@@ -22,14 +22,14 @@ Item {
         id: background
         objectName: "loginBackground"
         anchors.fill: parent
-        visible: pieces.isLoaded
+        visible: elements.isLoaded
 
         Text {
             id: clock
             objectName: "loginClock"
             anchors.horizontalCenter: parent.horizontalCenter
             y: 180
-            text: pieces.clockText
+            text: elements.clockText
             textFormat: Text.PlainText
             font.family: "Inter"
             font.pixelSize: 96
@@ -41,7 +41,7 @@ Item {
             anchors.horizontalCenter: parent.horizontalCenter
             anchors.top: clock.bottom
             anchors.topMargin: 6
-            text: pieces.dateText
+            text: elements.dateText
             textFormat: Text.PlainText
             font.family: "Inter"
             font.pixelSize: 22
@@ -55,23 +55,23 @@ Item {
             anchors.right: parent.right
             anchors.top: parent.top
             anchors.margins: 8
-            visible: pieces.hasStatusArea
+            visible: elements.hasStatusArea
             Item {
                 objectName: "focusSymbolContainer"
                 width: 18
                 height: 22
-                visible: pieces.hasFocusSymbolContainer && !pieces.focusSymbolHidden
-                ModelAnimation on opacity { to: pieces.focusSymbolOpacity; animation: Motion.easeInOut(0.2) }
+                visible: elements.hasFocusSymbolContainer && !elements.focusSymbolHidden
+                ModelAnimation on opacity { to: elements.focusSymbolOpacity; animation: Motion.easeInOut(0.2) }
                 SymbolImage {
                     anchors.centerIn: parent
-                    name: pieces.focusSymbol
+                    name: elements.focusSymbol
                     pointSize: 13
                     weight: "bold"
                     color: "white"
                 }
                 HoverHandler { id: focusHover }
-                ToolTip.visible: focusHover.hovered && pieces.focusTooltip.length > 0
-                ToolTip.text: pieces.focusTooltip
+                ToolTip.visible: focusHover.hovered && elements.focusTooltip.length > 0
+                ToolTip.text: elements.focusTooltip
             }
         }
 
@@ -79,7 +79,7 @@ Item {
         Column {
             id: hint
             objectName: "authHint"
-            visible: pieces.hasHint
+            visible: elements.hasHint
             anchors.horizontalCenter: parent.horizontalCenter
             anchors.bottom: parent.bottom
             anchors.bottomMargin: parent.height * 0.12
@@ -88,9 +88,9 @@ Item {
                 id: mainLine
                 objectName: "mainHintLine"
                 anchors.horizontalCenter: parent.horizontalCenter
-                visible: pieces.hasMainHintLine && pieces.mainHintShown
-                opacity: pieces.mainHintShown ? 1 : 0
-                text: pieces.mainHintText
+                visible: elements.hasMainHintLine && elements.mainHintShown
+                opacity: elements.mainHintShown ? 1 : 0
+                text: elements.mainHintText
                 textFormat: Text.PlainText
                 font.family: "Inter"
                 font.pixelSize: 13
@@ -100,8 +100,8 @@ Item {
                 id: subLine
                 objectName: "subHintLine"
                 anchors.horizontalCenter: parent.horizontalCenter
-                visible: pieces.hasSubHintLine
-                text: pieces.subHintText
+                visible: elements.hasSubHintLine
+                text: elements.subHintText
                 textFormat: Text.PlainText
                 font.family: "Inter"
                 font.pixelSize: 13
@@ -113,8 +113,8 @@ Item {
             }
             TapHandler {
                 gesturePolicy: TapHandler.ReleaseWithinBounds
-                onTapped: (point) => pieces.handleAuthHintClick(3, point.position,
-                    hint.lineOf(mainLine, pieces.hasMainHintLine), hint.lineOf(subLine, pieces.hasSubHintLine))
+                onTapped: (point) => elements.handleAuthHintClick(3, point.position,
+                    hint.lineOf(mainLine, elements.hasMainHintLine), hint.lineOf(subLine, elements.hasSubHintLine))
             }
         }
     }

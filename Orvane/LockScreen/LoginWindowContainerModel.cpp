@@ -12,7 +12,7 @@
 
 LoginWindowContainerModel::LoginWindowContainerModel(QObject* parent)
     : LoginWindowContainerModel(
-          LoginWindowContainerPieces::load(Platform::current().mode()),
+          LoginWindowElements::load(Platform::current().mode()),
           Services{Scheduler::main(), Clock::main(), &Platform::current().get<SystemEvents>(),
                    [] {
                        const auto& focus = FocusManager::shared();
@@ -27,9 +27,9 @@ LoginWindowContainerModel::LoginWindowContainerModel(QObject* parent)
     connect(&focus, &FocusManager::focusModeChanged, this, &LoginWindowContainerModel::focusDidChange);
 }
 
-LoginWindowContainerModel::LoginWindowContainerModel(std::unique_ptr<LoginWindowContainerPieces> pieces,
+LoginWindowContainerModel::LoginWindowContainerModel(std::unique_ptr<LoginWindowElements> elements,
                                                      Services services, QObject* parent)
-    : QObject(parent), m_pieces(std::move(pieces)), m_services(std::move(services))
+    : QObject(parent), m_elements(std::move(elements)), m_services(std::move(services))
 {
     loadSystemInterface();
 }
@@ -43,10 +43,10 @@ void LoginWindowContainerModel::loadSystemInterface()
 {
     // Without the interface or its background nothing else can be placed: the
     // container stays empty and every later step finds nothing to do.
-    if (!m_pieces || !m_pieces->hasBackground()) return;
+    if (!m_elements || !m_elements->hasBackground()) return;
     m_isLoaded = true;
-    m_hasStatusArea = m_pieces->hasStatusArea();
-    m_hasOwnClock = m_pieces->hasOwnClockAndDate();
+    m_hasStatusArea = m_elements->hasStatusArea();
+    m_hasOwnClock = m_elements->hasOwnClockAndDate();
     refreshClockAndDate();
     refreshStatus();
 }
@@ -72,17 +72,17 @@ void LoginWindowContainerModel::refreshClockAndDate()
 
 void LoginWindowContainerModel::setupAuthHint()
 {
-    if (!m_isLoaded || !m_pieces->hasHintArea()) return;
+    if (!m_isLoaded || !m_elements->hasHintArea()) return;
     m_hasHint = true;
-    const std::optional<QString> hint = m_pieces->hintText();
-    m_hasMainHintLine = m_pieces->hasMainHintLine();
+    const std::optional<QString> hint = m_elements->hintText();
+    m_hasMainHintLine = m_elements->hasMainHintLine();
     if (m_hasMainHintLine) {
         // Without Touch ID the first line has nothing to say and is hidden.
         m_mainHintShown = m_touchIdAvailable;
         if (m_touchIdAvailable) m_mainHintText = hint.value_or(QString::fromLatin1(fallbackHint));
     }
-    m_hasSubHintLine = m_pieces->hasSubHintLine();
-    if (m_hasSubHintLine) m_subHintText = m_pieces->subHintText();
+    m_hasSubHintLine = m_elements->hasSubHintLine();
+    if (m_hasSubHintLine) m_subHintText = m_elements->subHintText();
 }
 
 void LoginWindowContainerModel::setActive(bool active)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Orvane/LockScreen/LoginWindowContainerPieces.h"
+#include "Orvane/LockScreen/LoginWindowElements.h"
 #include "Orvane/Status/FocusManager.h"
 #include "Runtime/TaskHandle.h"
 
@@ -17,9 +17,9 @@ class Clock;
 class Scheduler;
 class SystemEvents;
 
-// Hosts the system's login-window pieces: its clock and date, the status area
+// Hosts the system's login-window elements: its clock and date, the status area
 // with a Focus symbol while a Focus is on, and the authentication hint, whose
-// lines report clicks to the owner. Where the system has no such pieces the
+// lines report clicks to the owner. Where the system has no such elements the
 // setup stops at the missing interface and the container stays empty.
 class LoginWindowContainerModel : public QObject {
     Q_OBJECT
@@ -70,7 +70,7 @@ public:
     static constexpr const char* fallbackHint = "Touch ID or Enter Password";
 
     explicit LoginWindowContainerModel(QObject* parent = nullptr);
-    LoginWindowContainerModel(std::unique_ptr<LoginWindowContainerPieces> pieces, Services services,
+    LoginWindowContainerModel(std::unique_ptr<LoginWindowElements> elements, Services services,
                               QObject* parent = nullptr);
     ~LoginWindowContainerModel() override;
 
@@ -129,7 +129,7 @@ private:
     void setActive(bool active);
     void tearDown();
 
-    std::unique_ptr<LoginWindowContainerPieces> m_pieces;
+    std::unique_ptr<LoginWindowElements> m_elements;
     Services m_services;
     bool m_isLoaded = false;
     bool m_inWindow = false;

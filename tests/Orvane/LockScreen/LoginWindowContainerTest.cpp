@@ -12,16 +12,16 @@ struct Fixture {
     LoginWindowContainerModel::FocusState focus;
     QStringList knownSymbols{"moon.fill", "book.fill"};
 
-    std::unique_ptr<LoginWindowContainerModel> make(std::unique_ptr<LoginWindowContainerPieces> pieces)
+    std::unique_ptr<LoginWindowContainerModel> make(std::unique_ptr<LoginWindowElements> elements)
     {
         return std::make_unique<LoginWindowContainerModel>(
-            std::move(pieces),
+            std::move(elements),
             LoginWindowContainerModel::Services{scheduler, clock, nullptr, [this] { return focus; },
                                                 [this](const QString& n) { return knownSymbols.contains(n); }});
     }
     std::unique_ptr<LoginWindowContainerModel> make()
     {
-        return make(std::make_unique<SimulatedLoginWindowContainerPieces>());
+        return make(std::make_unique<SimulatedLoginWindowElements>());
     }
 };
 
@@ -34,7 +34,7 @@ private slots:
     void nativelyTheContainerStaysEmpty()
     {
         Fixture f;
-        auto model = f.make(LoginWindowContainerPieces::load(Platform::Mode::native));
+        auto model = f.make(LoginWindowElements::load(Platform::Mode::native));
         QVERIFY(!model->isLoaded());
         QVERIFY(model->clockText().isEmpty());
         QVERIFY(!model->hasHint());
@@ -42,9 +42,9 @@ private slots:
         QVERIFY(!model->hasFocusSymbolContainer());
         QVERIFY(!model->handleAuthHintClick(LoginWindowContainerModel::ended, {0, 0}, Line{true, false, 1, {0, 0, 10, 10}}, {}));
 
-        auto pieces = std::make_unique<SimulatedLoginWindowContainerPieces>();
-        pieces->background = false;   // the essential piece is missing
-        QVERIFY(!f.make(std::move(pieces))->isLoaded());
+        auto elements = std::make_unique<SimulatedLoginWindowElements>();
+        elements->background = false;   // the essential element is missing
+        QVERIFY(!f.make(std::move(elements))->isLoaded());
     }
 
     void hintLines()
@@ -58,9 +58,9 @@ private slots:
         QVERIFY(model->mainHintShown());
         QCOMPARE(model->mainHintText(), "Touch ID or Enter Password");   // no localisation
 
-        auto pieces = std::make_unique<SimulatedLoginWindowContainerPieces>();
-        pieces->hint = "Use your finger";
-        auto localised = f.make(std::move(pieces));
+        auto elements = std::make_unique<SimulatedLoginWindowElements>();
+        elements->hint = "Use your finger";
+        auto localised = f.make(std::move(elements));
         localised->setTouchIdAvailable(true);
         QCOMPARE(localised->mainHintText(), "Use your finger");
     }

@@ -2,7 +2,7 @@ import QtQuick
 import QtTest
 import Orvane
 
-// The login-window container with the simulated pieces: its clock and hint,
+// The login-window container with the simulated elements: its clock and hint,
 // and a click on a shown hint line reaching the owner.
 Rectangle {
     id: top

@@ -9,14 +9,14 @@
 
 // The system's own login-window interface as the container hosts it: a
 // background with its clock and date, a status area and the two hint lines
-// under the user's picture. No Linux desktop offers these pieces to another
+// under the user's picture. No Linux desktop offers these elements to another
 // program, so natively there is nothing to load; the simulated interface hands
 // out stand-ins so the container's own rules run.
-class LoginWindowContainerPieces {
+class LoginWindowElements {
 public:
-    virtual ~LoginWindowContainerPieces() = default;
+    virtual ~LoginWindowElements() = default;
 
-    // Each piece may be missing; the container skips what is not there.
+    // Each element may be missing; the container skips what is not there.
     virtual bool hasBackground() const = 0;
     virtual bool hasStatusArea() const = 0;
     // Clock and date controllers of the container's own, else the system's stay.
@@ -29,11 +29,11 @@ public:
     virtual QString subHintText() const = 0;
 
     // The interface of this system; none where it has no login-window bundle.
-    static std::unique_ptr<LoginWindowContainerPieces> load(Platform::Mode mode);
+    static std::unique_ptr<LoginWindowElements> load(Platform::Mode mode);
 };
 
-// Stand-in pieces, every one present unless a test takes it away.
-class SimulatedLoginWindowContainerPieces final : public LoginWindowContainerPieces {
+// Stand-in elements, every one present unless a test takes it away.
+class SimulatedLoginWindowElements final : public LoginWindowElements {
 public:
     bool background = true;
     bool statusArea = true;
