@@ -71,7 +71,7 @@ private slots:
     {
         LoopbackServer server;
         TestSigningKey key;
-        const QByteArray archive = QByteArray("PK\x03\x04 not an application ", 28).repeated(2048);
+        const QByteArray archive = QByteArrayLiteral("PK\x03\x04 not an application ").repeated(2048);
         server.json("/updates/latest", 200, feed(key, "9.0.0", server.url("/a.zip"), archive));
         server.route("/a.zip", {200, {}, {}, false, true});   // silent at first
 
