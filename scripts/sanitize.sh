@@ -25,7 +25,7 @@ reports="$build/sanitizer"
 rm -rf "$reports"
 mkdir -p "$reports"
 export ASAN_OPTIONS="log_path=$reports/asan:detect_leaks=1:detect_stack_use_after_return=0"
-export UBSAN_OPTIONS="log_path=$reports/ubsan:print_stacktrace=1"
+export UBSAN_OPTIONS="log_path=$reports/ubsan:print_stacktrace=1:suppressions=$root/scripts/sanitize-undefined.supp"
 # Tests that measure the process's resident size skip that check here.
 export ORVANE_SANITIZED=1
 export LSAN_OPTIONS="suppressions=$root/scripts/sanitize-leaks.supp:print_suppressions=0"
