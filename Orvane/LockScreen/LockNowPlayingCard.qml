@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Window
 import Orvane
 
 // The lock screen's now-playing card: the media player on a translucent
@@ -12,6 +13,10 @@ Item {
     readonly property real radius: look.cornerRadius || 30
     readonly property bool hasBorders: !!look.innerBorder
     readonly property real borderInset: hasBorders ? 0.5 : 0
+    // The look's colour scheme replaces the system appearance on the whole card.
+    readonly property bool dark: look.colorScheme === "dark" ? true
+                                 : look.colorScheme === "light" ? false : ColorPalette.dark
+    readonly property real pixelRatio: Math.max(1, Screen.devicePixelRatio)
 
     objectName: "nowPlayingCard"
     implicitWidth: 345 + 2 * borderInset
@@ -24,13 +29,38 @@ Item {
         y: card.borderInset
         width: 345
         height: player.implicitHeight
-        // The glass look clips the whole card to its rounded shape.
-        clip: card.look.clipsCard === true
+        // The glass look clips the whole card to its rounded outline.
+        layer.enabled: card.look.clipsCard === true
+        layer.smooth: true
+        layer.textureSize: Qt.size(Math.ceil(width * card.pixelRatio), Math.ceil(height * card.pixelRatio))
+        layer.effect: ShapeMaskEffect { cornerRadius: card.radius }
 
-        Loader {
-            objectName: "cardBackground"
+        // The backdrop takes the look's saturation, and its outline when only the
+        // backdrop is clipped; a clipped card clips it already.
+        Item {
+            id: backdrop
+            objectName: "cardBackdrop"
             anchors.fill: parent
-            sourceComponent: card.look.background === "clearGlass" ? clearGlass : glass
+            readonly property bool clips: card.look.clipsBackground === true && card.look.clipsCard !== true
+            readonly property real saturation: card.look.saturation !== undefined ? card.look.saturation : 1
+            // Unclipped, the clear glass's outer edge lies a point outside: keep it in the layer.
+            readonly property real bleed: clips ? 0 : 1
+            layer.enabled: clips || saturation !== 1
+            layer.smooth: true
+            layer.sourceRect: Qt.rect(-bleed, -bleed, width + 2 * bleed, height + 2 * bleed)
+            layer.textureSize: Qt.size(Math.ceil((width + 2 * bleed) * card.pixelRatio),
+                                       Math.ceil((height + 2 * bleed) * card.pixelRatio))
+            layer.effect: ShapeMaskEffect {
+                cornerRadius: card.radius
+                clips: backdrop.clips
+                saturation: backdrop.saturation
+            }
+
+            Loader {
+                objectName: "cardBackground"
+                anchors.fill: parent
+                sourceComponent: card.look.background === "clearGlass" ? clearGlass : glass
+            }
         }
         Component {
             id: glass
@@ -41,6 +71,8 @@ Item {
                 variant: card.look.glassVariant === null ? undefined : card.look.glassVariant
                 frosted: card.look.frosted === null ? undefined : card.look.frosted
                 cornerRadius: card.radius
+                // The glass look draws its backdrop light, whatever the card's scheme.
+                dark: card.look.kind !== "glass"
             }
         }
         Component {
@@ -64,7 +96,7 @@ Item {
             colorScheme: card.look.colorScheme || ""
             centerMarqueeText: false
             compactMode: false
-            titleSymbolColor: ColorPalette.color("OrvanePrimaryColor")
+            titleSymbolColor: ColorPalette.colorFor("OrvanePrimaryColor", card.dark)
             fixedProgressSectionWidth: card.look.progressSectionWidth || 303
             showsControlHoverEffect: false
             allowsArtworkFlip: false
@@ -86,7 +118,7 @@ Item {
             radius: card.hasBorders ? card.look.innerBorder.cornerRadius : 0
             color: "transparent"
             border.width: 1
-            border.color: ColorPalette.color("ContainerInnerBorder")
+            border.color: ColorPalette.colorFor("ContainerInnerBorder", card.dark)
             opacity: 0.9
         }
     }
@@ -101,7 +133,7 @@ Item {
             radius: card.hasBorders ? card.look.outerBorder.cornerRadius : 0
             color: "transparent"
             border.width: 1
-            border.color: ColorPalette.color("ContainerOuterBorder")
+            border.color: ColorPalette.colorFor("ContainerOuterBorder", card.dark)
             opacity: card.hasBorders ? card.look.outerBorder.opacity : 1
         }
     }

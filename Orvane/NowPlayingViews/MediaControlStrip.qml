@@ -17,6 +17,7 @@ Item {
     property MediaPlayerModel model: null
     readonly property MediaPlayerModel m: model ? model : (own.item ? own.item : null)
     readonly property var s: m ? m.strip : ({})
+    readonly property bool dark: m ? m.dark : ColorPalette.dark
     // Called with each named part, so the player can report where it is.
     property var registerPart: null
 
@@ -96,6 +97,7 @@ Item {
                 Layout.minimumWidth: strip.compactMode ? 0 : 48
                 cornerRadius: strip.buttonCornerRadius
                 showsHoverEffect: strip.showsControlHoverEffect
+                isDark: strip.dark
                 enabled: strip.s.previousEnabled !== false
                 transform: Translate { x: strip.s.previousNudge !== undefined ? strip.s.previousNudge : 0 }
                 onClicked: if (strip.m) strip.m.performSkip(false)
@@ -104,7 +106,7 @@ Item {
                     MediaSkipIcon {
                         anchors.centerIn: parent
                         forward: false
-                        primary: strip.m ? strip.m.primaryColor : ColorPalette.color("OrvanePrimaryColor")
+                        primary: strip.m ? strip.m.primaryColor : ColorPalette.colorFor("OrvanePrimaryColor", strip.dark)
                         skipsByTime: strip.s.hasRewind === true
                         trigger: strip.s.previousTrigger === true
                         compactMode: strip.compactMode
@@ -139,6 +141,7 @@ Item {
                 Layout.minimumWidth: strip.compactMode ? 0 : 48
                 cornerRadius: strip.buttonCornerRadius
                 showsHoverEffect: strip.showsControlHoverEffect
+                isDark: strip.dark
                 enabled: strip.s.nextEnabled !== false
                 transform: Translate { x: strip.s.nextNudge !== undefined ? strip.s.nextNudge : 0 }
                 onClicked: if (strip.m) strip.m.performSkip(true)
@@ -147,7 +150,7 @@ Item {
                     MediaSkipIcon {
                         anchors.centerIn: parent
                         forward: true
-                        primary: strip.m ? strip.m.primaryColor : ColorPalette.color("OrvanePrimaryColor")
+                        primary: strip.m ? strip.m.primaryColor : ColorPalette.colorFor("OrvanePrimaryColor", strip.dark)
                         skipsByTime: strip.s.hasFastForward === true
                         trigger: strip.s.nextTrigger === true
                         compactMode: strip.compactMode
@@ -167,6 +170,7 @@ Item {
                 Layout.minimumWidth: 48
                 cornerRadius: strip.buttonCornerRadius
                 showsHoverEffect: strip.showsControlHoverEffect
+                isDark: strip.dark
                 isOn: strip.s.outputOn === true
                 // Outside the expanded notch a press falls through to what lies beneath.
                 allowsHitTesting: strip.s.outputHitTesting === true
@@ -186,7 +190,7 @@ Item {
                     name: strip.s.outputSymbol !== undefined ? strip.s.outputSymbol : ""
                     pointSize: strip.compactMode ? 14 : 18
                     weight: "medium"
-                    color: ColorPalette.systemGray
+                    color: ColorPalette.colorFor("SystemGray", strip.dark)
                     opacity: 0.8
                 }
             }

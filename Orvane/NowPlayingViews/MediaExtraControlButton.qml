@@ -10,7 +10,10 @@ RoundedButtonStyle {
     property MediaPlayerModel model
     readonly property var s: model ? model.strip : ({})
     readonly property string choice: s.controlChoice !== undefined ? s.controlChoice : "shuffle"
-    readonly property color grey80: Qt.rgba(ColorPalette.systemGray.r, ColorPalette.systemGray.g, ColorPalette.systemGray.b, 0.8)
+    readonly property color gray: ColorPalette.colorFor("SystemGray", isDark)
+    readonly property color grey80: Qt.rgba(gray.r, gray.g, gray.b, 0.8)
+
+    isDark: model ? model.dark : ColorPalette.dark
 
     enabled: s.extraEnabled !== false
     // The favourite ignores clicks while it cannot be set, without dimming.
@@ -75,7 +78,7 @@ RoundedButtonStyle {
             ItemShadow {
                 target: star
                 radius: star.glow
-                shadowColor: Qt.rgba(ColorPalette.systemGray.r, ColorPalette.systemGray.g, ColorPalette.systemGray.b, 0.5)
+                shadowColor: Qt.rgba(button.gray.r, button.gray.g, button.gray.b, 0.5)
                 visible: star.glow > 0.01
             }
             SymbolImage {
@@ -128,15 +131,15 @@ RoundedButtonStyle {
                 opacity: 0.8
                 y: -3 * button.repeatProgress
                 layer.enabled: button.choice === "repeating"
-                SymbolImage { anchors.centerIn: parent; name: "repeat.bottom"; pointSize: 18; weight: "medium"; color: ColorPalette.systemGray }
-                SymbolImage { anchors.centerIn: parent; name: "repeat.top.shaft"; pointSize: 18; weight: "medium"; color: ColorPalette.systemGray }
+                SymbolImage { anchors.centerIn: parent; name: "repeat.bottom"; pointSize: 18; weight: "medium"; color: button.gray }
+                SymbolImage { anchors.centerIn: parent; name: "repeat.top.shaft"; pointSize: 18; weight: "medium"; color: button.gray }
                 SymbolImage {
-                    anchors.centerIn: parent; name: "repeat.top.head"; pointSize: 18; weight: "medium"; color: ColorPalette.systemGray
+                    anchors.centerIn: parent; name: "repeat.top.head"; pointSize: 18; weight: "medium"; color: button.gray
                     transform: Translate { x: -2 * button.repeatOneProgress }
                 }
                 SymbolImage {
                     objectName: "repeatOne"
-                    anchors.centerIn: parent; name: "repeat.one"; pointSize: 18; weight: "medium"; color: ColorPalette.systemGray
+                    anchors.centerIn: parent; name: "repeat.one"; pointSize: 18; weight: "medium"; color: button.gray
                     scale: button.mix(0.75, 1, button.repeatOneProgress)
                     opacity: Math.max(0, Math.min(1, button.repeatOneProgress))
                 }

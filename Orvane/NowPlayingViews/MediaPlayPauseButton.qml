@@ -21,6 +21,7 @@ RoundedButtonStyle {
         sourceComponent: MediaPlayerModel { notchController: button.notchController; compactMode: button.compactMode }
     }
 
+    isDark: effectiveModel ? effectiveModel.dark : ColorPalette.dark
     enabled: effectiveModel ? effectiveModel.strip.playPauseEnabled !== false : true
     onClicked: if (effectiveModel) effectiveModel.togglePlayPause()
 
@@ -37,7 +38,7 @@ RoundedButtonStyle {
                 name: modelData
                 pointSize: button.compactMode ? 27 : 29
                 weight: "medium"
-                color: button.effectiveModel ? button.effectiveModel.primaryColor : ColorPalette.color("OrvanePrimaryColor")
+                color: button.effectiveModel ? button.effectiveModel.primaryColor : ColorPalette.colorFor("OrvanePrimaryColor", button.isDark)
                 // The glyph may reach past the 20-point frame, as a symbol does.
                 width: pointSize
                 height: pointSize

@@ -9,10 +9,12 @@ RoundedButtonStyle {
     property MediaPlayerModel model
     readonly property var s: model ? model.strip : ({})
     readonly property bool normal: s.isNormalSpeed === true
-    readonly property color accent: model ? model.primaryColor : ColorPalette.color("OrvanePrimaryColor")
-    readonly property color tint: normal ? Qt.rgba(ColorPalette.systemGray.r, ColorPalette.systemGray.g, ColorPalette.systemGray.b, 0.8)
+    readonly property color accent: model ? model.primaryColor : ColorPalette.colorFor("OrvanePrimaryColor", isDark)
+    readonly property color gray: ColorPalette.colorFor("SystemGray", isDark)
+    readonly property color tint: normal ? Qt.rgba(gray.r, gray.g, gray.b, 0.8)
                                          : accent
     property color shownTint: tint
+    isDark: model ? model.dark : ColorPalette.dark
     ModelAnimation on shownTint { to: button.tint; animation: Motion.spring(0.5, 1.0) }
 
     onClicked: if (model) model.cyclePlaybackSpeed()

@@ -15,7 +15,7 @@ Item {
     property string blendMode: "normal"
     property bool centerMarqueeText: false
     property bool compactMode: false
-    property color titleSymbolColor: Qt.rgba(ColorPalette.systemGray.r, ColorPalette.systemGray.g, ColorPalette.systemGray.b, 0.85)
+    property color titleSymbolColor: Qt.rgba(gray.r, gray.g, gray.b, 0.85)
     // A number, or undefined for none (the row follows the notch's width).
     property var fixedProgressSectionWidth: undefined
     property bool showsControlHoverEffect: true
@@ -31,6 +31,9 @@ Item {
     property string colorScheme: ""
 
     readonly property alias model: playerModel
+    // The appearance the whole player draws in: the forced scheme, else the system's.
+    readonly property bool dark: playerModel.dark
+    readonly property color gray: ColorPalette.colorFor("SystemGray", dark)
     readonly property real artworkSide: compactMode ? 55 : 56
     readonly property real buttonCornerRadius: compactMode ? 13.5 : 16
     readonly property real topPadding: hasExpand ? 18 : 16
@@ -115,7 +118,7 @@ Item {
                                     name: "music.note"
                                     pointSize: 21.5
                                     weight: "semibold"
-                                    color: Qt.rgba(ColorPalette.systemGray.r, ColorPalette.systemGray.g, ColorPalette.systemGray.b, 0.425)
+                                    color: Qt.rgba(player.gray.r, player.gray.g, player.gray.b, 0.425)
                                 }
                             }
                             ArtworkTransition {
@@ -297,6 +300,7 @@ Item {
                         VerticalVolumeSlider {
                             objectName: "volumeSlider"
                             anchors.fill: parent
+                            isDark: player.dark
                             value: player.vol.value !== undefined ? player.vol.value : 0
                             lower: 0
                             upper: 1

@@ -176,13 +176,16 @@ QString MediaPlayerModel::form() const
     return m_hasTranslucency ? QStringLiteral("translucent") : QStringLiteral("full");
 }
 
+bool MediaPlayerModel::isDark() const
+{
+    if (m_colorScheme == QLatin1String("dark")) return true;
+    if (m_colorScheme == QLatin1String("light")) return false;
+    return Palette::shared().isDark();
+}
+
 QColor MediaPlayerModel::primaryColor() const
 {
-    const Palette& palette = Palette::shared();
-    const bool dark = m_colorScheme == QLatin1String("dark")    ? true
-                      : m_colorScheme == QLatin1String("light") ? false
-                                                                 : palette.isDark();
-    return palette.colorFor(QStringLiteral("OrvanePrimaryColor"), m_hasExpand || dark);
+    return Palette::shared().colorFor(QStringLiteral("OrvanePrimaryColor"), m_hasExpand || isDark());
 }
 
 void MediaPlayerModel::recompute()

@@ -50,6 +50,9 @@ class MediaPlayerModel : public QObject {
     Q_PROPERTY(QString colorScheme READ colorScheme WRITE setColorScheme NOTIFY inputsChanged)
     // The form's name for the simulator: "full", "compact" or "translucent".
     Q_PROPERTY(QString form READ form NOTIFY inputsChanged)
+    // The appearance every colour of the player is drawn for: the forced scheme,
+    // else the system's. Views read named colours as ColorPalette.colorFor(name, dark).
+    Q_PROPERTY(bool dark READ isDark NOTIFY appearanceChanged)
     // "OrvanePrimaryColor" as this player draws it: the notch is always dark;
     // elsewhere the appearance decides.
     Q_PROPERTY(QColor primaryColor READ primaryColor NOTIFY appearanceChanged)
@@ -111,6 +114,7 @@ public:
     void setColorScheme(const QString& value) { setInput(m_colorScheme, value); }
     void setHasStripSnapshot(bool value) { setInput(m_hasStripSnapshot, value); }
     QString form() const;
+    bool isDark() const;
     QColor primaryColor() const;
 
     QVariantMap artwork() const { return m_artwork.value(); }

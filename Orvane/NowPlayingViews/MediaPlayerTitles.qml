@@ -19,8 +19,10 @@ Item {
     readonly property real lineSpacing: compactMode ? 1.5 : 0.5
     readonly property real offsetX: compactMode ? -2 : (centerMarqueeText ? -11 : 0)
     readonly property int alignment: centerMarqueeText ? Qt.AlignHCenter : Qt.AlignLeft
-    readonly property color grey55: Qt.rgba(ColorPalette.systemGray.r, ColorPalette.systemGray.g, ColorPalette.systemGray.b, 0.55)
-    readonly property color grey85: Qt.rgba(ColorPalette.systemGray.r, ColorPalette.systemGray.g, ColorPalette.systemGray.b, 0.85)
+    readonly property bool dark: model ? model.dark : ColorPalette.dark
+    readonly property color gray: ColorPalette.colorFor("SystemGray", dark)
+    readonly property color grey55: Qt.rgba(gray.r, gray.g, gray.b, 0.55)
+    readonly property color grey85: Qt.rgba(gray.r, gray.g, gray.b, 0.85)
     readonly property real cycleTime: t.cycleTime !== undefined ? t.cycleTime : 0
     readonly property var titleKey: t.hasTitle ? "t" + t.displayTitle : (t.isPlaying ? "p1" : "p0")
 
@@ -63,7 +65,7 @@ Item {
                         text: parent.isTitle ? parent.key.substring(1) : ""
                         textSize: 13.5
                         textWeight: Font.DemiBold
-                        textColor: block.model ? block.model.primaryColor : ColorPalette.color("OrvanePrimaryColor")
+                        textColor: block.model ? block.model.primaryColor : ColorPalette.colorFor("OrvanePrimaryColor", block.dark)
                         kerning: 0.05
                         isCentered: block.centerMarqueeText
                         leadingSymbolSize: 13

@@ -11,6 +11,8 @@ Item {
     property MediaPlayerModel model
     property string blendMode: "normal"
     readonly property var progress: model ? model.progress : ({})
+    readonly property bool dark: model ? model.dark : ColorPalette.dark
+    readonly property color gray: ColorPalette.colorFor("SystemGray", dark)
     property real width_: progress.width !== undefined ? progress.width : 1
 
     implicitWidth: width_
@@ -37,6 +39,7 @@ Item {
             songChangeToken: section.progress.songChangeToken !== undefined ? section.progress.songChangeToken : 0
             fillColors: section.progress.fillColors !== undefined ? section.progress.fillColors : []
             disableGradient: section.progress.disableGradient !== false
+            accentColor: ColorPalette.colorFor("OrvanePrimaryColor", section.dark)
             onValueEdited: (v) => section.model.progressValueEdited(v)
             onEditingChanged: (editing) => section.model.progressEditingChanged(editing)
         }
@@ -55,7 +58,7 @@ Item {
                 width: parent.width
                 height: 6
                 radius: 3
-                color: Qt.rgba(ColorPalette.systemGray.r, ColorPalette.systemGray.g, ColorPalette.systemGray.b, 0.25)
+                color: Qt.rgba(section.gray.r, section.gray.g, section.gray.b, 0.25)
                 layer.enabled: true
                 layer.effect: OpacityMask {
                     maskSource: LinearGradient {
@@ -80,7 +83,7 @@ Item {
                 font.pixelSize: 11   // 10.5 points, rounded to whole pixels
                 font.weight: Font.DemiBold
                 font.letterSpacing: 0.1
-                color: Qt.rgba(ColorPalette.systemGray.r, ColorPalette.systemGray.g, ColorPalette.systemGray.b, 0.65)
+                color: Qt.rgba(section.gray.r, section.gray.g, section.gray.b, 0.65)
             }
         }
     }

@@ -14,10 +14,12 @@ Item {
     property var fillColors: []
     property bool disableGradient: false
     property real trackHeight: 5
+    // The labels and the fill while dragging.
+    property color accentColor: ColorPalette.colorFor("OrvanePrimaryColor", ColorPalette.dark)
     signal valueEdited(real value)
     signal editingChanged(bool editing)
     readonly property alias model: slider
-    readonly property color labelColor: slider.isDragging ? ColorPalette.color("OrvanePrimaryColor")
+    readonly property color labelColor: slider.isDragging ? root.accentColor
                                                          : Qt.rgba(0.5, 0.5, 0.5, 0.8)
     implicitHeight: Math.max(trackSlot.height, elapsed.implicitHeight)
 
@@ -29,6 +31,7 @@ Item {
         songChangeToken: root.songChangeToken
         fillColors: root.fillColors
         disableGradient: root.disableGradient
+        accentColor: root.accentColor
         measuredTrackWidth: trackSlot.width
         onValueWritten: (v) => root.valueEdited(v)
         onEditingChanged: (editing) => root.editingChanged(editing)

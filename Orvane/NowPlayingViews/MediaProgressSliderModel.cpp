@@ -93,6 +93,18 @@ void MediaProgressSliderModel::setDisableGradient(bool on)
     emit colorsChanged();
 }
 
+QColor MediaProgressSliderModel::accentColor() const
+{
+    return m_accentColor.isValid() ? m_accentColor : Palette::shared().color(QStringLiteral("OrvanePrimaryColor"));
+}
+
+void MediaProgressSliderModel::setAccentColor(const QColor& color)
+{
+    if (color == m_accentColor) return;
+    m_accentColor = color;
+    emit colorsChanged();
+}
+
 void MediaProgressSliderModel::setDragging(bool dragging)
 {
     dragging = dragging && hasValidRange();
@@ -164,7 +176,7 @@ QColor MediaProgressSliderModel::treated(const QColor& color) const
 QColor MediaProgressSliderModel::primaryFillColor() const
 {
     if (!m_fillColors.isEmpty()) return treated(m_fillColors.first().value<QColor>());
-    if (m_isDragging) return Palette::shared().color(QStringLiteral("OrvanePrimaryColor"));
+    if (m_isDragging) return accentColor();
     return QColor::fromRgbF(0.5f, 0.5f, 0.5f, 0.8f);
 }
 

@@ -28,6 +28,8 @@ class MediaProgressSliderModel : public QObject, public QQmlParserStatus {
     Q_PROPERTY(int songChangeToken READ songChangeToken WRITE setSongChangeToken NOTIFY songChangeTokenChanged)
     Q_PROPERTY(QVariantList fillColors READ fillColors WRITE setFillColors NOTIFY colorsChanged)
     Q_PROPERTY(bool disableGradient READ disableGradient WRITE setDisableGradient NOTIFY colorsChanged)
+    // The fill while dragging without artwork colours; unset: "OrvanePrimaryColor" in the system appearance.
+    Q_PROPERTY(QColor accentColor READ accentColor WRITE setAccentColor NOTIFY colorsChanged)
     Q_PROPERTY(bool isDragging READ isDragging WRITE setDragging NOTIFY isDraggingChanged)
     Q_PROPERTY(double measuredTrackWidth READ measuredTrackWidth WRITE setMeasuredTrackWidth NOTIFY stateChanged)
     Q_PROPERTY(double displayedProgress READ displayedProgress NOTIFY stateChanged)
@@ -66,6 +68,8 @@ public:
     void setFillColors(const QVariantList& colors);
     bool disableGradient() const { return m_disableGradient; }
     void setDisableGradient(bool on);
+    QColor accentColor() const;
+    void setAccentColor(const QColor& color);
     bool isDragging() const { return m_isDragging; }
     // The scrub gesture's state: true only over a valid range.
     void setDragging(bool dragging);
@@ -123,6 +127,7 @@ private:
     int m_songChangeToken = 0;
     QVariantList m_fillColors;
     bool m_disableGradient = false;
+    QColor m_accentColor;
     bool m_isDragging = false;
 
     double m_localRealProgress = 0;

@@ -3,15 +3,22 @@
 // unlock plays its sound, fades the layer and takes the panel and activity away.
 #include "e2e/AppProcess.h"
 
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTest>
+
+#include <algorithm>
 
 namespace {
 const QString kScreens = QStringLiteral(
     R"([{"uuid":"37D8832A-2D66-02CA-B9F7-8F30A301B230","name":"Built-in","frame":[0,0,1512,982],"builtIn":true,)"
     R"("main":true,"notch":{"safeAreaTop":38,"leftWidth":662,"rightWidth":662}},)"
     R"({"uuid":"5E8F1A20-4B3C-4D2E-9F10-AA11BB22CC33","name":"Side","frame":[1512,0,1920,1080],"main":false}])");
+
+const QString kMainScreen = QStringLiteral(
+    R"([{"uuid":"37D8832A-2D66-02CA-B9F7-8F30A301B230","name":"Built-in","frame":[0,0,1512,982],"builtIn":true,)"
+    R"("main":true,"notch":{"safeAreaTop":38,"leftWidth":662,"rightWidth":662}}])");
 
 const QString kAirPods = QStringLiteral(
     R"({"uid":"aa-bb-cc-dd-ee-ff:output","name":"AirPods Pro","transport":"bluetooth","modelUID":"2014 004c",)"
@@ -34,6 +41,37 @@ QJsonArray lockWindows(AppProcess& app)
     for (const auto& w : app.state().value("windows").toArray())
         if (w.toObject().value("kind").toString() == "lockScreen" && w.toObject().value("visible").toBool()) list.append(w);
     return list;
+}
+QString playingTrack()
+{
+    return QStringLiteral(R"({"bundleIdentifier":"org.example.Player","title":"Evening Tide","artist":"The Stand-ins",)"
+                          R"("album":"Record","duration":215,"elapsed":64,"rate":1,"playing":true,"artwork":"%1","pid":4242})")
+        .arg(bandedCoverBase64(QColor("#ff6482"), QColor("#5e5ce6"), 60));
+}
+void lock(AppProcess& app)
+{
+    app.call("SetSessionLocked", {true});
+    app.call("PostDistributedNotification", {"com.apple.screenIsLocked", ""});
+    app.call("PostDistributedNotification", {"com.apple.screenLockUIIsShown", ""});
+    app.advance(2);
+}
+void unlock(AppProcess& app)
+{
+    app.call("SetSessionLocked", {false});
+    app.call("PostDistributedNotification", {"com.apple.screenIsUnlocked", ""});
+    app.advance(2);
+}
+// The lock card's player frames (screen points, origin bottom-left).
+QJsonObject lockPlayerFrames(AppProcess& app)
+{
+    for (const auto& p : app.state().value("mediaPlayers").toArray())
+        if (p.toObject().value("form").toString() == "translucent") return p.toObject().value("frames").toObject();
+    return {};
+}
+QRectF rectOf(const QJsonValue& frame)
+{
+    const QJsonArray f = frame.toArray();
+    return QRectF(f[0].toDouble(), f[1].toDouble(), f[2].toDouble(), f[3].toDouble());
 }
 int unlockSounds(AppProcess& app)
 {
@@ -101,6 +139,58 @@ private slots:
         app.advance(0.32);   // 0.475 s after the unlock, nothing to restore
         QCOMPARE(liveActivity(app), "none");
         QVERIFY(!app.screenshot(QStringLiteral("lock-screen-unlocked.png")).isNull());
+    }
+
+    // The glass card over a near-white and over a dark wallpaper: the light scheme
+    // draws the player's title dark, the dark one light, and the card's rounded
+    // corners show the screen beneath while the middle of its edges is glass.
+    void glassCardFollowsTheWallpaper()
+    {
+        constexpr double top = 982;
+        AppProcess app({"ORVANE_SIM_SCREENS=" + kMainScreen, "ORVANE_SIM_SYSTEM_VERSION=26.0"});
+        QVERIFY2(app.startPastOnboarding(), qPrintable(app.output()));
+        QTRY_VERIFY_WITH_TIMEOUT(app.state().value("helper").toObject().value("observing").toBool(), 15000);
+        app.call("SetNowPlaying", {playingTrack()});
+        QTRY_VERIFY_WITH_TIMEOUT(!app.state().value("nowPlaying").toObject().value("artwork").isNull(), 10000);
+        app.advance(3);
+
+        struct Scene { const char* wallpaper; bool nearlyWhite; const char* picture; };
+        for (const Scene& scene : {Scene{"#fbfbfb", true, "lock-card-glass-light.png"},
+                                   Scene{"#1d2733", false, "lock-card-glass-dark.png"}}) {
+            app.call("SetWallpaper", {QStringLiteral(R"({"color":"%1"})").arg(scene.wallpaper)});
+            lock(app);
+            QCOMPARE(lockState(app).value("isWallpaperNearlyWhite").toBool(), scene.nearlyWhite);
+            const QJsonObject frames = lockPlayerFrames(app);
+            QVERIFY2(!frames.isEmpty(), QJsonDocument(app.state().value("mediaPlayers").toArray()).toJson());
+            const QImage shot = app.screenshot(QString::fromLatin1(scene.picture).replace("card", "screen"));
+            QVERIFY(!shot.isNull());
+            const double scale = shot.height() / top;
+            // The card: 18 points left of the artwork, 16 above it, 345 wide.
+            const QRectF art = rectOf(frames.value("artwork"));
+            const QRectF play = rectOf(frames.value("playPause"));
+            const double left = art.left() - 18, cardTop = art.bottom() + 16, bottom = play.top() - 14;
+            const QRect crop(int((left - 8) * scale), int((top - cardTop - 8) * scale), int((345 + 16) * scale),
+                             int((cardTop - bottom + 16) * scale));
+            QVERIFY(shot.copy(crop).save(artifactPath(QString::fromLatin1(scene.picture))));
+
+            auto at = [&](double x, double y) { return shot.pixelColor(int(x * scale), int((top - y) * scale)); };
+            const QColor screen = at(left - 4, cardTop - 2);
+            QCOMPARE(at(left + 2, cardTop - 2), screen);                  // a corner lets the screen through
+            QVERIFY(at(left + 345 / 2.0, cardTop - 2) != screen);          // the edge's middle is glass
+            const int glass = at(left + 345 / 2.0, cardTop - 6).lightness();
+            // The darkest and the lightest pixel of the titles, against the glass beside them.
+            const QRectF title = rectOf(frames.value("title"));
+            int darkest = 255, lightest = 0;
+            for (double y = title.top() + 2; y < title.bottom() - 2; y += 0.5)
+                for (double x = title.left() + 2; x < title.left() + 60; x += 0.5) {
+                    darkest = std::min(darkest, at(x, y).lightness());
+                    lightest = std::max(lightest, at(x, y).lightness());
+                }
+            const QString seen = QStringLiteral("darkest %1, lightest %2, glass %3").arg(darkest).arg(lightest).arg(glass);
+            if (scene.nearlyWhite) QVERIFY2(darkest < glass - 40 && lightest < glass + 40, qPrintable(seen));
+            else QVERIFY2(lightest > glass + 40 && darkest > glass - 40, qPrintable(seen));
+            unlock(app);
+        }
     }
 
     void badArgumentsAreRefused()

@@ -46,8 +46,11 @@ Item {
     ModelAnimation on shownFill { id: fillAnimation }
     Component.onCompleted: fillAnimation.snapTo(model.fillProgress)
 
-    readonly property color accent: ColorPalette.color("OrvanePrimaryColor")
-    readonly property color restIconColor: Qt.rgba(ColorPalette.systemGray.r, ColorPalette.systemGray.g, ColorPalette.systemGray.b, 0.6)
+    // The appearance it draws in; a host with a scheme of its own sets it.
+    property bool isDark: ColorPalette.dark
+    readonly property color gray: ColorPalette.colorFor("SystemGray", isDark)
+    readonly property color accent: ColorPalette.colorFor("OrvanePrimaryColor", isDark)
+    readonly property color restIconColor: Qt.rgba(gray.r, gray.g, gray.b, 0.6)
 
     // An end icon: tinted while pressed or while the track is dragged, a tap steps.
     component EndIcon: Item {
@@ -116,7 +119,7 @@ Item {
                         width: 18
                         height: 3.3
                         radius: 1.65
-                        color: ColorPalette.dark ? "#1e1e1e" : "#f2f2f2"
+                        color: root.isDark ? "#1e1e1e" : "#f2f2f2"
                         transform: [Scale { xScale: slash.reveal }, Rotation { angle: 45; origin.x: 9; origin.y: 1.65 }]
                     }
                     Rectangle {
@@ -140,9 +143,9 @@ Item {
 
             property real shownThickness: model.isActive ? 1.5 * root.thickness : root.thickness
             ModelAnimation on shownThickness { to: model.isActive ? 1.5 * root.thickness : root.thickness; animation: Motion.spring(0.45, 1.0) }
-            property color fillColor: model.isActive ? root.accent : Qt.rgba(ColorPalette.systemGray.r, ColorPalette.systemGray.g, ColorPalette.systemGray.b, 0.8)
+            property color fillColor: model.isActive ? root.accent : Qt.rgba(root.gray.r, root.gray.g, root.gray.b, 0.8)
             ModelAnimation on fillColor {
-                to: model.isActive ? root.accent : Qt.rgba(ColorPalette.systemGray.r, ColorPalette.systemGray.g, ColorPalette.systemGray.b, 0.8)
+                to: model.isActive ? root.accent : Qt.rgba(root.gray.r, root.gray.g, root.gray.b, 0.8)
                 animation: Motion.spring(0.45, 1.0)
             }
 
@@ -155,7 +158,7 @@ Item {
                     objectName: "rail"
                     anchors.fill: parent
                     radius: height / 2
-                    color: Qt.rgba(ColorPalette.systemGray.r, ColorPalette.systemGray.g, ColorPalette.systemGray.b, 0.25)
+                    color: Qt.rgba(root.gray.r, root.gray.g, root.gray.b, 0.25)
                 }
                 AnimatableProgress {
                     id: fillShape

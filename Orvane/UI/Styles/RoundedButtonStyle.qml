@@ -25,7 +25,7 @@ T.AbstractButton {
         text: control.text
         textFormat: Text.PlainText
         font: control.font
-        color: ColorPalette.primary
+        color: ColorPalette.colorFor("PrimaryLabel", control.isDark)
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
     }
@@ -37,8 +37,8 @@ T.AbstractButton {
             objectName: "hoverFill"
             anchors.fill: parent
             radius: control.cornerRadius
-            fillColor: Qt.rgba(ColorPalette.systemGray.r, ColorPalette.systemGray.g, ColorPalette.systemGray.b,
-                               StyleRules.hoverFillOpacity(control.isDark))
+            readonly property color gray: ColorPalette.colorFor("SystemGray", control.isDark)
+            fillColor: Qt.rgba(gray.r, gray.g, gray.b, StyleRules.hoverFillOpacity(control.isDark))
             ModelAnimation on opacity { id: hoverMotion; to: 0 }
         }
     }

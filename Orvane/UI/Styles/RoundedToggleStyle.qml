@@ -12,6 +12,8 @@ Item {
     property bool isOn: false
     property real cornerRadius: 16
     property bool showsHoverEffect: false
+    // The appearance the plate is drawn for; a host with a scheme of its own sets it.
+    property bool isDark: ColorPalette.dark
     // Off: presses and hovers pass to whatever lies beneath, and the look stays.
     property bool allowsHitTesting: true
     default property alias label: holder.data
@@ -32,7 +34,7 @@ Item {
         objectName: "plate"
         anchors.fill: parent
         radius: root.cornerRadius
-        fillColor: ColorPalette.quaternary
+        fillColor: ColorPalette.colorFor("QuaternaryLabel", root.isDark)
         ModelAnimation on opacity { id: plateMotion; to: 0 }
     }
     Item {

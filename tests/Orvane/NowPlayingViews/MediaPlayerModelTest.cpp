@@ -347,14 +347,18 @@ private slots:
         PlayerScene s;
         Palette::shared().setDark(false);
         const QColor light = s.model->primaryColor();
+        QVERIFY(!s.model->isDark());
         s.model->setColorScheme(QStringLiteral("dark"));
+        QVERIFY(s.model->isDark());
         const QColor dark = s.model->primaryColor();
         QVERIFY(dark != light);
         QCOMPARE(dark, Palette::shared().colorFor(QStringLiteral("OrvanePrimaryColor"), true));
         Palette::shared().setDark(true);
         s.model->setColorScheme(QStringLiteral("light"));
+        QVERIFY(!s.model->isDark());
         QCOMPARE(s.model->primaryColor(), light);
         s.model->setColorScheme(QString());
+        QVERIFY(s.model->isDark());
         QCOMPARE(s.model->primaryColor(), dark);
     }
 };

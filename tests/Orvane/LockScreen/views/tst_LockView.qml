@@ -104,6 +104,72 @@ Rectangle {
             compare(view.opacity, 0)
         }
 
+        // Each look's layers: the glass look clips the whole card to its continuous
+        // rounded outline, the frosted one its backdrop; legacy, clear and frosted
+        // saturate the backdrop. A white sheet laid on the backdrop shows where
+        // the outline cuts: a corner pixel shows the wallpaper, the middle of
+        // the top edge is white.
+        function test_lookLayers_data() {
+            return [
+                { tag: "legacy", state: { systemMajor: 15 }, cornerClear: false, saturates: true },
+                { tag: "glass", state: { style: "glass" }, cornerClear: true, saturates: false },
+                { tag: "clear", state: { style: "clear" }, cornerClear: false, saturates: true },
+                { tag: "frosted", state: { style: "frosted" }, cornerClear: true, saturates: true },
+            ]
+        }
+        function test_lookLayers(data) {
+            testHelper.setTrack("Evening Tide", "The Stand-ins")
+            const state = { mediaIsHidden: false }
+            for (const k in data.state) state[k] = data.state[k]
+            const view = make(state)
+            const card = findChild(view, "nowPlayingSlot").currentItem
+            compare(card.look.kind, data.tag)
+            const body = findChild(card, "cardBody")
+            const backdrop = findChild(card, "cardBackdrop")
+            compare(body.layer.enabled, data.tag === "glass")
+            compare(backdrop.layer.enabled, data.saturates)
+            compare(backdrop.saturation, data.saturates ? 1.05 : 1)
+
+            createTemporaryQmlObject("import QtQuick; Rectangle { anchors.fill: parent; color: \"white\" }", backdrop)
+            testHelper.advance(0.1)
+            waitForRendering(top)
+            const image = grabImage(top)
+            const origin = body.mapToItem(top, 0, 0)
+            const x0 = Math.round(origin.x), y0 = Math.round(origin.y)
+            const outside = [image.red(x0 - 4, y0 + 2), image.green(x0 - 4, y0 + 2), image.blue(x0 - 4, y0 + 2)]
+            const corner = [image.red(x0 + 2, y0 + 2), image.green(x0 + 2, y0 + 2), image.blue(x0 + 2, y0 + 2)]
+            const cornerIsWallpaper = corner.every((c, i) => Math.abs(c - outside[i]) <= 3)
+            compare(cornerIsWallpaper, data.cornerClear, "corner " + corner + " wallpaper " + outside)
+            const mid = Math.round(x0 + body.width / 2)
+            verify(image.red(mid, y0 + 2) > 0xe0 && image.blue(mid, y0 + 2) > 0xe0,
+                   "edge " + image.red(mid, y0 + 2) + "," + image.blue(mid, y0 + 2))
+        }
+
+        // The glass and clear looks force the wallpaper's scheme on the whole
+        // player, whatever the system appearance.
+        function test_lookSchemeColoursThePlayer_data() {
+            return [
+                { tag: "light over a dark appearance", style: "glass", nearlyWhite: true, systemDark: true },
+                { tag: "dark over a light appearance", style: "clear", nearlyWhite: false, systemDark: false },
+            ]
+        }
+        function test_lookSchemeColoursThePlayer(data) {
+            const wasDark = ColorPalette.dark
+            testHelper.setDark(data.systemDark)
+            testHelper.setTrack("Evening Tide", "The Stand-ins")
+            const view = make({ mediaIsHidden: false, style: data.style, nearlyWhite: data.nearlyWhite })
+            const card = findChild(view, "nowPlayingSlot").currentItem
+            const player = findChild(card, "lockPlayer")
+            const dark = !data.nearlyWhite
+            compare(player.colorScheme, dark ? "dark" : "light")
+            compare(player.dark, dark)
+            compare(findChild(player, "titleMarquee").textColor, ColorPalette.colorFor("OrvanePrimaryColor", dark))
+            compare(player.titleSymbolColor, ColorPalette.colorFor("OrvanePrimaryColor", dark))
+            compare(findChild(player, "progressSlider").accentColor, ColorPalette.colorFor("OrvanePrimaryColor", dark))
+            compare(findChild(findChild(player, "output"), "plate").fillColor, ColorPalette.colorFor("QuaternaryLabel", dark))
+            testHelper.setDark(wasDark)
+        }
+
         function test_picture() {
             testHelper.setTrack("Evening Tide", "The Stand-ins")
             const view = make({

@@ -159,6 +159,33 @@ Item {
             Settings.controlChoice = "shuffle"
         }
 
+        // A forced scheme colours every row in place of the system appearance;
+        // without one (the notch's players) the system's stands.
+        function test_colorSchemeReachesEveryRow_data() {
+            return [
+                { tag: "light forced", scheme: "light", systemDark: true, dark: false },
+                { tag: "dark forced", scheme: "dark", systemDark: false, dark: true },
+                { tag: "system dark", scheme: "", systemDark: true, dark: true },
+                { tag: "system light", scheme: "", systemDark: false, dark: false },
+            ]
+        }
+        function test_colorSchemeReachesEveryRow(data) {
+            const wasDark = ColorPalette.dark
+            testHelper.setDark(data.systemDark)
+            const player = createTemporaryObject(translucentScene, top, { colorScheme: data.scheme })
+            testHelper.runPending()
+            compare(player.model.dark, data.dark)
+            const primary = ColorPalette.colorFor("OrvanePrimaryColor", data.dark)
+            compare(findChild(player, "titlesBeside").dark, data.dark)
+            compare(player.model.primaryColor, primary)
+            compare(findChild(player, "progressSlider").accentColor, primary)
+            for (const name of ["previous", "next", "playPause", "speedButton", "extraButton", "output"])
+                compare(findChild(player, name).isDark, data.dark, name)
+            compare(findChild(findChild(player, "output"), "plate").fillColor,
+                    ColorPalette.colorFor("QuaternaryLabel", data.dark))
+            testHelper.setDark(wasDark)
+        }
+
         function test_progressWidthFollowsTheInput() {
             const player = createTemporaryObject(translucentScene, top)
             player.fixedProgressSectionWidth = 0
