@@ -166,29 +166,26 @@ private slots:
         QVERIFY2(app.startPastOnboarding(), qPrintable(app.output()));
         // The shade of the backdrop panel reaches farther than the shadow: only the shadow is measured here.
         app.call("WriteSetting", {QStringLiteral("progressiveBlur"), QStringLiteral("false")});
-        // A slow build (the sanitizers) can take a picture before the frame that
-        // draws the shadow reaches the screen, so the picture of each moment is
-        // taken again, in real time with virtual time held, until it settles.
+        // Each moment's picture is taken again until it settles (AppProcess::screenshotShowing).
         const auto shadowed = [&](const QString& name) -> QString {
             QString fault;
-            for (int attempt = 0; attempt < 10; ++attempt) {
-                if (attempt > 0) QTest::qWait(200);
-                const QImage image = app.screenshot(name);
-                if (image.isNull()) return QStringLiteral("no picture");
+            const QImage image = app.screenshotShowing(name, [&](const QImage& picture) {
                 // The picture has the screen's scale; the lowest dark pixel of the centre
                 // column (above any shadow) is the body's bottom edge.
-                const double scale = image.height() / kTop;
+                const double scale = picture.height() / kTop;
                 const int x = int(kCentre * scale);
                 int bottom = int(300 * scale);
-                while (bottom > 0 && QColor(image.pixel(x, bottom)).lightness() >= 30) --bottom;
-                const QColor near(image.pixel(x, bottom + int(3 * scale)));
-                const QColor far(image.pixel(x, bottom + int(60 * scale)));
+                while (bottom > 0 && QColor(picture.pixel(x, bottom)).lightness() >= 30) --bottom;
+                const QColor near(picture.pixel(x, bottom + int(3 * scale)));
+                const QColor far(picture.pixel(x, bottom + int(60 * scale)));
                 if (bottom <= int(30 * scale)) fault = QStringLiteral("no body");
                 else if (near.lightness() >= 120) fault = QStringLiteral("no shadow: ") + near.name();
                 else if (far != QColor(128, 128, 128)) fault = QStringLiteral("shadow too far: ") + far.name();
-                else return {};
-            }
-            return name + QStringLiteral(": ") + fault;
+                else fault.clear();
+                return fault.isEmpty();
+            });
+            if (image.isNull()) return QStringLiteral("no picture");
+            return fault.isEmpty() ? QString() : name + QStringLiteral(": ") + fault;
         };
         app.call("MovePointer", {kCentre, kTop - 10});
         app.advance(1);

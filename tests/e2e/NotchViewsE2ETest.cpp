@@ -113,7 +113,9 @@ private slots:
         app.call("ShowNotification", {QStringLiteral("didChangeVolume"), kBuiltIn, 1.5});
         app.advance(0.6);
         QCOMPARE(notchOf(app, kBuiltIn).value("notification").toString(), QStringLiteral("didChangeVolume"));
-        const QImage volume = app.screenshot(QStringLiteral("hud-volume.png"));
+        const QImage volume = app.screenshotShowing(QStringLiteral("hud-volume.png"), [](const QImage& image) {
+            return isDark(image, 756 - 110, 982 - 6) && isDark(image, 756 + 110, 982 - 6);
+        });
         QVERIFY(!volume.isNull());
         // The HUD widens the notch beyond the camera housing on both sides...
         QVERIFY(isDark(volume, 756 - 110, 982 - 6));
@@ -130,7 +132,9 @@ private slots:
         app.call("ShowNotification", {QStringLiteral("didChangeBrightness"), kBuiltIn, 1.5});
         app.advance(0.6);
         QCOMPARE(notchOf(app, kBuiltIn).value("notification").toString(), QStringLiteral("didChangeBrightness"));
-        const QImage brightness = app.screenshot(QStringLiteral("hud-brightness.png"));
+        const QImage brightness = app.screenshotShowing(QStringLiteral("hud-brightness.png"), [](const QImage& image) {
+            return hasLightPixel(image, QRectF(756 - 150, 982 - 32, 50, 30));
+        });
         QVERIFY(!brightness.isNull());
         QVERIFY(hasLightPixel(brightness, QRectF(756 - 150, 982 - 32, 50, 30)));
 
