@@ -15,7 +15,7 @@ bash "$root/scripts/install-deps.sh"
 # sanitizers' checks are woven in (empty optionals compared); the checked and
 # Release builds keep that warning as an error.
 flags="-O1 -g1 -fno-omit-frame-pointer -fsanitize=address,undefined -Wno-maybe-uninitialized"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORVANE_LIBRARY_TYPE=SHARED \
   -DCMAKE_CXX_FLAGS_DEBUG="$flags" -DCMAKE_C_FLAGS_DEBUG="$flags" \
   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
   -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=address,undefined" >/dev/null
@@ -24,7 +24,10 @@ cmake --build "$build" --parallel "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
 reports="$build/sanitizer"
 rm -rf "$reports"
 mkdir -p "$reports"
-export ASAN_OPTIONS="log_path=$reports/asan:detect_leaks=1:detect_stack_use_after_return=0"
+# The libraries are shared here, and the test-keyed installer builds carry their own
+# build of the installer in place of the library's, which ASan reports as a second
+# definition of its globals; the static builds link one or the other.
+export ASAN_OPTIONS="log_path=$reports/asan:detect_leaks=1:detect_stack_use_after_return=0:detect_odr_violation=0"
 export UBSAN_OPTIONS="log_path=$reports/ubsan:print_stacktrace=1:suppressions=$root/scripts/sanitize-undefined.supp"
 # Tests that measure the process's resident size skip that check here.
 export ORVANE_SANITIZED=1
@@ -40,7 +43,7 @@ jobs="${CTEST_PARALLEL_LEVEL:-$(nproc)}"
 # or a test draws through a QML engine (the Quick Test runner included; on Xvfb
 # the GL driver's compiled shaders add allocations from code no module names),
 # only memory errors and undefined behaviour count, not leaks.
-engineLong='^(e2e/|Orvane_Effects/(DummyNotchScreenshot|OutlineShadow)Test$|Orvane_NotchViews/(NotchView|LiveActivities)QuickTest$|Orvane_Onboarding/OnboardingChainTest$|Orvane/.*Quick(Tests|Gallery)$)'
+engineLong='^(e2e/|Orvane_Effects/(DummyNotchScreenshot|OutlineShadow)Test$|Orvane_NotchViews/(NotchView|LiveActivities)QuickTest$|Orvane_Onboarding/OnboardingChainTest$|Orvane/.*Quick(Tests|Gallery)$|Orvane_(Hardware/HardwareScenario|LockScreen/LockController|SettingsWindow/SettingsWindow|Status/FocusManager)Test$)'
 ctest --output-on-failure --parallel "$jobs" -LE benchmark -E "$engineLong" "$@" || status=$?
 ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0" \
   ctest --output-on-failure --parallel "$jobs" -LE benchmark -R "$engineLong" "$@" || status=$?
