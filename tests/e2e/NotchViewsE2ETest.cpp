@@ -118,7 +118,8 @@ private slots:
         });
         QVERIFY(!volume.isNull());
         // The HUD widens the notch beyond the camera housing on both sides...
-        QVERIFY(isDark(volume, 756 - 110, 982 - 6));
+        QVERIFY2(isDark(volume, 756 - 110, 982 - 6),
+                 qPrintable(QJsonDocument(app.state()).toJson() + app.output().right(4000)));
         QVERIFY(isDark(volume, 756 + 110, 982 - 6));
         QVERIFY(!isDark(volume, 756 - 200, 982 - 6));
         // ...and draws in it: the speaker on the left, the half-filled bar on the right.
