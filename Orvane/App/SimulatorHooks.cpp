@@ -168,6 +168,33 @@ bool isLaunched() { return g_launched; }
 
 void stopAdvancing() { g_stopAdvancing = true; }
 
+bool advance(const VirtualTime& vt, double seconds)
+{
+    // Scheduler and view animations move together, one frame at a time, so
+    // that animations started by a task see the time that task ran at.
+    constexpr double frame = 1.0 / 60.0;
+    double left = seconds;
+    while (left > 1e-9) {
+        // A termination signal is seen by the event processing below.
+        if (g_stopAdvancing) return false;
+        const double step = std::min(frame, left);
+        vt.scheduler->advance(step);
+        // Qt starts an animation's timer through two queued calls, one posting the
+        // next: let both land so an animation begun before or in this step moves
+        // with it. Posted events are sent directly, since an Advance runs inside
+        // the delivery of a posted event and the event loop's source for them
+        // reports nothing new for events that were queued behind that one.
+        for (int hop = 0; hop < 2; ++hop) {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        }
+        if (vt.driver) vt.driver->advanceBy(step);
+        left -= step;
+    }
+    vt.scheduler->runUntilIdle();
+    return true;
+}
+
 void install(const VirtualTime& vt)
 {
     auto& control = SimulatorControl::shared();
@@ -185,26 +212,8 @@ void install(const VirtualTime& vt)
             SimulatorControl::fail(QStringLiteral("Advance takes 0 to %1 seconds").arg(longestAdvance));
             return {};
         }
-        // Scheduler and view animations move together, one frame at a time, so
-        // that animations started by a task see the time that task ran at.
-        constexpr double frame = 1.0 / 60.0;
-        double left = seconds;
-        while (left > 1e-9) {
-            // A termination signal is seen by the event processing below.
-            if (g_stopAdvancing) {
-                SimulatorControl::fail(QStringLiteral("Advance stopped: the application is ending"));
-                return {};
-            }
-            const double step = std::min(frame, left);
-            vt.scheduler->advance(step);
-            // Qt starts an animation's timer through queued calls: let those land so
-            // an animation begun by a task in this step moves with this step.
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-            if (vt.driver) vt.driver->advanceBy(step);
-            left -= step;
-        }
-        vt.scheduler->runUntilIdle();
+        if (!advance(vt, seconds))
+            SimulatorControl::fail(QStringLiteral("Advance stopped: the application is ending"));
         return {};
     });
     control.addMethod("Now", "", "s", {}, [](const QVariantList&) -> QVariantList {

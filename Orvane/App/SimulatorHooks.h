@@ -23,6 +23,9 @@ void markLaunched();
 bool isLaunched();
 // The application is ending: an Advance under way stops at its next frame.
 void stopAdvancing();
+// Moves virtual time on by `seconds`, one frame at a time, with every queued call
+// landed before each frame's animation step; false when stopped by stopAdvancing.
+bool advance(const VirtualTime& virtualTime, double seconds);
 
 // The longest Advance, one virtual day; longer would keep the control busy for hours.
 constexpr double longestAdvance = 86400;
