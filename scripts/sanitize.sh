@@ -29,8 +29,7 @@ mkdir -p "$reports"
 # definition of its globals; the static builds link one or the other.
 export ASAN_OPTIONS="log_path=$reports/asan:detect_leaks=1:detect_stack_use_after_return=0:detect_odr_violation=0"
 export UBSAN_OPTIONS="log_path=$reports/ubsan:print_stacktrace=1:suppressions=$root/scripts/sanitize-undefined.supp"
-# Tests that measure the process's resident size skip that check here, and the notch
-# views' HUD pictures are checked in the unsanitized build only.
+# Tests that measure the process's resident size skip that check here.
 export ORVANE_SANITIZED=1
 export LSAN_OPTIONS="suppressions=$root/scripts/sanitize-leaks.supp:print_suppressions=0"
 

@@ -129,17 +129,6 @@ QImage AppProcess::screenshot(const QString& name)
     return QImage(path);
 }
 
-QImage AppProcess::screenshotShowing(const QString& name, const std::function<bool(const QImage&)>& shows)
-{
-    QImage image;
-    for (int attempt = 0; attempt < 10; ++attempt) {
-        if (attempt > 0) QTest::qWait(200);
-        image = screenshot(name);
-        if (image.isNull() || shows(image)) break;
-    }
-    return image;
-}
-
 QString artifactsFolder()
 {
     const QString folder = qEnvironmentVariable("ORVANE_E2E_ARTIFACTS", QDir::temp().filePath(QStringLiteral("orvane-artifacts")));

@@ -6,7 +6,6 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include <functional>
 #include <memory>
 
 // The real Orvane program on the simulated platform with virtual time, driven
@@ -32,10 +31,6 @@ public:
     void advance(double seconds);
     // A Screenshot kept under the build's artifacts folder for review; a null image when it failed.
     QImage screenshot(const QString& name);
-    // A Screenshot taken again (up to ten times, 0.2 s apart in real time with virtual time
-    // held) until `shows` holds for it: a slow build (the sanitizers) can take a picture
-    // before the frame that draws the latest state reaches the screen. The last picture.
-    QImage screenshotShowing(const QString& name, const std::function<bool(const QImage&)>& shows);
 
     QString home() const { return m_home.path(); }
     // Everything the program wrote so far (kept, so a check after a failure message still sees it all).

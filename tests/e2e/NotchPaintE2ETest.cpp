@@ -166,10 +166,10 @@ private slots:
         QVERIFY2(app.startPastOnboarding(), qPrintable(app.output()));
         // The shade of the backdrop panel reaches farther than the shadow: only the shadow is measured here.
         app.call("WriteSetting", {QStringLiteral("progressiveBlur"), QStringLiteral("false")});
-        // Each moment's picture is taken again until it settles (AppProcess::screenshotShowing).
         const auto shadowed = [&](const QString& name) -> QString {
             QString fault;
-            const QImage image = app.screenshotShowing(name, [&](const QImage& picture) {
+            const QImage image = app.screenshot(name);
+            const auto inspect = [&](const QImage& picture) {
                 // The picture has the screen's scale; the lowest dark pixel of the centre
                 // column (above any shadow) is the body's bottom edge.
                 const double scale = picture.height() / kTop;
@@ -182,9 +182,9 @@ private slots:
                 else if (near.lightness() >= 120) fault = QStringLiteral("no shadow: ") + near.name();
                 else if (far != QColor(128, 128, 128)) fault = QStringLiteral("shadow too far: ") + far.name();
                 else fault.clear();
-                return fault.isEmpty();
-            });
+            };
             if (image.isNull()) return QStringLiteral("no picture");
+            inspect(image);
             return fault.isEmpty() ? QString() : name + QStringLiteral(": ") + fault;
         };
         app.call("MovePointer", {kCentre, kTop - 10});

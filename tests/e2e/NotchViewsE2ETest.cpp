@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QImage>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QTest>
 
 namespace {
@@ -102,12 +101,6 @@ private slots:
 
     void volumeAndBrightnessHuds()
     {
-        // Under the sanitizers, with other end-to-end tests beside it, this scene's
-        // picture has shown the closed notch while the state held the volume HUD, and
-        // taking it again did not help; until that is understood it runs in the checked
-        // build only.
-        if (qEnvironmentVariableIsSet("ORVANE_SANITIZED"))
-            QSKIP("the HUD pictures are checked in the unsanitized build");
         AppProcess app({QStringLiteral("ORVANE_SIM_SCREENS=") + kScreens});
         QVERIFY2(app.startPastOnboarding(), qPrintable(app.output()));
         app.call("WriteSetting", {QStringLiteral("enableVolume"), QStringLiteral("true")});
@@ -119,13 +112,10 @@ private slots:
         app.call("ShowNotification", {QStringLiteral("didChangeVolume"), kBuiltIn, 1.5});
         app.advance(0.6);
         QCOMPARE(notchOf(app, kBuiltIn).value("notification").toString(), QStringLiteral("didChangeVolume"));
-        const QImage volume = app.screenshotShowing(QStringLiteral("hud-volume.png"), [](const QImage& image) {
-            return isDark(image, 756 - 110, 982 - 6) && isDark(image, 756 + 110, 982 - 6);
-        });
+        const QImage volume = app.screenshot(QStringLiteral("hud-volume.png"));
         QVERIFY(!volume.isNull());
         // The HUD widens the notch beyond the camera housing on both sides...
-        QVERIFY2(isDark(volume, 756 - 110, 982 - 6),
-                 qPrintable(QJsonDocument(app.state()).toJson() + app.output().right(4000)));
+        QVERIFY(isDark(volume, 756 - 110, 982 - 6));
         QVERIFY(isDark(volume, 756 + 110, 982 - 6));
         QVERIFY(!isDark(volume, 756 - 200, 982 - 6));
         // ...and draws in it: the speaker on the left, the half-filled bar on the right.
@@ -139,9 +129,7 @@ private slots:
         app.call("ShowNotification", {QStringLiteral("didChangeBrightness"), kBuiltIn, 1.5});
         app.advance(0.6);
         QCOMPARE(notchOf(app, kBuiltIn).value("notification").toString(), QStringLiteral("didChangeBrightness"));
-        const QImage brightness = app.screenshotShowing(QStringLiteral("hud-brightness.png"), [](const QImage& image) {
-            return hasLightPixel(image, QRectF(756 - 150, 982 - 32, 50, 30));
-        });
+        const QImage brightness = app.screenshot(QStringLiteral("hud-brightness.png"));
         QVERIFY(!brightness.isNull());
         QVERIFY(hasLightPixel(brightness, QRectF(756 - 150, 982 - 32, 50, 30)));
 
