@@ -4,12 +4,18 @@
 #include <QString>
 #include <QThread>
 
+#include <atomic>
 #include <functional>
 
 class Scheduler;
 
 // A labelled worker thread that runs jobs one at a time, in order, and hands
 // their results back to the main thread through the scheduler.
+//
+// The worker ends with the application object at the latest: a queue of a
+// process-wide service is never destroyed, and its jobs use platform services
+// that are destroyed after main returns. The job under way finishes; later
+// jobs do not run.
 class SerialQueue {
 public:
     explicit SerialQueue(const QString& label, Scheduler* resultsTo = nullptr);
@@ -35,9 +41,13 @@ public:
     // Queues a task on the main thread (through the scheduler given at construction).
     void deliver(std::function<void()> task);
 
+    // Ends the worker thread once the job under way is done; the queue's owner thread only.
+    void stop();
+
 private:
     QString m_label;
     Scheduler* m_resultsTo;
     QThread m_thread;
     QObject* m_worker = nullptr;
+    std::atomic<bool> m_stopping{false};
 };
