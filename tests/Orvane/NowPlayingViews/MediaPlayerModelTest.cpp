@@ -2,10 +2,13 @@
 #include "Orvane/NowPlaying/NowPlayingScene.h"
 
 #include "Orvane/Effects/HapticFeedback.h"
+#include "Orvane/Hardware/SoundManager.h"
 #include "Orvane/Hardware/VolumeManager.h"
 #include "Orvane/NowPlayingViews/MediaPlayerModel.h"
 #include "Orvane/Settings/Palette.h"
+#include "Platform/AudioOutput/AudioOutput.h"
 #include "Platform/Haptics/HapticPerformer.h"
+#include "Platform/SoundOutput/SoundOutput.h"
 #include "Platform/SystemVersion/SystemVersion.h"
 
 #include <QClipboard>
@@ -224,7 +227,10 @@ private slots:
     void volumeWritesWhileDraggingAndOnceAtRelease()
     {
         PlayerScene s;
-        VolumeManager volume;
+        // The scene's own sound manager: the shared one would keep the sound output
+        // of the first scene's platform, which the next scene replaces.
+        SoundManager sounds(s.get<SoundOutput>(), s.scheduler);
+        VolumeManager volume(s.get<AudioOutput>(), *s.settings, s.scheduler, sounds);
         volume.refresh();
         s.model->setServices({s.media.get(), &volume, nullptr, nullptr, nullptr, &s.xpc});
         MediaPlayerModel::Commands commands;
