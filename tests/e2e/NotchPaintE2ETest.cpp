@@ -167,25 +167,20 @@ private slots:
         // The shade of the backdrop panel reaches farther than the shadow: only the shadow is measured here.
         app.call("WriteSetting", {QStringLiteral("progressiveBlur"), QStringLiteral("false")});
         const auto shadowed = [&](const QString& name) -> QString {
-            QString fault;
             const QImage image = app.screenshot(name);
-            const auto inspect = [&](const QImage& picture) {
-                // The picture has the screen's scale; the lowest dark pixel of the centre
-                // column (above any shadow) is the body's bottom edge.
-                const double scale = picture.height() / kTop;
-                const int x = int(kCentre * scale);
-                int bottom = int(300 * scale);
-                while (bottom > 0 && QColor(picture.pixel(x, bottom)).lightness() >= 30) --bottom;
-                const QColor near(picture.pixel(x, bottom + int(3 * scale)));
-                const QColor far(picture.pixel(x, bottom + int(60 * scale)));
-                if (bottom <= int(30 * scale)) fault = QStringLiteral("no body");
-                else if (near.lightness() >= 120) fault = QStringLiteral("no shadow: ") + near.name();
-                else if (far != QColor(128, 128, 128)) fault = QStringLiteral("shadow too far: ") + far.name();
-                else fault.clear();
-            };
             if (image.isNull()) return QStringLiteral("no picture");
-            inspect(image);
-            return fault.isEmpty() ? QString() : name + QStringLiteral(": ") + fault;
+            // The picture has the screen's scale; the lowest dark pixel of the centre
+            // column (above any shadow) is the body's bottom edge.
+            const double scale = image.height() / kTop;
+            const int x = int(kCentre * scale);
+            int bottom = int(300 * scale);
+            while (bottom > 0 && QColor(image.pixel(x, bottom)).lightness() >= 30) --bottom;
+            const QColor near(image.pixel(x, bottom + int(3 * scale)));
+            const QColor far(image.pixel(x, bottom + int(60 * scale)));
+            if (bottom <= int(30 * scale)) return name + QStringLiteral(": no body");
+            if (near.lightness() >= 120) return name + QStringLiteral(": no shadow: ") + near.name();
+            if (far != QColor(128, 128, 128)) return name + QStringLiteral(": shadow too far: ") + far.name();
+            return {};
         };
         app.call("MovePointer", {kCentre, kTop - 10});
         app.advance(1);
