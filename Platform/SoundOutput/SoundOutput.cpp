@@ -1,8 +1,8 @@
 #include "Platform/SoundOutput/SoundOutput.h"
 
 #include "Platform/SoundOutput/QtSoundOutput.h"
+#include "Runtime/Scheduler.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 
 std::unique_ptr<SoundOutput> SoundOutput::create(Platform::Mode mode)
@@ -77,9 +77,9 @@ void RecordingSoundOutput::release(PlayerId player)
 
 double RecordingSoundOutput::currentTime() const
 {
-    static QElapsedTimer timer;
-    if (!timer.isValid()) timer.start();
-    return double(timer.nsecsElapsed()) / 1e9;
+    // The stand-in device keeps the application's time, which is virtual under the
+    // simulator: a start delay then reads the same however slowly the machine runs.
+    return Scheduler::main().now();
 }
 
 quint32 RecordingSoundOutput::createAlert(const QString& name, const QUrl& url, int* status)
