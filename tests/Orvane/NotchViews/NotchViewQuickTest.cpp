@@ -27,7 +27,8 @@ signals:
     void changed();
 };
 
-// Pictures of the views for review, beside the end-to-end screenshots.
+// Pictures of the views for review, beside the end-to-end screenshots. Their names
+// start with "view-": the end-to-end scenes write the same folder at the same time.
 void keepPicture(QQuickWindow* window, const QString& name)
 {
     QDir dir(QCoreApplication::applicationDirPath());
@@ -361,7 +362,7 @@ private slots:
         w.controller->setHasPassedHorizontalSwipeThreshold(true);
         w.settle();
         QCOMPARE(next->opacity(), 0.95);
-        keepPicture(w.root->window(), QStringLiteral("notch-chevron-mid-swipe.png"));
+        keepPicture(w.root->window(), QStringLiteral("view-chevron-mid-swipe.png"));
         w.controller->setGestureHorizontalDirection(NotchSwipeDirection::up);
         w.settle();
         QCOMPARE(next->opacity(), 0.0);
