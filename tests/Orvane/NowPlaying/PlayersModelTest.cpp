@@ -332,6 +332,9 @@ private slots:
         m.toggleShuffle();
         QVERIFY(!m.isShuffled());
         QCOMPARE(m.pendingMusicShuffleEnabled, std::optional(false));
+        // Both writes reach the player before it is read: a read between them would
+        // rightly keep the pending value until the player reports it.
+        s.settle();
         m.fetchFromScriptingSource(false, false);
         QVERIFY(s.waitFor([&] { return !m.pendingMusicShuffleEnabled; }));
         QVERIFY(!m.isShuffled());
