@@ -177,6 +177,29 @@ private slots:
         QVERIFY(!m.isPlaying());
     }
 
+    // A player announces a change of its playback state or track, nothing else: Music
+    // appearing stopped, or changing only its volume, leaves a playing browser the source.
+    void aQuietPlayerLeavesThePlayingSourceAlone()
+    {
+        PlayersScene s;
+        s.settings->set(SettingsKeys::automaticMusicApp, true);
+        MediaManager& m = s.start();
+        s.play(NowPlayingScene::player("Song", true));
+        QVERIFY(m.isPlaying());
+        s.notch.take();
+        s.setPlayer(musicBus, "Stopped", "Queued", 200, {{"Volume", 1.0}});
+        s.setPlayer(musicBus, "Stopped", "Queued", 200, {{"Volume", 0.5}});
+        s.idle();
+        QCOMPARE(s.settings->get(SettingsKeys::musicApp), MusicApp::system);
+        QVERIFY(m.isPlaying());
+        QCOMPARE(m.currentTrack().title, QStringLiteral("Song"));
+        QVERIFY(!s.notch.take().contains("end"));
+        // Starting to play is news: Music takes over.
+        s.setPlayer(musicBus, "Playing", "Queued", 200, {{"Volume", 0.5}});
+        QVERIFY(s.waitFor([&] { return m.currentTrack().title == QLatin1String("Queued"); }));
+        QCOMPARE(s.settings->get(SettingsKeys::musicApp), MusicApp::music);
+    }
+
     void ownerLeavingResets()
     {
         PlayersScene s;
