@@ -306,6 +306,7 @@ void AppState::addMediaControls(QMenu& menu)
         case ControlType::like:
             if (media.isMusicAppRunning()) {
                 auto* like = addCallbackItem(menu, title(ControlType::like), {}, [model] { model->toggleLoved(); });
+                like->setEnabled(media.canLove());
                 const bool spotify = source == MusicApp::spotify;
                 const QString name = spotify ? (media.isLoved() ? "heart.fill" : "heart")
                                              : (media.isLoved() ? "star.fill" : "star");

@@ -361,7 +361,9 @@ private slots:
         m.fetchFromScriptingSource(false, false);
         QVERIFY(s.waitFor([&] { return !m.pendingMusicShuffleEnabled; }));
         QVERIFY(!m.isShuffled());
-        QVERIFY(!m.canLove() || m.isMusicRunning());
+        // Music's player cannot mark a favourite: its control is off while it runs.
+        QVERIFY(m.isMusicRunning());
+        QVERIFY(!m.canLove());
     }
 
     void spotifyRepeatRollsBack()
