@@ -154,6 +154,8 @@ void MediaKeyManager::stopMonitoring()
     if (!m_isMonitoring && !m_services.keys.isRunning()) return;
     m_path.resetBrightnessKeyState();
     m_isMonitoring = false;
+    // Key-ups are no longer seen: a key that counted as held would stay so.
+    m_observed.reset();
     m_services.keys.setGrabs({});
     m_services.keys.stop();
 }
@@ -341,17 +343,21 @@ void MediaKeyManager::observe(const KeyEvent& event, const MediaKeyDecision&)
     m_observed = ObservedKey{keyType, target, m_services.scheduler.now(), event.phase != KeyPhase::up};
 }
 
+bool MediaKeyManager::isWithinObservedWindow() const
+{
+    const double since = m_services.scheduler.now() - m_observed->lastSeen;
+    return since <= (m_observed->isDown ? observedHoldLimit : observedChangeWindow);
+}
+
 void MediaKeyManager::onVolumeNotified()
 {
-    if (!m_observed || !isVolumeKey(m_observed->keyType)) return;
-    if (!m_observed->isDown && m_services.scheduler.now() - m_observed->lastSeen > observedChangeWindow) return;
+    if (!m_observed || !isVolumeKey(m_observed->keyType) || !isWithinObservedWindow()) return;
     m_services.volume.showHUD(true, true, false);
 }
 
 void MediaKeyManager::onBrightnessNotified()
 {
-    if (!m_observed || !isBrightnessKey(m_observed->keyType)) return;
-    if (!m_observed->isDown && m_services.scheduler.now() - m_observed->lastSeen > observedChangeWindow) return;
+    if (!m_observed || !isBrightnessKey(m_observed->keyType) || !isWithinObservedWindow()) return;
     m_services.brightness.showHUDForObservedKey(m_observed->target);
 }
 

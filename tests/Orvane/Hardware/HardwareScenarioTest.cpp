@@ -197,6 +197,31 @@ private slots:
         QCOMPARE(f.shown(builtIn), Notification::didChangeBrightness);
     }
 
+    // A key the desktop keeps, pressed and never seen released: its window is bounded,
+    // and it closes when monitoring stops (its release can no longer be seen).
+    void aHeldObservedKeysWindowEnds_data()
+    {
+        QTest::addColumn<bool>("stopMonitoring");
+        QTest::addColumn<double>("after");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("held: the desktop's steps show") << false << 2.0 << true;
+        QTest::newRow("held past the limit") << false << MediaKeyManager::observedHoldLimit + 0.5 << false;
+        QTest::newRow("monitoring stopped mid-press") << true << 0.1 << false;
+    }
+    void aHeldObservedKeysWindowEnds()
+    {
+        QFETCH(bool, stopMonitoring);
+        QFETCH(double, after);
+        HardwareFixture f;
+        QVERIFY(!f.key("volumeDown", KeyPhase::down, "", false));
+        if (stopMonitoring) f.keys->stopMonitoring();
+        f.scheduler.advance(after);
+        f.output.setDeviceState(0.3f, false);
+        f.scheduler.advance(0.05);
+        QCOMPARE(f.volume->volume(), 0.3f);
+        QTEST(f.shown(builtIn) == Notification::didChangeVolume, "shown");
+    }
+
     // Brightness
 
     void tenPressesTwoMillisecondsApartWriteOnce()
