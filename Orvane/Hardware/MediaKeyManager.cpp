@@ -18,6 +18,7 @@
 #include "Platform/SoundOutput/SoundOutput.h"
 #include "Runtime/Scheduler.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <QJsonArray>
@@ -192,7 +193,17 @@ QList<KeyCombination> MediaKeyManager::wantedGrabs() const
 {
     QList<KeyCombination> wanted;
     if (!m_isMonitoring) return wanted;
-    const MediaKeyInputs in = inputs();
+    // An external keyboard's brightness key aims at the display of the active space,
+    // which changes without notice: a combination is held only when it would be
+    // swallowed whichever display that is.
+    QList<MediaKeyInputs> worlds;
+    QList<std::optional<quint32>> activeDisplays{std::nullopt};
+    for (const auto& s : m_services.screens.screens()) activeDisplays.append(s.displayID);
+    for (const auto& active : activeDisplays) {
+        MediaKeyInputs in = inputs();
+        in.activeSpaceDisplayID = [active] { return active; };
+        worlds.append(in);
+    }
     const std::pair<KeyEvent::Kind, int> keys[] = {
         {KeyEvent::Kind::auxiliary, KeyTypes::soundUp},       {KeyEvent::Kind::auxiliary, KeyTypes::soundDown},
         {KeyEvent::Kind::auxiliary, KeyTypes::mute},          {KeyEvent::Kind::auxiliary, KeyTypes::brightnessUp},
@@ -203,7 +214,10 @@ QList<KeyCombination> MediaKeyManager::wantedGrabs() const
         for (int bits = 0; bits < 8; ++bits) {
             // Command is never taken from the desktop.
             const KeyModifiers m{bool(bits & 1), bool(bits & 2), bool(bits & 4), false};
-            if (MediaKeyPath::wouldSwallowFirstDown(kind, code, m, in)) wanted.append({kind, code, m});
+            const bool everywhere = std::all_of(worlds.begin(), worlds.end(), [&](const MediaKeyInputs& in) {
+                return MediaKeyPath::wouldSwallowFirstDown(kind, code, m, in);
+            });
+            if (everywhere) wanted.append({kind, code, m});
         }
     }
     return wanted;
@@ -237,6 +251,7 @@ MediaKeyInputs MediaKeyManager::inputs() const
     in.activeSpaceDisplayID = [spaces, screens] { return SpaceManager::activeSpaceDisplayID(*spaces, *screens); };
     BrightnessManager* brightness = &m_services.brightness;
     in.canChangeBrightness = [brightness](const DisplayTargetPreference& t) { return brightness->canChangeBrightness(t); };
+    in.handlesBrightnessKey = [brightness](const DisplayTargetPreference& t) { return brightness->handlesKeyAimedAt(t); };
     return in;
 }
 
