@@ -294,6 +294,22 @@ private slots:
         QCOMPARE(h.state->subscriptionCount(), 46);
     }
 
+    // Early-bird updates check at once; the update window opens on the check's verdict.
+    void earlyBirdOpensTheWindowWhenTheCheckFindsAnUpdate()
+    {
+        Harness h;
+        h.launch();
+        h.services.holdUpdateChecks = true;
+        h.services.take();
+        h.settings->set(SettingsKeys::earlyBirdUpdates, true);
+        h.scheduler.runUntilIdle();
+        QCOMPARE(h.services.calls, (QStringList{"resetUpdateState", "checkForUpdates"}));
+        h.services.updateAvailable = true;
+        h.services.finishUpdateCheck();
+        h.scheduler.runUntilIdle();
+        QCOMPARE(h.services.calls, (QStringList{"resetUpdateState", "checkForUpdates", "showUpdateWindowIfAvailable"}));
+    }
+
     void wallpaperChangeResamplesTheBackdrop()
     {
         Harness h;
