@@ -17,7 +17,7 @@ packages=(
   libgl-dev libxkbcommon-dev libx11-dev libx11-xcb-dev libxi-dev libxcb1-dev libxcb-ewmh-dev
   libpulse-dev libsystemd-dev libarchive-dev
   libudev-dev libxtst-dev pulseaudio gstreamer1.0-plugins-base
-  xvfb xauth x11-utils dbus dbus-x11 dbus-bin
+  xvfb xauth x11-utils dbus dbus-x11 dbus-bin xcompmgr
   fonts-inter fonts-dejavu-core sound-theme-freedesktop
   adwaita-icon-theme
   imagemagick
