@@ -213,7 +213,6 @@ private slots:
 int main(int argc, char** argv)
 {
     if (const auto code = relaunchUnderXvfb(argc, argv)) return *code;
-    qputenv("QSG_RENDER_LOOP", "basic");
     QApplication app(argc, argv);
     LiveActivitiesQuickTest test;
     return QTest::qExec(&test, argc, argv);

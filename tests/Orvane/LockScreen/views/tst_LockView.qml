@@ -94,7 +94,8 @@ Rectangle {
             compare(findChild(view, "slot-weather"), null)
             const focus = findChild(view, "slot-focus")
             const battery = findChild(view, "slot-battery")
-            verify(focus.x < battery.x, "focus " + focus.x + "/" + focus.width + " battery " + battery.x + "/" + battery.width)
+            // Laid out at the next frame's polish.
+            tryVerify(() => focus.x < battery.x, 5000, "focus " + focus.x + "/" + focus.width + " battery " + battery.x + "/" + battery.width)
         }
 
         function test_hidingFadesTheLayer() {
