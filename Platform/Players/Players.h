@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/Platform.h"
+#include "Platform/Players/MprisValues.h"
 
 #include <QDBusConnection>
 #include <QHash>
@@ -22,8 +23,6 @@ inline const QString prefix = QStringLiteral("org.mpris.MediaPlayer2.");
 inline const QString path = QStringLiteral("/org/mpris/MediaPlayer2");
 inline const QString rootInterface = QStringLiteral("org.mpris.MediaPlayer2");
 inline const QString playerInterface = QStringLiteral("org.mpris.MediaPlayer2.Player");
-// Metadata and nested maps arrive as D-Bus arguments; this turns them into plain values.
-QVariant plain(const QVariant& value);
 }
 
 // One MPRIS player as the application follows it, by its bus name. Lives on the
@@ -126,12 +125,14 @@ protected:
 
 private slots:
     void nameOwnerChanged(const QString& name, const QString& oldOwner, const QString& newOwner);
-    void propertiesChanged(const QString& interface, const QVariantMap& changed, const QStringList& invalidated,
-                           const QDBusMessage& message);
+    void propertiesChanged(const QDBusMessage& message);
 
 private:
     void gainOwner(PlayerLink& link, const QString& owner);
     QDBusConnection m_bus;
+    // Per followed name, the owner the bus named last: an answer about an earlier one is stale.
+    QHash<QString, QString> m_namedOwners;
+    mutable Mpris::MistypeLog m_mistypes;
 };
 
 // The simulated players: one list, driven by the simulator control (and by the
