@@ -290,6 +290,15 @@ private slots:
         QCOMPARE(m.seekerPosition(), 10.0);   // the model waits for the player
         QVERIFY(s.waitFor([&] { return s.players().player(spotifyBus)->properties.value("Position").toLongLong() == 0; }));
         QCOMPARE(m.spotify()->calls().last(), QStringLiteral("SetPosition"));
+        // A seek past either end stays in the track.
+        for (const auto& [asked, kept] : {std::pair(1e308, 3600.0), std::pair(-1.0, 0.0)}) {
+            m.setSeekerPosition(asked);
+            m.seek();
+            QCOMPARE(m.seekerPosition(), kept);
+            QVERIFY(s.waitFor([&, kept = kept] {
+                return s.players().player(spotifyBus)->properties.value("Position").toLongLong() == qlonglong(kept * 1e6);
+            }));
+        }
         // Music's previous is always the player's own.
         s.settings->set(SettingsKeys::musicApp, MusicApp::music);
         s.setPlayer(musicBus, "Playing", "Song", 200);
