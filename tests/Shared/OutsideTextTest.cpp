@@ -12,17 +12,20 @@ private slots:
         QTest::addColumn<QString>("shown");
         QTest::addColumn<QString>("menuEntry");
         const QString rlo = QString(QChar(0x202E));
-        QTest::newRow("plain") << "Song" << "Song" << "Song";
-        QTest::newRow("ampersands read as themselves in a menu") << "Tom & Jerry && Co" << "Tom & Jerry && Co"
-                                                                 << "Tom && Jerry &&&& Co";
+        QTest::newRow("plain") << "DELL U2720Q" << "DELL U2720Q" << "DELL U2720Q";
+        QTest::newRow("ampersands read as themselves in a menu") << "A&B, AB&, A&&B" << "A&B, AB&, A&&B"
+                                                                 << "A&&B, AB&&, A&&&&B";
         QTest::newRow("a name written backwards") << rlo + "yalpsiD" << "yalpsiD" << "yalpsiD";
-        QString controls;
-        for (char16_t c : {0x061C, 0x200E, 0x200F, 0x202A, 0x202B, 0x202C, 0x202D, 0x202E, 0x2066, 0x2067, 0x2068, 0x2069})
-            controls += QChar(c) + QStringLiteral("x");
-        QTest::newRow("every bidirectional control") << controls << QString(12, u'x') << QString(12, u'x');
-        // Right-to-left letters and joiners are text, not controls.
-        const QString arabic = QStringLiteral("\u0645\u0631\u062d\u0628\u0627 \U0001F468\u200D\U0001F469");
-        QTest::newRow("right-to-left letters and joiners stay") << arabic << arabic << arabic;
+        QTest::newRow("marks") << QStringLiteral("a\u200Eb\u200Fc\u061Cd") << "abcd" << "abcd";
+        QTest::newRow("embeddings and overrides")
+            << QStringLiteral("\u202Atxt.exe\u202B\u202C\u202Dx\u202E") << "txt.exex" << "txt.exex";
+        QTest::newRow("isolates") << QStringLiteral("\u2066L\u2067R\u2068F\u2069") << "LRF" << "LRF";
+        // Right-to-left letters, joiners and the characters beside the controls' ranges are text.
+        const QString hebrew = QStringLiteral("\u05E9\u05DC\u05D5\u05DD \U0001F468\u200D\U0001F469");
+        QTest::newRow("right-to-left letters and joiners stay") << hebrew + " & 1" << hebrew + " & 1"
+                                                                << hebrew + " && 1";
+        const QString neighbours = QStringLiteral("\u200D\u2029\u202F\u2065\u206A");
+        QTest::newRow("neighbours of the ranges stay") << neighbours << neighbours << neighbours;
         QTest::newRow("longer than a view shows") << QString(100'000, u'a') << QString(OutsideText::maximumLength, u'a')
                                                   << QString(OutsideText::maximumLength, u'a');
         // A character outside the basic plane is not split at the cut.

@@ -3,6 +3,7 @@
 #include "Platform/Permissions/Applications.h"
 #include "Platform/Players/Players.h"
 #include "Platform/SystemVersion/SystemVersion.h"
+#include "Shared/OutsideText.h"
 
 #include <QElapsedTimer>
 #include <QThreadPool>
@@ -249,6 +250,25 @@ private slots:
         m.refreshPlaybackPosition();
         s.settle();
         QCOMPARE(m.trackDuration(), 0.0);
+    }
+
+    // A player's texts are cut and cannot reorder what is shown, through the helper and through a link.
+    void outsideTextsAreShownAsText()
+    {
+        const QString title = QStringLiteral("\u202E") + QString(100'000, u'T');
+        const QString shown(OutsideText::maximumLength - 1, u'T');
+        {
+            PlayersScene s;
+            MediaManager& m = s.start();
+            s.play(NowPlayingScene::player(title, true));
+            QCOMPARE(m.currentTrack().title, shown);
+        }
+        PlayersScene s;
+        s.settings->set(SettingsKeys::musicApp, MusicApp::spotify);
+        MediaManager& m = s.start();
+        s.setPlayer(spotifyBus, "Playing", title, 200, {}, {{"xesam:artist", QStringList(1000, QString(600, u'a'))}});
+        QVERIFY(s.waitFor([&] { return m.currentTrack().title == shown; }));
+        QCOMPARE(m.currentTrack().artist, QString(OutsideText::maximumLength, u'a'));
     }
 
     void transportRouting()
