@@ -158,6 +158,9 @@ bool readVariantMap(const QVariant& value, const QString& signature, Take take)
         argument.endMapEntry();
         take(key, entry.variant());
     }
+    // Closed even when left early: an open map keeps the whole message alive, and the
+    // connection stops reading once the messages it keeps pass its limit.
+    argument.endMap();
     return true;
 }
 

@@ -334,6 +334,14 @@ private slots:
         QCOMPARE(scene.seen()->identity.size(), OutsideText::maximumLength);
         QCOMPARE(scene.seen()->artist.size(), OutsideText::maximumLength);
         QVERIFY(scene.seen()->artist.startsWith("Artist 0, Artist 1, "));
+
+        // Messages of megabytes, more of them than a connection keeps unread: each is let go
+        // once read, even when its map is read only in part, so the next ones still come.
+        QVariantMap big{{"xesam:title", QString(5'000'000, u'B')}};
+        for (int i = 0; i < 300; ++i) big.insert(QStringLiteral("zz:%1").arg(i), i);
+        for (int i = 0; i < 16; ++i) scene.player->change({{"PlaybackStatus", "Playing"}, {"Metadata", big}});
+        scene.changeWell("After");
+        QTRY_VERIFY_WITH_TIMEOUT(scene.serves("After"), 60000);
     }
 
     // A name that comes and goes a thousand times leaves both readers following
