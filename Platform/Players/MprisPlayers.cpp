@@ -18,14 +18,61 @@ const QString propertiesInterface = QStringLiteral("org.freedesktop.DBus.Propert
 constexpr int readTimeoutMs = 2000;
 }
 
+// Reads the players' change signals on its own thread and hands the main thread
+// what it read.
+class MprisChangeReader final : public QObject {
+    Q_OBJECT
+public:
+    explicit MprisChangeReader(MprisPlayers& players) : m_players(players) {}
+
+public slots:
+    void read(const QDBusMessage& message)
+    {
+        const QVariantList args = message.arguments();
+        std::optional<Mpris::Properties> changed;
+        QStringList invalidated;
+        if (message.signature() == QLatin1String("sa{sv}as")) {
+            if (args.at(0).toString() != Mpris::playerInterface) return;
+            changed = Mpris::properties(args.at(1), Mpris::Interface::player);
+            invalidated = Mpris::propertyNames(args.at(2), Mpris::Interface::player);
+        }
+        // The players outlive this thread's work: they stop it before they go.
+        MprisPlayers* players = &m_players;
+        QMetaObject::invokeMethod(
+            players,
+            [players, sender = message.service(), signature = message.signature(), changed, invalidated] {
+                players->propertiesChanged(sender, signature, changed, invalidated);
+            },
+            Qt::QueuedConnection);
+    }
+
+private:
+    MprisPlayers& m_players;
+};
+
 MprisPlayers::MprisPlayers(QDBusConnection bus) : m_bus(std::move(bus)), m_mistypes(lcPlayers())
 {
     if (!m_bus.isConnected()) {
         qCWarning(lcPlayers) << "no session bus; players are not followed";
         return;
     }
-    m_bus.connect(QString(), Mpris::path, propertiesInterface, QStringLiteral("PropertiesChanged"), this,
-                  SLOT(propertiesChanged(QDBusMessage)));
+    m_readerThread = new QThread(this);
+    m_readerThread->setObjectName(QStringLiteral("com.pruvelkaston.Orvane.Players.changes"));
+    m_reader = new MprisChangeReader(*this);
+    m_reader->moveToThread(m_readerThread);
+    m_readerThread->start();
+    m_bus.connect(QString(), Mpris::path, propertiesInterface, QStringLiteral("PropertiesChanged"), m_reader,
+                  SLOT(read(QDBusMessage)));
+}
+
+MprisPlayers::~MprisPlayers()
+{
+    if (!m_readerThread) return;
+    m_bus.disconnect(QString(), Mpris::path, propertiesInterface, QStringLiteral("PropertiesChanged"), m_reader,
+                     SLOT(read(QDBusMessage)));
+    m_readerThread->quit();
+    m_readerThread->wait();
+    delete m_reader;
 }
 
 void MprisPlayers::follow(PlayerLink& followed)
@@ -94,27 +141,18 @@ void MprisPlayers::gainOwner(PlayerLink& target, const QString& owner)
     });
 }
 
-void MprisPlayers::propertiesChanged(const QDBusMessage& message)
+void MprisPlayers::propertiesChanged(const QString& sender, const QString& signature,
+                                     const std::optional<Mpris::Properties>& changed, const QStringList& invalidated)
 {
-    // Only a followed name's owner is listened to; whatever anyone else sends is not even read.
-    QList<PlayerLink*> players;
-    for (PlayerLink* player : links())
-        if (player->hasOwner() && player->owner() == message.service()) players.append(player);
-    if (players.isEmpty()) return;
-    const QVariantList args = message.arguments();
-    std::optional<Mpris::Properties> changed;
-    if (message.signature() == QLatin1String("sa{sv}as")) {
-        if (args.at(0).toString() != Mpris::playerInterface) return;
-        changed = Mpris::properties(args.at(1), Mpris::Interface::player);
-    }
-    for (PlayerLink* player : players) {
+    // Only a followed name's owner is listened to.
+    for (PlayerLink* player : links()) {
+        if (!player->hasOwner() || player->owner() != sender) continue;
         if (!changed) {
-            m_mistypes.report(player->busName(), {QStringLiteral("PropertiesChanged (%1)").arg(message.signature())});
+            m_mistypes.report(player->busName(), {QStringLiteral("PropertiesChanged (%1)").arg(signature)});
             continue;
         }
         m_mistypes.report(player->busName(), changed->mistyped);
-        player->applyChanged(message.service(), changed->values,
-                             Mpris::propertyNames(args.at(2), Mpris::Interface::player));
+        player->applyChanged(sender, changed->values, invalidated);
     }
 }
 
@@ -174,3 +212,5 @@ void MprisPlayers::writeProperty(const QString& busName, const QString& property
     message.setAutoStartService(false);
     m_bus.asyncCall(message, readTimeoutMs);
 }
+
+#include "MprisPlayers.moc"

@@ -9,6 +9,7 @@
 #include <QJsonObject>
 #include <QObject>
 #include <QStringList>
+#include <QThread>
 #include <QVariantMap>
 
 #include <memory>
@@ -107,11 +108,16 @@ private:
     QHash<QString, PlayerLink*> m_links;
 };
 
-// The players of the session bus (or of the bus a test hands in).
+class MprisChangeReader;
+
+// The players of the session bus (or of the bus a test hands in). Their change
+// signals are read on a thread of the links' own, so a value of megabytes is
+// converted there; the main thread gets only what MPRIS names, cut.
 class MprisPlayers final : public Players {
     Q_OBJECT
 public:
     explicit MprisPlayers(QDBusConnection bus = QDBusConnection::sessionBus());
+    ~MprisPlayers() override;
 
     std::optional<QVariantMap> readProperties(const QString& busName, int timeoutMs) const override;
     QStringList playerNames(int timeoutMs) const override;
@@ -125,11 +131,16 @@ protected:
 
 private slots:
     void nameOwnerChanged(const QString& name, const QString& oldOwner, const QString& newOwner);
-    void propertiesChanged(const QDBusMessage& message);
 
 private:
+    friend class MprisChangeReader;
+    // A change signal as the reader read it: none when its arguments have another shape.
+    void propertiesChanged(const QString& sender, const QString& signature,
+                           const std::optional<Mpris::Properties>& changed, const QStringList& invalidated);
     void gainOwner(PlayerLink& link, const QString& owner);
     QDBusConnection m_bus;
+    QThread* m_readerThread = nullptr;
+    MprisChangeReader* m_reader = nullptr;
     // Per followed name, the owner the bus named last: an answer about an earlier one is stale.
     QHash<QString, QString> m_namedOwners;
     mutable Mpris::MistypeLog m_mistypes;
