@@ -41,7 +41,7 @@ public:
     bool hasOwner() const { return !m_owner.isEmpty(); }
     // The current owner answered GetAll on the Player interface.
     bool isReady() const { return m_ready; }
-    // The Player interface's properties as last reported.
+    // The Player interface's properties as last reported (from the bus, each of the type MPRIS names: MprisValues.h).
     QVariantMap properties() const { return m_properties; }
     QVariant property(const QString& name) const { return m_properties.value(name); }
     std::optional<qint32> pid() const { return m_pid; }
