@@ -13,6 +13,8 @@
 #include <QTest>
 #include <QThread>
 
+#include <mutex>
+
 // A player on the bus that answers with whatever the test gives it, typed as the
 // test typed it, beside both of the programs' readers of players: the
 // application's player links and the helper's now-playing source.
@@ -76,28 +78,48 @@ QVariantMap wrongly(const QList<std::pair<QString, QString>>& types, const Wrong
     return map;
 }
 
-// The player: answers GetAll and Get from what the test set (any type), and
-// sends PropertiesChanged with whatever arguments the test gives.
+// The player: answers GetAll from what the test set (any type), and sends
+// PropertiesChanged with whatever arguments the test gives. It answers on a
+// thread of its own, as another program would, whatever the test's thread does.
 class HostilePlayer final : public QDBusVirtualObject {
 public:
     QDBusConnection bus;
-    QVariant playerReply;   // GetAll's one argument for the Player interface
-    QVariant rootReply;
-    QStringList reads;      // the interfaces GetAll was asked for
 
     explicit HostilePlayer(QDBusConnection connection) : bus(std::move(connection))
     {
+        m_thread.start();
+        moveToThread(&m_thread);
         bus.registerVirtualObject(QStringLiteral("/org/mpris/MediaPlayer2"), this);
+    }
+    ~HostilePlayer() override
+    {
+        bus.unregisterObject(QStringLiteral("/org/mpris/MediaPlayer2"));
+        m_thread.quit();
+        m_thread.wait();
     }
     bool appear() { return bus.registerService(hostileName); }
     bool vanish() { return bus.unregisterService(hostileName); }
+    // GetAll's one argument for the Player interface and for the root one.
+    void answer(const QVariant& player, const QVariant& root)
+    {
+        std::lock_guard lock(m_mutex);
+        m_playerReply = player;
+        m_rootReply = root;
+    }
+    // How often GetAll was asked for the Player interface since the last call.
+    qsizetype takePlayerReads()
+    {
+        std::lock_guard lock(m_mutex);
+        return std::exchange(m_playerReads, 0);
+    }
     QString introspect(const QString&) const override { return {}; }
     bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override
     {
-        const QString interface = message.arguments().value(0).toString();
         if (message.member() == QLatin1String("GetAll")) {
-            reads.append(interface);
-            connection.send(message.createReply(interface == playerInterface ? playerReply : rootReply));
+            const bool player = message.arguments().value(0).toString() == playerInterface;
+            std::lock_guard lock(m_mutex);
+            if (player) ++m_playerReads;
+            connection.send(message.createReply(player ? m_playerReply : m_rootReply));
         } else if (message.isReplyRequired()) {
             connection.send(message.createReply());
         }
@@ -112,6 +134,13 @@ public:
         bus.send(signal);
     }
     void change(const QVariantMap& changed) { send({playerInterface, changed, QStringList()}); }
+
+private:
+    QThread m_thread;
+    std::mutex m_mutex;
+    QVariant m_playerReply;
+    QVariant m_rootReply;
+    qsizetype m_playerReads = 0;
 };
 
 // Watches the helper's connection from a thread of its own: once it saw the
@@ -199,8 +228,8 @@ struct Scene {
     }
     void answerWell(const QString& title)
     {
-        player->playerReply = QVariantMap{{"PlaybackStatus", "Playing"}, {"Metadata", QVariantMap{{"xesam:title", title}}}};
-        player->rootReply = QVariantMap{{"Identity", "Hostile"}};
+        player->answer(QVariantMap{{"PlaybackStatus", "Playing"}, {"Metadata", QVariantMap{{"xesam:title", title}}}},
+                       QVariantMap{{"Identity", "Hostile"}});
     }
     void changeWell(const QString& title)
     {
@@ -248,8 +277,7 @@ private slots:
         QFETCH(Wrong, wrong);
         Scene scene;
         QVERIFY(scene.bus.isUp());
-        scene.player->playerReply = wrongly(playerTypes, wrong);
-        scene.player->rootReply = wrongly(rootTypes, wrong);
+        scene.player->answer(wrongly(playerTypes, wrong), wrongly(rootTypes, wrong));
         QVERIFY(scene.player->appear());
         QTRY_VERIFY_WITH_TIMEOUT(scene.link.isReady() && scene.seen(), 30000);
         QCOMPARE(scene.link.properties(), QVariantMap());
@@ -286,8 +314,8 @@ private slots:
     {
         Scene scene;
         QVERIFY(scene.bus.isUp());
-        scene.player->playerReply = QVariant::fromValue(TextMap{{"PlaybackStatus", "Playing"}});
-        scene.player->rootReply = QVariant::fromValue(NumberKeyedMap{{1, "Identity"}});
+        scene.player->answer(QVariant::fromValue(TextMap{{"PlaybackStatus", "Playing"}}),
+                             QVariant::fromValue(NumberKeyedMap{{1, "Identity"}}));
         QVERIFY(scene.player->appear());
         QTRY_VERIFY_WITH_TIMEOUT(warningsAbout(hostileName, linksCategory) && warningsAbout(hostileName, sourceCategory),
                                  30000);
@@ -317,16 +345,18 @@ private slots:
     {
         Scene scene;
         QVERIFY(scene.bus.isUp());
+        scene.answerWell("Small");
+        QVERIFY(scene.player->appear());
+        QTRY_VERIFY_WITH_TIMEOUT(scene.serves("Small"), 30000);
         const QString title(1'000'000, u'T');
         QStringList artists;
         for (int i = 0; i < 100'000; ++i) artists.append(QStringLiteral("Artist %1").arg(i));
         QVariantMap metadata{{"xesam:title", title}, {"xesam:artist", artists}};
         // Entries of no meaning to MPRIS, after the ones that have one.
         for (int i = 0; i < 100'000; ++i) metadata.insert(QStringLiteral("zz:%1").arg(i), i);
-        scene.player->playerReply = QVariantMap{{"PlaybackStatus", "Playing"}, {"Metadata", metadata}};
-        scene.player->rootReply = QVariantMap{{"Identity", QString(1'000'000, u'I')}};
-        QVERIFY(scene.player->appear());
-        QTRY_VERIFY_WITH_TIMEOUT(scene.link.isReady() && scene.seen(), 30000);
+        scene.player->send({rootInterface, QVariantMap{{"Identity", QString(1'000'000, u'I')}}, QStringList()});
+        scene.player->change({{"PlaybackStatus", "Playing"}, {"Metadata", metadata}});
+        QTRY_VERIFY_WITH_TIMEOUT(scene.serves(title.left(OutsideText::maximumLength)), 30000);
         const QVariantMap read = scene.link.property("Metadata").toMap();
         QCOMPARE(read.value("xesam:title").toString(), title.left(OutsideText::maximumLength));
         QCOMPARE(read.value("xesam:artist").toStringList(), artists.mid(0, OutsideText::maximumCount));
@@ -385,12 +415,13 @@ private slots:
         QVERIFY2(infoChanges.count() <= 2, qPrintable(QString::number(infoChanges.count())));
 
         // Invalidated properties ask for a read.
-        scene.player->reads.clear();
+        scene.player->takePlayerReads();
         scene.answerWell("Read");
         for (int i = 0; i < 1000; ++i) scene.player->send({playerInterface, QVariantMap(), QStringList{"Metadata"}});
         QVERIFY(witness.waitForAll(*scene.player));
         QTRY_VERIFY_WITH_TIMEOUT(scene.seen()->title == QLatin1String("Read"), 60000);
-        QVERIFY2(scene.player->reads.count(playerInterface) <= 2, qPrintable(scene.player->reads.join(' ')));
+        const qsizetype reads = scene.player->takePlayerReads();
+        QVERIFY2(reads <= 2, qPrintable(QString::number(reads)));
     }
 };
 
