@@ -136,21 +136,6 @@ QString formattedPlaybackTime(UnitsStyle style, double seconds)
 }
 
 
-QString menuText(const QString& outsideName)
-{
-    QString text;
-    text.reserve(outsideName.size());
-    for (const QChar c : outsideName) {
-        const char16_t u = c.unicode();
-        const bool bidiControl = u == 0x200E || u == 0x200F || (u >= 0x202A && u <= 0x202E)
-            || (u >= 0x2066 && u <= 0x2069) || u == 0x061C;
-        if (bidiControl) continue;
-        if (c == QLatin1Char('&')) text += QLatin1Char('&');
-        text += c;
-    }
-    return text;
-}
-
 QString shownMenuText(const QString& menuText)
 {
     QString text;

@@ -25,12 +25,8 @@ QString compactDuration(double seconds);
 // One unit, rounded up: "60s", "2m", "2h", "2d".
 QString roundedDuration(double seconds);
 
-// A name from outside (a display's, another program's) as a menu entry's
-// text: "&" doubled so that it shows as itself rather than marking a shortcut
-// letter, and the bidirectional controls (U+200E, U+200F, U+202A to U+202E,
-// U+2066 to U+2069, U+061C) removed so the text cannot reorder what is shown.
-QString menuText(const QString& outsideName);
 // A menu entry's text as the menu shows it: "&&" reads as "&", a lone "&" as nothing.
+// (An outside name becomes an entry's text through OutsideText::menuEntry.)
 QString shownMenuText(const QString& menuText);
 
 // "0m", "45m", "1h", "1h 30m", "24h": whole hours and minutes, never days; a

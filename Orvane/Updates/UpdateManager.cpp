@@ -15,6 +15,7 @@
 #include "Platform/SystemVersion/SystemVersion.h"
 #include "Runtime/Scheduler.h"
 #include "Runtime/SerialQueue.h"
+#include "Shared/OutsideText.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -275,8 +276,10 @@ bool UpdateManager::evaluateRelease(Release release, const QString& runningVersi
 std::optional<ChangelogEntry> UpdateManager::changelogEntry(const Release::Section& section)
 {
     ChangelogEntry entry;
+    // The notes come from the network: each cut to what a row shows, and no more rows than a card lists.
     for (const QString& item : section.items) {
-        const QString line = item.trimmed();
+        if (entry.body.size() == OutsideText::maximumCount) break;
+        const QString line = OutsideText::shown(item.trimmed()).trimmed();
         if (!line.isEmpty()) entry.body.append({QUuid::createUuid(), line});
     }
     if (entry.body.isEmpty()) return std::nullopt;
@@ -301,8 +304,10 @@ std::optional<ChangelogEntry> UpdateManager::changelogEntry(const Release::Secti
 void UpdateManager::updateChangelog(const Release& release)
 {
     QList<ChangelogEntry> entries;
-    for (const auto& section : release.sections)
+    for (const auto& section : release.sections) {
+        if (entries.size() == OutsideText::maximumCount) break;
         if (auto entry = changelogEntry(section)) entries.append(*entry);
+    }
     m_changelog.set(entries);
 }
 

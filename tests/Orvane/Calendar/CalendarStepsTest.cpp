@@ -1,5 +1,6 @@
 #include "Orvane/Calendar/CalendarSteps.h"
 #include "Orvane/Calendar/EventConversion.h"
+#include "Shared/OutsideText.h"
 
 #include <QGuiApplication>
 #include <QTest>
@@ -220,6 +221,15 @@ private slots:
                  std::optional<QString>("boss@example.com"));
         QCOMPARE(accountEmail("Work", std::nullopt, std::optional<QString>("x@y.org")), std::optional<QString>("x@y.org"));
         QCOMPARE(accountEmail("Work", std::nullopt, std::nullopt), std::nullopt);
+
+        // Texts of an event are outside text: cut, and unable to reorder what is shown.
+        event.title = QStringLiteral("\u202E") + QString(100'000, u't');
+        event.placeTitle = QString(100'000, u'p') + QStringLiteral("\u202E");
+        work.title = QStringLiteral("\u202EkroW");
+        model = EventConversion::eventModel(event, work);
+        QCOMPARE(model.title, QString(OutsideText::maximumLength - 1, u't'));
+        QCOMPARE(model.location->title, QString(OutsideText::maximumLength, u'p'));
+        QCOMPARE(model.calendar.title, QStringLiteral("kroW"));
 
         const auto listed = EventConversion::availableCalendars({holidays, work, birthdays});
         QCOMPARE(listed.first().id, QStringLiteral("w"));

@@ -113,32 +113,21 @@ private slots:
         QCOMPARE(TextFormatting::formattedPlaybackTime(TextFormatting::UnitsStyle::positional, seconds), text);
     }
 
-    void outsideNamesInMenus_data()
+    // A menu entry's text (outside names doubled their "&") as the menu shows it.
+    void menuEntriesAsShown_data()
     {
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<QString>("text");    // as set on the entry
-        QTest::addColumn<QString>("shown");   // as the menu shows it
-        QTest::newRow("plain") << "DELL U2720Q" << "DELL U2720Q" << "DELL U2720Q";
-        QTest::newRow("ampersand") << "A&B" << "A&&B" << "A&B";
-        QTest::newRow("doubled ampersand") << "A&&B" << "A&&&&B" << "A&&B";
-        QTest::newRow("trailing ampersand") << "AB&" << "AB&&" << "AB&";
-        QTest::newRow("marks") << QString::fromUtf8("a\u200Eb\u200Fc\u061Cd") << "abcd" << "abcd";
-        QTest::newRow("embeddings and overrides")
-            << QString::fromUtf8("\u202Atxt.exe\u202B\u202C\u202Dx\u202E") << "txt.exex" << "txt.exex";
-        QTest::newRow("isolates") << QString::fromUtf8("\u2066L\u2067R\u2068F\u2069") << "LRF" << "LRF";
-        QTest::newRow("right-to-left letters stay") << QString::fromUtf8("\u05E9\u05DC\u05D5\u05DD & 1")
-                                                    << QString::fromUtf8("\u05E9\u05DC\u05D5\u05DD && 1")
-                                                    << QString::fromUtf8("\u05E9\u05DC\u05D5\u05DD & 1");
-        QTest::newRow("neighbours of the ranges stay")
-            << QString::fromUtf8("\u200D\u2029\u202F\u2065\u206A") << QString::fromUtf8("\u200D\u2029\u202F\u2065\u206A")
-            << QString::fromUtf8("\u200D\u2029\u202F\u2065\u206A");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("plain") << "DELL U2720Q" << "DELL U2720Q";
+        QTest::newRow("doubled ampersand") << "A&&B" << "A&B";
+        QTest::newRow("two doubled ampersands") << "A&&&&B" << "A&&B";
+        QTest::newRow("trailing doubled ampersand") << "AB&&" << "AB&";
+        QTest::newRow("a shortcut mark shows as nothing") << "&File" << "File";
     }
-    void outsideNamesInMenus()
+    void menuEntriesAsShown()
     {
-        QFETCH(QString, name);
         QFETCH(QString, text);
         QFETCH(QString, shown);
-        QCOMPARE(TextFormatting::menuText(name), text);
         QCOMPARE(TextFormatting::shownMenuText(text), shown);
     }
 

@@ -3,6 +3,7 @@
 #include "Orvane/Updates/UpdateManager.h"
 #include "Orvane/Updates/UpdateRelease.h"
 #include "Orvane/Updates/UpdateStaging.h"
+#include "Shared/OutsideText.h"
 
 #include <QTest>
 
@@ -222,6 +223,13 @@ private slots:
         QCOMPARE(UpdateManager::changelogEntry({QString::fromUtf8("\u2728\uFE0F"), {"a"}}), std::nullopt);
         QCOMPARE(UpdateManager::changelogEntry({QString(), {"a"}}), std::nullopt);
         QCOMPARE(UpdateManager::changelogEntry({QString::fromUtf8("\u2728"), {" ", ""}}), std::nullopt);
+        // Notes from the feed are outside text: cut, read in their own order, and only as many as a card lists.
+        QStringList many{QString(100'000, u'n'), QStringLiteral("\u202Edesrever")};
+        for (int i = 0; i < 1000; ++i) many.append(QStringLiteral("Note %1").arg(i));
+        const auto bounded = UpdateManager::changelogEntry({QString::fromUtf8("\u2728"), many});
+        QCOMPARE(bounded->body.size(), OutsideText::maximumCount);
+        QCOMPARE(bounded->body[0].text, QString(OutsideText::maximumLength, u'n'));
+        QCOMPARE(bounded->body[1].text, QStringLiteral("desrever"));
     }
 };
 
