@@ -38,7 +38,8 @@ EventModel eventModel(const StoredEvent& event, const StoredCalendar& calendar)
     model.calendar.isHoliday = holiday;
     model.title = event.title;
     model.startDate = event.start;
-    model.endDate = event.end;
+    // An end before the start is read as the store counts it: an event of no length.
+    model.endDate = event.end < event.start ? event.start : event.end;
     EventLocation location;
     location.title = event.placeTitle;
     if (event.geo) location.coordinates = Coordinates{event.geo->first, event.geo->second};
