@@ -98,7 +98,7 @@ std::optional<WeatherManager::CachedWeather> SettingsCodec<WeatherManager::Cache
 namespace {
 SettingsStore* g_installed = nullptr;
 
-// How long the worker waits for the lock between looks at whether the store closes.
+// How long the worker waits for the lock at a time.
 constexpr int retryLockWaitMs = 250;
 // A file that did not parse is read again once it has been still this long.
 constexpr double settleSeconds = 0.2;
@@ -184,7 +184,9 @@ SettingsStore::SettingsStore(const QString& filePath, Scheduler* scheduler, QObj
 SettingsStore::~SettingsStore()
 {
     m_closing = true;
-    m_retryQueue.reset();   // the worker gives up its wait for the lock
+    // The worker ends its wait for the lock; it still reaches the queue until then.
+    if (m_retryQueue) m_retryQueue->stop();
+    m_retryQueue.reset();
     m_lookAgain.cancel();
     if (g_installed == this) g_installed = nullptr;
 }
@@ -491,13 +493,14 @@ void SettingsStore::retryLater()
 
 void SettingsStore::retry()
 {
-    // On the worker: the wait lasts as long as the other writer holds the lock
-    // (a lock left by a writer that died is broken when it goes stale).
+    // On the worker, a short wait at a time, queued again while the other writer
+    // holds the lock (a lock left by a writer that died is broken once stale), so
+    // that the queue can always stop between two waits.
     QLockFile lock(lockPath());
-    bool locked = false;
-    while (!m_closing && !locked) {
-        locked = lock.tryLock(retryLockWaitMs);
-        if (!locked && lock.error() != QLockFile::LockFailedError) break;
+    const bool locked = lock.tryLock(retryLockWaitMs);
+    if (!locked && lock.error() == QLockFile::LockFailedError && !m_closing) {
+        m_retryQueue->async([this] { retry(); });
+        return;
     }
     QList<Change> changes;
     {

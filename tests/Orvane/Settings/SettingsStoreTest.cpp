@@ -392,6 +392,12 @@ private slots:
         QTRY_COMPARE(QJsonDocument::fromJson(fileBytes(path())).object(), both);
         QTRY_COMPARE(m_store->storedValues(), both);
         QVERIFY(!QFile::exists(path() + ".lock"));
+
+        // A store closed while it waits gives up the wait.
+        QVERIFY(other.tryLock(0));
+        QTest::ignoreMessage(QtInfoMsg, "another writer holds the preferences lock; changes wait until it is free");
+        SettingsStore(path()).setStoredValue("hoverDuration", 2.0);
+        other.unlock();
     }
 
     // An editor that pauses halfway through rewriting the file in place: the
