@@ -40,7 +40,8 @@ EventModel eventModel(const StoredEvent& event, const StoredCalendar& calendar)
     // Everything of an event comes from the calendars' owners: texts are cut as outside text.
     model.title = OutsideText::shown(event.title);
     model.startDate = event.start;
-    model.endDate = event.end;
+    // An end before the start is read as the store counts it: an event of no length.
+    model.endDate = event.end < event.start ? event.start : event.end;
     EventLocation location;
     if (event.placeTitle) location.title = OutsideText::shown(*event.placeTitle);
     if (event.geo) location.coordinates = Coordinates{event.geo->first, event.geo->second};

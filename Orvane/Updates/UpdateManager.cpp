@@ -248,6 +248,7 @@ bool UpdateManager::evaluateRelease(Release release, const QString& runningVersi
         if (!release.build_number) release.build_number = QString::number(parsed->second);
     }
     if (!release.isSupportedBySystem(m_systemVersion())) {
+        qCInfo(lcUpdates, "The release asks for a newer system than this one; it is not offered");
         m_targetRelease.set(std::nullopt);
         m_targetUpdateChannel.reset();
         m_updateState.set(UpdateAvailability::unavailable);

@@ -148,6 +148,8 @@ private slots:
         QTest::newRow("no number") << "abc" << "15.0" << true;
         QTest::newRow("patch") << "15.0.2" << "15.0.1" << false;
         QTest::newRow("odd pieces dropped") << "15.x.1" << "15.1" << true;
+        QTest::newRow("a number too large") << "99999999999999999999.1" << "26.0" << false;
+        QTest::newRow("a minor too large") << "15.99999999999999999999" << "26.0" << false;
     }
     void minimumSystem()
     {
