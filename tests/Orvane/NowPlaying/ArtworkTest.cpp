@@ -376,6 +376,12 @@ private slots:
         QCOMPARE(provider.requestImage(art->dataDigest + "/thumbnail", &size, {}).size(), QSize(168, 168));
         QVERIFY(provider.requestImage("0000/large", &size, {}).isNull());
         QVERIFY(provider.requestImage(art->dataDigest + "/other", &size, {}).isNull());
+        // Views ask for the device pixels they cover: scaled to them, past the thumbnail from the large image.
+        QCOMPARE(provider.requestImage(art->dataDigest + "/thumbnail", &size, QSize(80, 80)),
+                 art->thumbnail.scaled(80, 80, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation));
+        QCOMPARE(size, QSize(80, 80));
+        QCOMPARE(provider.requestImage(art->dataDigest + "/thumbnail", &size, QSize(240, 240)),
+                 art->large.scaled(240, 240, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation));
         QCOMPARE(t.albumArtSource(), "image://artwork/" + art->dataDigest + "/thumbnail");
         ArtworkImageProvider::publish(Track{});
         QVERIFY(provider.requestImage(art->dataDigest + "/large", &size, {}).isNull());
