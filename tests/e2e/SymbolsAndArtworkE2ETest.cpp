@@ -158,6 +158,32 @@ private slots:
         QCOMPARE(notch(app.state()).value("liveActivity").toString(), QStringLiteral("isPlaying"));
         QVERIFY(!app.screenshot(QStringLiteral("symbols-playing-2x.png")).isNull());
     }
+
+    // An event about to start while a track plays: the calendar badge sits on the
+    // corner of the artwork, a red cover as red as the calendar.
+    void calendarBadgeOverArtwork()
+    {
+        AppProcess app({QStringLiteral("ORVANE_SIM_SCREENS=%1").arg(screens(1280, 800)), QStringLiteral("QT_SCALE_FACTOR=2")});
+        QVERIFY2(app.startPastOnboarding(), qPrintable(app.output()));
+        app.call("SetCalendarStore", {kCalendarStore});
+        QVERIFY(app.call("RequestCalendarAccess").toBool());
+        app.call("SetCalendarEvents", {QStringLiteral(
+            R"([{"id":"standup","calendar":"work","title":"Standup","start":"2026-01-05T09:10:00+00:00",)"
+            R"("end":"2026-01-05T09:40:00+00:00"}])")});
+        QImage red(600, 600, QImage::Format_RGB32);
+        red.fill(QColor("#ff383c"));
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        red.save(&buffer, "PNG");
+        app.call("SetNowPlaying", {QStringLiteral(R"({"bundleIdentifier":"org.example.Player","title":"Red",)"
+                                                  R"("artist":"Band","album":"Record","duration":215,"elapsed":12,"rate":1,)"
+                                                  R"("playing":true,"artwork":"%1","pid":4242})").arg(QString::fromLatin1(bytes.toBase64()))});
+        QTRY_VERIFY((app.advance(0.05), notch(app.state()).value("liveActivity").toString() == "isCalendar"
+                                            && !app.state().value("nowPlaying").toObject().value("artwork").isNull()));
+        app.advance(3);
+        QVERIFY(!app.screenshot(QStringLiteral("symbols-calendar-badge-2x.png")).isNull());
+    }
 };
 
 QTEST_MAIN(SymbolsAndArtworkE2ETest)
