@@ -78,7 +78,8 @@ private slots:
         // With calendar access the Calendar pane shows its calendars and the travel choices.
         app.call("SetCalendarStore", {kCalendarStore});
         QVERIFY(app.call("RequestCalendarAccess").toBool());
-        for (const char* feature : {"enableCalendar", "enableVolume", "enableBrightness"})
+        app.call("SetLocationAuthorization", {QStringLiteral("authorizedAlways")});
+        for (const char* feature : {"enableCalendar", "notifyWhenTimeToLeave", "enableVolume", "enableBrightness"})
             app.call("WriteSetting", {QString::fromLatin1(feature), QStringLiteral("true")});
         for (const QString tab : {"calendar", "sound", "display"}) {
             app.call("OpenSettings", {tab});
