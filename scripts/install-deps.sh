@@ -19,7 +19,7 @@ packages=(
   libudev-dev libxtst-dev pulseaudio gstreamer1.0-plugins-base
   xvfb xauth x11-utils x11-xserver-utils dbus dbus-x11 dbus-bin
   fonts-inter fonts-dejavu-core sound-theme-freedesktop
-  adwaita-icon-theme
+  adwaita-icon-theme fonts-material-design-icons-iconfont fonts-materialdesignicons-webfont
   imagemagick
   gstreamer1.0-tools gstreamer1.0-plugins-good gstreamer1.0-libav
   python3-dbusmock

@@ -181,9 +181,11 @@ Item {
                         return null
                     }
                 }
-                // The artwork holder comes and goes with its own blur-replace.
+                // The artwork holder comes and goes with its own blur-replace. It lies
+                // beneath the content above, so the calendar's badge sits on the artwork.
                 Loader {
                     anchors.fill: parent
+                    z: -1
                     active: column.leading
                     sourceComponent: artworkSlotComponent
                 }
@@ -577,10 +579,14 @@ Item {
                     objectName: "calendarBadge"
                     anchors.fill: parent
                     transform: Translate { x: view.badgeOffsetX; y: view.badgeOffsetY }
+                    // The circle's outline is stroked on its edge, half outside: a
+                    // Rectangle's border lies inside, so the circle grows by the line
+                    // and the clock face leaves a black ring round it on the artwork.
                     Rectangle {
+                        objectName: "calendarBadgeCircle"
                         readonly property real s: calendarGlyph.size / 14
-                        width: view.cal.circleWidth ?? 7
-                        height: view.cal.circleHeight ?? 7.25
+                        width: (view.cal.circleWidth ?? 7) + view.badgeCircleLine
+                        height: (view.cal.circleHeight ?? 7.25) + view.badgeCircleLine
                         radius: Math.min(width, height) / 2
                         x: (parent.width - width) / 2 + 5.75 * s
                         y: (parent.height - height) / 2 + 2.75 * s

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Window
 import Qt5Compat.GraphicalEffects
 import Orvane
 
@@ -39,10 +40,18 @@ Item {
                     fragmentShader: "qrc:/Orvane/NowPlayingViews/shaders/flipglow.frag.qsb"
                 }
                 Image {
+                    objectName: "artworkImage"
                     anchors.fill: parent
                     source: root.frame.source !== undefined ? root.frame.source : ""
                     fillMode: Image.PreserveAspectCrop
                     asynchronous: false
+                    // Scaled by the provider to the device pixels it covers on the
+                    // screen it shows on (in steps of 16, so a size that animates
+                    // asks again only now and then); mipmaps smooth what is left.
+                    readonly property real pixelRatio: Math.max(1, Screen.devicePixelRatio)
+                    function devicePixels(points) { return Math.max(16, Math.ceil(points * pixelRatio / 16) * 16) }
+                    sourceSize: Qt.size(devicePixels(width), devicePixels(height))
+                    mipmap: true
                 }
             }
         }
