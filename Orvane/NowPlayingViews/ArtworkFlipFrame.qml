@@ -4,7 +4,8 @@ import Orvane
 
 // One frame of the artwork flip: the picture with the flash (brightness and
 // sheen), the blur, the rounded clip and the horizontal squeeze, each switched
-// on only while it has an effect.
+// on only while it has an effect. The picture is fitted into the frame whole, so
+// a wide one stands as a band across the middle with its corners rounded there.
 Item {
     id: root
     property var frame: ({})
@@ -17,11 +18,19 @@ Item {
     readonly property real blurRadius: incoming ? (1 - effectProgress) * 4.5 : effectProgress * 2.5
     readonly property real horizontalScale: incoming ? progress * 0.9175 + 0.0825 : 1 - progress * 0.9175
 
+    // The picture's own proportions, until it has loaded those of the frame.
+    readonly property real pictureAspect: picture.implicitWidth > 0 && picture.implicitHeight > 0
+        ? picture.implicitWidth / picture.implicitHeight : (height > 0 ? width / height : 1)
+    readonly property bool fitsWidth: height <= 0 || pictureAspect >= width / height
+
     transform: Scale { origin.x: root.width / 2; xScale: root.horizontalScale }
 
     Item {
         id: clipped
-        anchors.fill: parent
+        objectName: "fittedPicture"
+        anchors.centerIn: parent
+        width: root.fitsWidth ? root.width : root.height * root.pictureAspect
+        height: root.fitsWidth ? root.width / root.pictureAspect : root.height
         layer.enabled: root.cornerRadius > 0
         layer.effect: OpacityMask {
             maskSource: Rectangle { width: clipped.width; height: clipped.height; radius: root.cornerRadius }
@@ -39,10 +48,11 @@ Item {
                     fragmentShader: "qrc:/Orvane/NowPlayingViews/shaders/flipglow.frag.qsb"
                 }
                 Image {
+                    id: picture
                     anchors.fill: parent
                     source: root.frame.source !== undefined ? root.frame.source : ""
-                    fillMode: Image.PreserveAspectCrop
                     asynchronous: false
+                    smooth: true
                 }
             }
         }
