@@ -92,8 +92,12 @@ Item {
             compare(below.offsetX, -2)
             compare(below.lineSpacing, 1.5)
             verify(!findChild(player, "volumeRow").visible)
+            // The slot stays 46 high; the compact row is 40, centred in it.
             compare(findChild(player, "stripSlot").height, 46)
-            compare(findChild(player, "controlStrip").implicitHeight, 40)
+            const strip = findChild(player, "controlStrip")
+            compare(strip.height, 40)
+            compare(strip.y, 3)
+            compare(findChild(player, "playPause").height, 40)
             verify(!findChild(player, "leading").visible)
             verify(!findChild(player, "output").visible)
             compare(player.buttonCornerRadius, 13.5)
