@@ -199,15 +199,15 @@ Item {
                     }
                 }
             }
-            Text {
+            PointText {
+                objectName: "footerText"
                 anchors.horizontalCenter: parent.horizontalCenter
                 width: parent.width
                 text: qsTrId("intro.footer")
-                textFormat: Text.PlainText
                 wrapMode: Text.WordWrap
                 horizontalAlignment: Text.AlignHCenter
-                font.pixelSize: 15   // whole pixels: 14.5 rounds up
-                font.weight: Font.Medium
+                pointSize: 14.5
+                weight: Font.Medium
                 color: view.secondary
             }
             Item {
