@@ -188,14 +188,19 @@ Item {
                     anchors.horizontalCenter: parent.horizontalCenter
                     cornerRadius: 12
                     innerPadding: 24
+                    // The cards share the row's height: the tallest one's, so the
+                    // glyphs line up at the top and the captions at the bottom.
                     Row {
                         id: cardRow
+                        objectName: "cardRow"
                         spacing: 0
-                        GestureCard { kind: "skipMedia" }
-                        Rule {}
-                        GestureCard { kind: "toggleOpen" }
-                        Rule {}
-                        GestureCard { kind: "expandedView" }
+                        readonly property real cardHeight: Math.max(skipCard.implicitHeight, toggleCard.implicitHeight,
+                                                                    expandedCard.implicitHeight)
+                        GestureCard { id: skipCard; kind: "skipMedia"; height: cardRow.cardHeight }
+                        Rule { height: cardRow.cardHeight }
+                        GestureCard { id: toggleCard; kind: "toggleOpen"; height: cardRow.cardHeight }
+                        Rule { height: cardRow.cardHeight }
+                        GestureCard { id: expandedCard; kind: "expandedView"; height: cardRow.cardHeight }
                     }
                 }
             }
@@ -233,7 +238,6 @@ Item {
 
     component Rule: Item {
         width: 33
-        height: 100
         Rectangle {
             anchors.horizontalCenter: parent.horizontalCenter
             width: 1
