@@ -32,6 +32,15 @@ Item {
         }
     }
     Component {
+        id: mixedRows
+        DividedVerticalStack {
+            width: 200
+            Rectangle { objectName: "flexible"; height: 20 }
+            Rectangle { objectName: "fixed"; width: 60; height: 20 }
+            Item { objectName: "sized"; implicitWidth: 80; height: 20 }
+        }
+    }
+    Component {
         id: section
         Section {
             width: 300
@@ -84,6 +93,23 @@ Item {
             laidOut(stack)
             compare(stack.separatorCount, 0)
             compare(stack.implicitHeight, 3 * 20 + 2 * 5)
+        }
+
+        // A row that sets its own width keeps it and is centred; the others take
+        // the stack's width, whatever their implicit width; so does every row
+        // when the stack narrows.
+        function test_fixedRowsAreCentred() {
+            const stack = createTemporaryObject(mixedRows, top)
+            laidOut(stack)
+            const rect = name => { const r = find(stack, name); return [r.x, r.width] }
+            compare(rect("flexible"), [0, 200])
+            compare(rect("fixed"), [70, 60])
+            compare(rect("sized"), [0, 200])
+            stack.width = 100
+            laidOut(stack)
+            compare(rect("flexible"), [0, 100])
+            compare(rect("fixed"), [20, 60])
+            compare(rect("sized"), [0, 100])
         }
 
         function test_hiddenChildAddsNothing() {
