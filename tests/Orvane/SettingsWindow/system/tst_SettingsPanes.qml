@@ -133,6 +133,25 @@ Item {
             compare(system.length, data.v >= 26 ? 7 : 8);
         }
 
+        // The information popover pads its picture and text once: 10 above and
+        // below, 12 at the sides.
+        function test_generalInfoPopoverPadsOnce() {
+            const button = createTemporaryQmlObject(
+                'import Orvane; GeneralInfoButton { textKey: "settings.general.behaviour.expandOnHover.info"; symbolName: "cursorarrow" }', top)
+            button.setDescriptionShown(true)
+            testHelper.runPending()
+            const content = findChild(button.popover.contentItem, "customView")
+            tryVerify(() => content.width > 0)
+            const picture = findChild(content, "popoverPicture")
+            const at = picture.mapToItem(content, 0, 0)
+            compare(at.x, 12)
+            const row = picture.parent
+            compare(content.width, row.width + 24)
+            compare(content.height, row.height + 20)
+            button.setDescriptionShown(false)
+            button.destroy()
+        }
+
         function test_idleActivityRows() {
             const pane = make(general);
             verify(keys(pane).includes("idleActivity"));
