@@ -251,6 +251,22 @@ Item {
             verify(keys(again).length > 1);
         }
 
+        // The third bar style is named by its pane: decibels for the sound, a glow for the display.
+        function test_barStyleCaptions_data() {
+            return [
+                { tag: "sound", pane: sound, key: "enableVolume", style: "volumeProgressStyle",
+                  names: ["settings.hud.progressStyle.white", "settings.hud.progressStyle.accent", "settings.sound.progressStyle.decibel"] },
+                { tag: "display", pane: display, key: "enableBrightness", style: "brightnessProgressStyle",
+                  names: ["settings.hud.progressStyle.white", "settings.hud.progressStyle.accent", "settings.display.progressStyle.glow"] },
+            ]
+        }
+        function test_barStyleCaptions(data) {
+            Settings[data.key] = true
+            const pane = make(data.pane)
+            const picker = row(pane, data.style).picker
+            compare(picker.elements.map(e => picker.captionOf(e)), data.names.map(k => qsTrId(k)))
+        }
+
         function test_previewLoop() {
             Settings.enableVolume = true;
             const pane = make(sound);
