@@ -267,6 +267,18 @@ Item {
             compare(picker.elements.map(e => picker.captionOf(e)), data.names.map(k => qsTrId(k)))
         }
 
+        // A card's header symbol is drawn at the size of the text around it, as
+        // in the feature panes.
+        function test_headerSymbolSize_data() {
+            return [{ tag: "general", pane: general }, { tag: "battery", pane: battery },
+                    { tag: "connectivity", pane: connectivity }, { tag: "display", pane: display },
+                    { tag: "sound", pane: sound }]
+        }
+        function test_headerSymbolSize(data) {
+            const pane = make(data.pane)
+            compare(findChild(pane, "featureSymbol").pointSize, 13)
+        }
+
         function test_previewLoop() {
             Settings.enableVolume = true;
             const pane = make(sound);
