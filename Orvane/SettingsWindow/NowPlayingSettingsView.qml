@@ -393,13 +393,12 @@ Item {
                                     : value === "spotify" ? ColorPalette.colors.OrvaneEmeraldColor
                                     : ColorPalette.colors.OrvaneStoneBrightColor
                                 readonly property bool faint: value === "system" && !ColorPalette.dark
-                                Rectangle {
+                                LitSegmentGradient {
+                                    objectName: "sourceGradient"
                                     anchors.fill: parent
                                     radius: parent.context ? parent.context.cornerRadius - 0.5 : 0
-                                    gradient: Gradient {
-                                        GradientStop { position: 0; color: Qt.rgba(base.r, base.g, base.b, faint ? 0.1 : 0.15) }
-                                        GradientStop { position: 1; color: Qt.rgba(base.r, base.g, base.b, faint ? 0.01 : 0.075) }
-                                    }
+                                    firstColor: Qt.rgba(base.r, base.g, base.b, faint ? 0.1 : 0.15)
+                                    lastColor: Qt.rgba(base.r, base.g, base.b, faint ? 0.01 : 0.075)
                                 }
                             }
                         }

@@ -157,6 +157,8 @@ Rectangle {
             settle()
             verify(shown(pane, "row.musicApp"))
             tryVerify(() => { const c = findChild(pane, "chosenApp"); return !c || !c.visible })
+            // Each source's gradient is added onto its segment.
+            compare(findChild(pane, "sourceGradient").blendMode, "plusLighter")
         }
 
         function test_quickPeekRows() {

@@ -164,6 +164,19 @@ Item {
             compare(Settings.idleActivity, "duo");   // hiding keeps the choice
         }
 
+        // An available activity's gradient is lifted (brightness 0.2, saturation
+        // 1.2) and added onto its segment.
+        function test_idleActivityGradientIsAdded() {
+            Settings.enableNowPlaying = true
+            const pane = make(general)
+            const gradient = findChild(pane, "activityGradient")
+            verify(gradient)
+            compare(gradient.blendMode, "plusLighter")
+            const rose = ColorPalette.color("OrvaneRoseColor")
+            const lifted = ColorPalette.saturated(ColorPalette.brightened(Qt.rgba(rose.r, rose.g, rose.b, 0.15), 0.2), 1.2)
+            compare(findChild(gradient, "litGradient").gradient.stops[0].color, lifted)
+        }
+
         function test_unavailableRowKeepsItsValue() {
             Settings.hideFromScreenCapture = true;
             const pane = make(general);
