@@ -512,10 +512,12 @@ Item {
     property real badgeCircleLine: 0
     ModelAnimation on badgeCircleLine { to: view.cal.circleLineWidth ?? 0; animation: Motion.springDuration(0.45, 0.375) }
     readonly property var timerMotion: cal.isWidening === true ? Motion.none() : Motion.springDuration(0.5, 0.45)
+    // With the change that moved them: the hover's spring, or the one the model
+    // keys on the event starting or ending.
     property real timerOpacity: 1
-    ModelAnimation on timerOpacity { to: view.cal.timerOpacity ?? 1; animation: view.timerMotion }
+    ModelAnimation on timerOpacity { to: view.cal.timerOpacity ?? 1; model: liveModel; modelProperty: "calendar" }
     property real timerScale: 1
-    ModelAnimation on timerScale { to: view.cal.timerScale ?? 1; animation: view.timerMotion }
+    ModelAnimation on timerScale { to: view.cal.timerScale ?? 1; model: liveModel; modelProperty: "calendar" }
     property real timerBlur: 0
     ModelAnimation on timerBlur { to: view.cal.timerBlur ?? 0; animation: Motion.spring(0.2, 1.0) }
     property real timerBrightness: 0

@@ -48,9 +48,9 @@ QImage ArtworkImageProvider::requestImage(const QString& id, QSize* size, const 
                 image = p.large;
         }
     }
-    // The views crop the artwork to their frame, so the scaled image covers the requested size.
+    // The views fit the artwork whole into their frame, so the scaled image fits the requested size.
     if (!image.isNull() && sized && image.size() != requestedSize)
-        image = image.scaled(requestedSize, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+        image = image.scaled(requestedSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     if (size) *size = image.size();
     return image;
 }

@@ -29,6 +29,19 @@ double width(const QString& text, const QFont& font, double kerning) { return me
 
 double height(const QString& text, const QFont& font, double kerning) { return measured(text, font, kerning).height(); }
 
+QFont layoutFont(double points, QFont::Weight weight)
+{
+    QFont font;
+    font.setPixelSize(std::max(1, int(std::lround(points * layoutScale))));
+    font.setWeight(weight);
+    return font;
+}
+
+QSizeF size(const QString& text, double points, QFont::Weight weight, double kerning)
+{
+    return measured(text, layoutFont(points, weight), kerning * layoutScale) / layoutScale;
+}
+
 QString removingBracketedText(const QString& text)
 {
     QString result;
@@ -79,7 +92,7 @@ QString SignedNumberFormatter::string(double value) const
 {
     // Outside the 64-bit range, or not a number, there is no whole number to write.
     if (!std::isfinite(value) || std::fabs(value) >= 9.2e18) return QString();
-    const qint64 whole = qint64(std::trunc(value));
+    const qint64 whole = qint64(std::nearbyint(value));
     return (whole < 0 ? QLatin1String("-") : QLatin1String("+")) + QString::number(whole < 0 ? -whole : whole);
 }
 

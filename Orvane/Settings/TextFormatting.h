@@ -2,6 +2,7 @@
 
 #include <QFont>
 #include <QObject>
+#include <QSizeF>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
@@ -13,6 +14,16 @@ namespace TextFormatting {
 // Single-line size of a text in a font with extra spacing after each character.
 double width(const QString& text, const QFont& font, double kerning = 0);
 double height(const QString& text, const QFont& font, double kerning = 0);
+
+// Qt's font engines lay text out in whole pixels: a size with a fraction (13.5)
+// is laid out at this many times its size and scaled back, here and in the
+// views' PointText, so that a fraction of a point is kept.
+inline constexpr double layoutScale = 2;
+// The font that lays text of `points` out at layoutScale times its size.
+QFont layoutFont(double points, QFont::Weight weight = QFont::Normal);
+// Single-line size of a text at `points`, its fraction kept, with extra spacing
+// after each character.
+QSizeF size(const QString& text, double points, QFont::Weight weight = QFont::Normal, double kerning = 0);
 
 // The text with every "(...)" and "[...]" part removed, nested ones included.
 // Blanks around a removed part stay; an unclosed bracket removes the rest.
@@ -34,7 +45,8 @@ QString shownMenuText(const QString& menuText);
 QString minutesDuration(qint64 minutes);
 
 // Writes whole numbers with an explicit sign: 3 as "+3", -2 as "-2", 0 as "+0";
-// no grouping, no fraction (a fraction is dropped towards zero).
+// no grouping; a fraction is rounded to the nearest whole number, halves to even
+// (2.7 as "+3", 2.5 as "+2").
 class SignedNumberFormatter {
 public:
     QString string(double value) const;
@@ -53,8 +65,10 @@ class TextFormattingSingleton : public QObject {
     Q_OBJECT
     QML_NAMED_ELEMENT(TextFormatting)
     QML_SINGLETON
+    Q_PROPERTY(double layoutScale READ layoutScale CONSTANT)
 public:
     using QObject::QObject;
+    double layoutScale() const { return TextFormatting::layoutScale; }
     Q_INVOKABLE double width(const QString& text, const QFont& font, double kerning = 0) const;
     Q_INVOKABLE double height(const QString& text, const QFont& font, double kerning = 0) const;
     Q_INVOKABLE QString removingBracketedText(const QString& text) const;

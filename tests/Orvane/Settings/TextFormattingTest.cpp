@@ -146,17 +146,43 @@ private slots:
         QCOMPARE(TextFormatting::minutesDuration(minutes), expected);
     }
 
+    // Whole numbers with their sign; a fraction rounds to the nearest whole
+    // number, halves to the even one, as the platform's number formatter does.
+    void signedNumbers_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("positive") << 3.0 << "+3";
+        QTest::newRow("negative") << -2.0 << "-2";
+        QTest::newRow("zero") << 0.0 << "+0";
+        QTest::newRow("fraction rounds up") << 2.7 << "+3";
+        QTest::newRow("negative fraction") << -2.7 << "-3";
+        QTest::newRow("fraction rounds down") << 2.2 << "+2";
+        QTest::newRow("half to even, down") << 2.5 << "+2";
+        QTest::newRow("half to even, up") << 3.5 << "+4";
+        QTest::newRow("no grouping") << 12345.0 << "+12345";
+        QTest::newRow("not a number") << std::numeric_limits<double>::quiet_NaN() << QString();
+    }
     void signedNumbers()
     {
+        QFETCH(double, value);
+        QFETCH(QString, text);
         const auto& formatter = TextFormatting::signedNumberFormatter();
         QCOMPARE(&formatter, &TextFormatting::signedNumberFormatter());   // one shared formatter
-        QCOMPARE(formatter.string(3), "+3");
-        QCOMPARE(formatter.string(-2), "-2");
-        QCOMPARE(formatter.string(0), "+0");
-        QCOMPARE(formatter.string(2.9), "+2");
-        QCOMPARE(formatter.string(-2.9), "-2");
-        QCOMPARE(formatter.string(12345), "+12345");   // no grouping
-        QCOMPARE(formatter.string(std::numeric_limits<double>::quiet_NaN()), QString());
+        QCOMPARE(formatter.string(value), text);
+    }
+
+    // A size with a fraction keeps it: 13.5 points measure between 13 and 14.
+    void fractionalSizesKeepTheirFraction()
+    {
+        const QString text = QStringLiteral("The quick brown fox jumps over the lazy dog");
+        const double at13 = TextFormatting::size(text, 13).width();
+        const double at13_5 = TextFormatting::size(text, 13.5).width();
+        const double at14 = TextFormatting::size(text, 14).width();
+        QVERIFY2(at13 < at13_5 - 1 && at13_5 < at14 - 1, qPrintable(QStringLiteral("%1 %2 %3").arg(at13).arg(at13_5).arg(at14)));
+        QFont whole;
+        whole.setPixelSize(13);
+        QVERIFY(std::abs(TextFormatting::width(text, whole) - at13) < 0.05 * at13);
     }
 
     void kerningWidensEveryCharacter()
