@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -392,6 +393,15 @@ SimulatedKeySource* simulatedKeys()
     return keys;
 }
 
+// A keyboard type as key events carry it: a whole number from 0 (unidentified) up.
+std::optional<int> keyboardTypeOf(const QJsonValue& value)
+{
+    const double type = value.toDouble(-1);
+    if (!value.isDouble() || type != std::floor(type) || type < 0 || type > std::numeric_limits<int>::max())
+        return std::nullopt;
+    return int(type);
+}
+
 std::optional<QList<KeyboardInfo>> parseKeyboards(const QString& text)
 {
     const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8());
@@ -408,10 +418,10 @@ std::optional<QList<KeyboardInfo>> parseKeyboards(const QString& text)
             return std::nullopt;
         };
         if (!array.at(i).isObject()) return fail("keyboard");
-        const QJsonValue type = o.value("keyboardType");
-        if (!type.isDouble() || type.toDouble() != std::floor(type.toDouble())) return fail("keyboardType");
+        const auto type = keyboardTypeOf(o.value("keyboardType"));
+        if (!type) return fail("keyboardType");
         KeyboardInfo k;
-        k.keyboardType = type.toInt();
+        k.keyboardType = *type;
         if (o.contains("product")) {
             if (!o.value("product").isString()) return fail("product");
             k.product = o.value("product").toString();
@@ -487,12 +497,12 @@ void installMediaKeySimulator()
         }
         int keyboardType = Platform::current().get<Keyboards>().firstKeyboardType();
         if (o.contains("keyboardType")) {
-            const QJsonValue t = o.value("keyboardType");
-            if (!t.isDouble() || t.toDouble() != std::floor(t.toDouble())) {
-                SimulatorControl::fail(QStringLiteral("keyboardType: an integer"));
+            const auto type = keyboardTypeOf(o.value("keyboardType"));
+            if (!type) {
+                SimulatorControl::fail(QStringLiteral("keyboardType: a whole number from 0 to 2147483647"));
                 return {};
             }
-            keyboardType = t.toInt();
+            keyboardType = *type;
         }
         auto* keys = simulatedKeys();
         if (!keys) return {};

@@ -1,5 +1,5 @@
 // Orvane on the native platform, as a Linux user runs it: the real program on an X
-// display with a compositing manager, a private session bus (with the test's own MPRIS
+// display with a compositing manager (the session's), a private session bus (with the test's own MPRIS
 // players), a private system bus (the mock logind and UPower), and a private sound
 // server with a null sink. Nothing drives the program but its services and the
 // keyboard and pointer; what it does is read from the X server's pixels and from the
@@ -424,15 +424,14 @@ private slots:
     {
         QVERIFY2(m_x.isOpen(), "no X display");
         m_screen = m_x.size();
-        for (const char* tool : {"xcompmgr", "pulseaudio", "pactl", "dbus-daemon"})
+        for (const char* tool : {"pulseaudio", "pactl", "dbus-daemon"})
             QVERIFY2(!QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty(), tool);
         QVERIFY(m_x.hasKey(XF86XK_AudioRaiseVolume) && m_x.hasKey(XF86XK_AudioMute));
         QDir(m_home.path()).mkpath("runtime");
         QFile::setPermissions(m_home.filePath("runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
-        // The compositing manager.
-        QVERIFY(service("xcompmgr")->start("xcompmgr", {}, QProcessEnvironment::systemEnvironment()));
-        QVERIFY2(waitFor([this] { return m_x.isComposited(); }, startBound), "xcompmgr did not take the screen");
+        // The session's compositing manager has taken the screen.
+        QVERIFY2(waitFor([this] { return m_x.isComposited(); }, startBound), "no compositing manager");
 
         // The private system bus, with the mock logind and UPower.
         Service* bus = service("system bus");
