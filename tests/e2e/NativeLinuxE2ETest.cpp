@@ -322,12 +322,15 @@ class NativeLinuxE2ETest : public QObject {
         const QRect now = notchNow();
         return std::abs(now.width() - m_closedNotch.width()) <= 4 && std::abs(now.height() - m_closedNotch.height()) <= 4;
     }
-    // Two looks a moment apart see the same shape.
+    // Two looks a moment apart see nearly the same shape: a spring's last pixels may
+    // still be settling, and a HUD is shown for only a second and a half.
     bool isSettled() const
     {
         const QRect before = notchNow();
-        QTest::qWait(300);
-        return !before.isEmpty() && notchNow() == before;
+        QTest::qWait(150);
+        const QRect after = notchNow();
+        return !before.isEmpty() && std::abs(after.left() - before.left()) <= 2
+            && std::abs(after.right() - before.right()) <= 2 && std::abs(after.bottom() - before.bottom()) <= 2;
     }
     // The bright shapes of the expanded panel's bottom row, left to right.
     QList<QRect> transportControls() const
@@ -534,6 +537,13 @@ private slots:
                                 .arg(m_closedNotch.width()).arg(m_closedNotch.height())));
     }
 
+    // What the screen showed when a step failed, for the report.
+    void cleanup()
+    {
+        if (QTest::currentTestFailed())
+            keep(QStringLiteral("native-failed-%1.png").arg(QLatin1String(QTest::currentTestFunction())));
+    }
+
     void cleanupTestCase()
     {
         if (m_app) {
@@ -550,16 +560,17 @@ private slots:
     void volumeKeysStepTheSinkAndShowTheHud()
     {
         m_x.tap(XF86XK_AudioRaiseVolume);
-        QVERIFY2(waitFor([this] { return sinkVolume() == QList<int>{36864, 36864}; }), qPrintable(appOutput()));
-        QVERIFY(waitFor([this] { return notchNow().width() > m_closedNotch.width() + 100 && isSettled(); }));
+        QVERIFY2(waitFor([this] { return notchNow().width() > m_closedNotch.width() + 100 && isSettled(); }),
+                 qPrintable(appOutput()));
         keep("native-volume-hud.png");
+        QVERIFY(waitFor([this] { return sinkVolume() == QList<int>{36864, 36864}; }));
         QVERIFY(waitFor([this] { return isClosed(); }));
         QCOMPARE(sinkVolume(), (QList<int>{36864, 36864}));
 
         m_x.tap(XF86XK_AudioMute);
-        QVERIFY(waitFor([this] { return sinkMuted(); }));
         QVERIFY(waitFor([this] { return notchNow().width() > m_closedNotch.width() + 100 && isSettled(); }));
         keep("native-muted-hud.png");
+        QVERIFY(waitFor([this] { return sinkMuted(); }));
         m_x.tap(XF86XK_AudioMute);
         QVERIFY(waitFor([this] { return !sinkMuted(); }));
         QVERIFY(waitFor([this] { return isClosed(); }));
@@ -628,6 +639,8 @@ private slots:
                             {QVariant::fromValue(QDBusObjectPath(m_battery)), properties})
                 .type();
         };
+        // The notch has closed from the expanded player and shows the playing activity.
+        QVERIFY(waitFor([&] { return notchNow().height() < 24 && isSettled(); }));
         QCOMPARE(setBattery({{"Percentage", 10.0}, {"Energy", 10.0}}), QDBusMessage::ReplyMessage);
         QVERIFY2(waitFor([&] { return showsLowBatteryLevel() && isSettled(); }), qPrintable(appOutput()));
         keep("native-low-battery.png");
