@@ -25,13 +25,15 @@ private slots:
         QVERIFY(QDir(app.home()).mkpath(".config"));
         QCOMPARE(::mkfifo(QFile::encodeName(preferencesPath(app)).constData(), 0600), 0);
         QVERIFY2(app.start(), qPrintable(app.output()));
-        app.call("WriteSetting", {QStringLiteral("enableBattery"), QStringLiteral("false")});
+        // The change holds while the application runs, and the write says it was not saved.
+        QVERIFY(app.callError("WriteSetting", {QStringLiteral("enableBattery"), QStringLiteral("false")})
+                    .contains(QStringLiteral("not a regular file")));
         QCOMPARE(app.call("ReadSetting", {QStringLiteral("enableBattery")}).toString(), QStringLiteral("false"));
         QVERIFY2(app.terminate(2000) >= 0, "Orvane did not end within 2 s of SIGTERM");
         struct stat info {};
         QCOMPARE(::lstat(QFile::encodeName(preferencesPath(app)).constData(), &info), 0);
         QVERIFY(S_ISFIFO(info.st_mode));
-        QCOMPARE(app.output().count(QStringLiteral("not a regular file")), 1);   // said once
+        QCOMPARE(app.output().count(QStringLiteral("cannot read")), 1);   // said once
     }
 
     void storedValuesAreBounded()
