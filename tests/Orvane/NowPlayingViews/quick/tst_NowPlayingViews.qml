@@ -85,18 +85,18 @@ Item {
         function test_waveformBarsAndArtwork() {
             const plain = createTemporaryObject(waveformScene, top, { isPlaying: true, color: "red" })
             testHelper.runPending()
-            compare(plain.view.width, 24)
-            verify(plain.view.showsColorBars)
-            compare(plain.view.artworkScale, Qt.size(22 / 24, 22 / 24))
+            compare(plain.waveformView.width, 24)
+            verify(plain.waveformView.showsColorBars)
+            compare(plain.waveformView.artworkScale, Qt.size(22 / 24, 22 / 24))
 
             const art = createTemporaryObject(waveformScene, top, { isPlaying: true, artworkSource: Qt.resolvedUrl("artwork-dark.png") })
             testHelper.runPending()
-            verify(!art.view.showsColorBars)   // the artwork shows through the bars instead
-            compare(art.view.artworkScale, Qt.size(22 / 24, 15 / 24))
+            verify(!art.waveformView.showsColorBars)   // the artwork shows through the bars instead
+            compare(art.waveformView.artworkScale, Qt.size(22 / 24, 15 / 24))
 
             const missing = createTemporaryObject(waveformScene, top, { isPlaying: true, artworkSource: Qt.resolvedUrl("no-such-artwork.png") })
             testHelper.runPending()
-            verify(missing.view.showsColorBars)   // no pixels: the coloured bars stay
+            verify(missing.waveformView.showsColorBars)   // no pixels: the coloured bars stay
         }
 
         function test_sliderLabelsAndScrubbingTrack() {
