@@ -364,13 +364,6 @@ void MediaKeyManager::record(const KeyEvent& event, bool swallowed)
 // Simulator
 
 namespace {
-SimulatedKeySource* simulatedKeys()
-{
-    auto* keys = dynamic_cast<SimulatedKeySource*>(&Platform::current().get<KeySource>());
-    if (!keys) SimulatorControl::fail(QStringLiteral("needs ORVANE_PLATFORM=simulated"));
-    return keys;
-}
-
 std::optional<QList<KeyboardInfo>> parseKeyboards(const QString& text)
 {
     const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8());
@@ -423,7 +416,7 @@ void installMediaKeySimulator()
             SimulatorControl::fail(QStringLiteral("modifiers: unknown modifier"));
             return {};
         }
-        auto* keys = simulatedKeys();
+        auto* keys = simulatedService<SimulatedKeySource, KeySource>("PressKey");
         if (!keys) return {};
         event->modifiers = *modifiers;
         event->keyboardType = Platform::current().get<Keyboards>().firstKeyboardType();
@@ -473,7 +466,7 @@ void installMediaKeySimulator()
             }
             keyboardType = t.toInt();
         }
-        auto* keys = simulatedKeys();
+        auto* keys = simulatedService<SimulatedKeySource, KeySource>("SendKeyEvent");
         if (!keys) return {};
         event->phase = *phase;
         event->modifiers = *modifiers;
@@ -482,20 +475,14 @@ void installMediaKeySimulator()
         return {keys->send(*event)};
     });
     control.addMethod("SetKeyboards", "s", "", {"keyboards"}, [](const QVariantList& args) -> QVariantList {
-        auto* keyboards = dynamic_cast<SimulatedKeyboards*>(&Platform::current().get<Keyboards>());
-        if (!keyboards) {
-            SimulatorControl::fail(QStringLiteral("needs ORVANE_PLATFORM=simulated"));
-            return {};
-        }
+        auto* keyboards = simulatedService<SimulatedKeyboards, Keyboards>("SetKeyboards");
+        if (!keyboards) return {};
         if (const auto list = parseKeyboards(args.value(0).toString())) keyboards->setKeyboards(*list);
         return {};
     });
     control.addMethod("SetAccessibilityTrust", "b", "", {"trusted"}, [](const QVariantList& args) -> QVariantList {
-        auto* trust = dynamic_cast<SimulatedAccessibilityTrust*>(&Platform::current().get<AccessibilityTrust>());
-        if (!trust) {
-            SimulatorControl::fail(QStringLiteral("needs ORVANE_PLATFORM=simulated"));
-            return {};
-        }
+        auto* trust = simulatedService<SimulatedAccessibilityTrust, AccessibilityTrust>("SetAccessibilityTrust");
+        if (!trust) return {};
         trust->setTrusted(args.value(0).toBool());
         Platform::current().get<DistributedNotificationCenter>().post(QString::fromLatin1(kAccessibilityNotification));
         return {};

@@ -261,13 +261,6 @@ void VolumeManager::presentHUD(double duration, bool ignoreClosingWindow)
 // Simulator
 
 namespace {
-SimulatedAudioOutput* simulatedOutput()
-{
-    auto* output = dynamic_cast<SimulatedAudioOutput*>(&Platform::current().get<AudioOutput>());
-    if (!output) SimulatorControl::fail(QStringLiteral("needs ORVANE_PLATFORM=simulated"));
-    return output;
-}
-
 // The JSON of SetOutputDevice; nullopt (with the error given) when it does not describe a device.
 std::optional<std::optional<AudioOutputDevice>> parseOutputDevice(const QString& text)
 {
@@ -329,11 +322,11 @@ void installVolumeSimulator()
             SimulatorControl::fail(QStringLiteral("level: a number 0..1"));
             return {};
         }
-        if (auto* output = simulatedOutput()) output->setDeviceState(float(level), args.value(1).toBool());
+        if (auto* output = simulatedService<SimulatedAudioOutput, AudioOutput>("SetVolume")) output->setDeviceState(float(level), args.value(1).toBool());
         return {};
     });
     control.addMethod("SetOutputDevice", "s", "", {"device"}, [](const QVariantList& args) -> QVariantList {
-        auto* output = simulatedOutput();
+        auto* output = simulatedService<SimulatedAudioOutput, AudioOutput>("SetOutputDevice");
         if (!output) return {};
         const auto device = parseOutputDevice(args.value(0).toString());
         if (!device) return {};
