@@ -19,6 +19,7 @@
 #include "Runtime/Scheduler.h"
 
 #include <cmath>
+#include <limits>
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -364,6 +365,15 @@ void MediaKeyManager::record(const KeyEvent& event, bool swallowed)
 // Simulator
 
 namespace {
+// A keyboard type as key events carry it: a whole number from 0 (unidentified) up.
+std::optional<int> keyboardTypeOf(const QJsonValue& value)
+{
+    const double type = value.toDouble(-1);
+    if (!value.isDouble() || type != std::floor(type) || type < 0 || type > std::numeric_limits<int>::max())
+        return std::nullopt;
+    return int(type);
+}
+
 std::optional<QList<KeyboardInfo>> parseKeyboards(const QString& text)
 {
     const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8());
@@ -380,10 +390,10 @@ std::optional<QList<KeyboardInfo>> parseKeyboards(const QString& text)
             return std::nullopt;
         };
         if (!array.at(i).isObject()) return fail("keyboard");
-        const QJsonValue type = o.value("keyboardType");
-        if (!type.isDouble() || type.toDouble() != std::floor(type.toDouble())) return fail("keyboardType");
+        const auto type = keyboardTypeOf(o.value("keyboardType"));
+        if (!type) return fail("keyboardType");
         KeyboardInfo k;
-        k.keyboardType = type.toInt();
+        k.keyboardType = *type;
         if (o.contains("product")) {
             if (!o.value("product").isString()) return fail("product");
             k.product = o.value("product").toString();
@@ -459,12 +469,12 @@ void installMediaKeySimulator()
         }
         int keyboardType = Platform::current().get<Keyboards>().firstKeyboardType();
         if (o.contains("keyboardType")) {
-            const QJsonValue t = o.value("keyboardType");
-            if (!t.isDouble() || t.toDouble() != std::floor(t.toDouble())) {
-                SimulatorControl::fail(QStringLiteral("keyboardType: an integer"));
+            const auto type = keyboardTypeOf(o.value("keyboardType"));
+            if (!type) {
+                SimulatorControl::fail(QStringLiteral("keyboardType: a whole number from 0 to 2147483647"));
                 return {};
             }
-            keyboardType = t.toInt();
+            keyboardType = *type;
         }
         auto* keys = simulatedService<SimulatedKeySource, KeySource>("SendKeyEvent");
         if (!keys) return {};

@@ -6,6 +6,7 @@
 #include "Platform/Players/Players.h"
 #include "Platform/SystemVersion/SystemVersion.h"
 #include "Runtime/Scheduler.h"
+#include "Shared/OutsideText.h"
 
 #include <QPointer>
 
@@ -25,7 +26,8 @@ QString firstValue(const QVariantMap& userInfo, std::initializer_list<const char
     for (const char* key : keys) {
         const QVariant value = userInfo.value(QLatin1String(key));
         if (value.typeId() != QMetaType::QString) continue;
-        const QString text = value.toString().trimmed();
+        // As the track holds a player's texts, so that an unchanged track compares equal.
+        const QString text = OutsideText::shown(value.toString()).trimmed();
         if (!text.isEmpty()) return text;
     }
     return {};

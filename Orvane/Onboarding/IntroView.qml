@@ -188,26 +188,31 @@ Item {
                     anchors.horizontalCenter: parent.horizontalCenter
                     cornerRadius: 12
                     innerPadding: 24
+                    // The cards share the row's height: the tallest one's, so the
+                    // glyphs line up at the top and the captions at the bottom.
                     Row {
                         id: cardRow
+                        objectName: "cardRow"
                         spacing: 0
-                        GestureCard { kind: "skipMedia" }
-                        Rule {}
-                        GestureCard { kind: "toggleOpen" }
-                        Rule {}
-                        GestureCard { kind: "expandedView" }
+                        readonly property real cardHeight: Math.max(skipCard.implicitHeight, toggleCard.implicitHeight,
+                                                                    expandedCard.implicitHeight)
+                        GestureCard { id: skipCard; kind: "skipMedia"; height: cardRow.cardHeight }
+                        Rule { height: cardRow.cardHeight }
+                        GestureCard { id: toggleCard; kind: "toggleOpen"; height: cardRow.cardHeight }
+                        Rule { height: cardRow.cardHeight }
+                        GestureCard { id: expandedCard; kind: "expandedView"; height: cardRow.cardHeight }
                     }
                 }
             }
-            Text {
+            PointText {
+                objectName: "footerText"
                 anchors.horizontalCenter: parent.horizontalCenter
                 width: parent.width
                 text: qsTrId("intro.footer")
-                textFormat: Text.PlainText
                 wrapMode: Text.WordWrap
                 horizontalAlignment: Text.AlignHCenter
-                font.pixelSize: 15   // whole pixels: 14.5 rounds up
-                font.weight: Font.Medium
+                pointSize: 14.5
+                weight: Font.Medium
                 color: view.secondary
             }
             Item {
@@ -233,7 +238,6 @@ Item {
 
     component Rule: Item {
         width: 33
-        height: 100
         Rectangle {
             anchors.horizontalCenter: parent.horizontalCenter
             width: 1

@@ -60,10 +60,12 @@ Item {
         transparentBorder: false
         visible: false
     }
+    // The picture, blurred or not, as a texture of its own: a painted item is no
+    // texture source itself.
     ShaderEffectSource {
-        id: blurTexture
+        id: pictureTexture
         anchors.fill: picture
-        sourceItem: root.storedBlur > 0 ? blurred : null
+        sourceItem: root.storedBlur > 0 ? blurred : picture
         hideSource: true
         visible: false
     }
@@ -75,6 +77,6 @@ Item {
         visible: picture.hasPicture
         clips: false
         saturation: 0.95
-        source: root.storedBlur > 0 ? blurTexture : picture
+        source: pictureTexture
     }
 }

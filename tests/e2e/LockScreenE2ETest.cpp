@@ -164,7 +164,7 @@ private slots:
             QVERIFY2(!frames.isEmpty(), QJsonDocument(app.state().value("mediaPlayers").toArray()).toJson());
             const QImage shot = app.screenshot(QString::fromLatin1(scene.picture).replace("card", "screen"));
             QVERIFY(!shot.isNull());
-            const double scale = shot.height() / top;
+            const double scale = displayScale;
             // The card: 18 points left of the artwork, 16 above it, 345 wide.
             const QRectF art = rectOf(frames.value("artwork"));
             const QRectF play = rectOf(frames.value("playPause"));

@@ -3,6 +3,7 @@
 #include "Platform/Permissions/Applications.h"
 #include "Platform/Players/Players.h"
 #include "Platform/SystemVersion/SystemVersion.h"
+#include "Shared/OutsideText.h"
 
 #include <QElapsedTimer>
 #include <QThreadPool>
@@ -251,6 +252,25 @@ private slots:
         QCOMPARE(m.trackDuration(), 0.0);
     }
 
+    // A player's texts are cut and cannot reorder what is shown, through the helper and through a link.
+    void outsideTextsAreShownAsText()
+    {
+        const QString title = QStringLiteral("\u202E") + QString(100'000, u'T');
+        const QString shown(OutsideText::maximumLength - 1, u'T');
+        {
+            PlayersScene s;
+            MediaManager& m = s.start();
+            s.play(NowPlayingScene::player(title, true));
+            QCOMPARE(m.currentTrack().title, shown);
+        }
+        PlayersScene s;
+        s.settings->set(SettingsKeys::musicApp, MusicApp::spotify);
+        MediaManager& m = s.start();
+        s.setPlayer(spotifyBus, "Playing", title, 200, {}, {{"xesam:artist", QStringList(1000, QString(600, u'a'))}});
+        QVERIFY(s.waitFor([&] { return m.currentTrack().title == shown; }));
+        QCOMPARE(m.currentTrack().artist, QString(OutsideText::maximumLength, u'a'));
+    }
+
     void transportRouting()
     {
         PlayersScene s;
@@ -290,6 +310,15 @@ private slots:
         QCOMPARE(m.seekerPosition(), 10.0);   // the model waits for the player
         QVERIFY(s.waitFor([&] { return s.players().player(spotifyBus)->properties.value("Position").toLongLong() == 0; }));
         QCOMPARE(m.spotify()->calls().last(), QStringLiteral("SetPosition"));
+        // A seek past either end stays in the track.
+        for (const auto& [asked, kept] : {std::pair(1e308, 3600.0), std::pair(-1.0, 0.0)}) {
+            m.setSeekerPosition(asked);
+            m.seek();
+            QCOMPARE(m.seekerPosition(), kept);
+            QVERIFY(s.waitFor([&, kept = kept] {
+                return s.players().player(spotifyBus)->properties.value("Position").toLongLong() == qlonglong(kept * 1e6);
+            }));
+        }
         // Music's previous is always the player's own.
         s.settings->set(SettingsKeys::musicApp, MusicApp::music);
         s.setPlayer(musicBus, "Playing", "Song", 200);
