@@ -81,13 +81,16 @@ Rectangle {
             const scene = createTemporaryObject(plainScene, top)
             scene.container.isLight = data.isLight
             testHelper.runPending()
-            waitForRendering(scene)
+            // A hairline lightens (dark) or darkens (light) the card's edge; it is drawn
+            // through a texture of its own, which the render thread fills on a later frame.
+            const hairline = () => {
+                const c = column(scene.container, 101)
+                return data.dark ? c.edge.r * 255 > c.inside.r * 255 + 3 : c.edge.r * 255 < c.inside.r * 255 - 3
+            }
+            tryVerify(hairline, 5000, "no hairline at the card's edge")
             const c = column(scene.container, 101)
             // The fill over the grey beneath.
             fuzzyCompare(c.inside.r * 255, data.inside, 2)
-            // A hairline lightens (dark) or darkens (light) the card's edge.
-            if (data.dark) verify(c.edge.r * 255 > c.inside.r * 255 + 3, c.edge + " over " + c.inside)
-            else verify(c.edge.r * 255 < c.inside.r * 255 - 3, c.edge + " over " + c.inside)
             // The ring on the padding around the card: dark in the dark appearance,
             // clear in the light one; nothing beyond it.
             if (data.dark) verify(c.ring.r * 255 < 128 - 8, "ring " + c.ring)
