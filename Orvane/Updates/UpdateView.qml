@@ -219,7 +219,10 @@ Item {
     Item {
         id: footerArea
         width: parent.width
-        height: errorLine.height + footer.height
+        // The reason's own height stays its text's: an eliding text given a height
+        // lays itself out again to fit it.
+        readonly property real errorHeight: errorLine.text.length > 0 ? errorLine.implicitHeight + 8 : 0
+        height: errorHeight + footer.height
         y: view.height - height
 
         Text {
@@ -227,7 +230,6 @@ Item {
             objectName: "lastError"
             x: 24
             width: parent.width - 48
-            height: text.length > 0 ? implicitHeight + 8 : 0
             visible: text.length > 0
             text: view.lastError
             textFormat: Text.PlainText
@@ -240,7 +242,7 @@ Item {
         }
         Item {
             id: footer
-            y: errorLine.height
+            y: footerArea.errorHeight
             width: parent.width
             height: 2 + 24 + 40 + 24
             Rectangle {

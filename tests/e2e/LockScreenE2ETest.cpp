@@ -193,6 +193,36 @@ private slots:
         }
     }
 
+    // Locked, with a track playing and the player's volume row on, a volume key
+    // changes the level without the HUD: the lock screen's player shows it. With
+    // the row off, the HUD comes over the lock screen as ever.
+    void lockScreenPlayerShowsTheVolumeChange()
+    {
+        AppProcess app({"ORVANE_SIM_SCREENS=" + kMainScreen});
+        QVERIFY2(app.startPastOnboarding(), qPrintable(app.output()));
+        app.call("WriteSetting", {"enableVolume", "true"});
+        QTRY_VERIFY_WITH_TIMEOUT(app.state().value("helper").toObject().value("observing").toBool(), 15000);
+        app.call("SetNowPlaying", {playingTrack()});
+        QTRY_VERIFY_WITH_TIMEOUT(!app.state().value("nowPlaying").toObject().value("artwork").isNull(), 10000);
+        app.advance(3);
+        lock(app);
+        app.advance(3);
+        QVERIFY(!lockPlayerFrames(app).isEmpty());
+
+        for (const bool row : {true, false}) {
+            app.call("WriteSetting", {"showVolumeControl", row ? "true" : "false"});
+            app.advance(0.5);
+            const double before = app.state().value("volume").toObject().value("level").toDouble();
+            app.call("PressKey", {QStringLiteral("volumeUp"), false, QString()});
+            app.advance(1);   // past the live activity's making way for a HUD
+            const QJsonObject state = app.state();
+            QVERIFY(state.value("volume").toObject().value("level").toDouble() > before);
+            QCOMPARE(state.value("notches").toArray().first().toObject().value("notification").toString(),
+                     row ? QStringLiteral("none") : QStringLiteral("didChangeVolume"));
+            app.advance(3);
+        }
+    }
+
     void badArgumentsAreRefused()
     {
         AppProcess app({"ORVANE_SIM_SCREENS=" + kScreens});

@@ -11,7 +11,6 @@
 #include "Orvane/SettingsWindow/SettingsWindowModel.h"
 #include "Platform/Permissions/Applications.h"
 #include "Platform/Platform.h"
-#include "Runtime/Clock.h"
 #include "Runtime/Scheduler.h"
 
 #include <QSignalSpy>
@@ -23,9 +22,9 @@ struct Fixture {
     QTemporaryDir dir;
     std::unique_ptr<SettingsStore> settings;
     ManualScheduler scheduler;
-    SettableClock clock{QDateTime(QDate(2026, 1, 5), QTime(23, 59, 30), QTimeZone::utc()), &scheduler};
     bool battery = false;
     bool update = false;
+    QString day = QStringLiteral("5");
     std::unique_ptr<SettingsController> controller;
     std::unique_ptr<SettingsWindowModel> model;
 
@@ -37,9 +36,10 @@ struct Fixture {
         Scheduler::setMain(&scheduler);
         controller = std::make_unique<SettingsController>(*settings, Platform::current().get<Applications>(), scheduler,
                                                           [this] { return battery; });
-        model = std::make_unique<SettingsWindowModel>(*controller, scheduler, clock,
+        model = std::make_unique<SettingsWindowModel>(*controller, scheduler,
                                                       SettingsWindowModel::Sources{[this] { return battery; },
-                                                                                   [this] { return update; }});
+                                                                                   [this] { return update; },
+                                                                                   [this] { return day; }});
     }
     ~Fixture()
     {
@@ -191,18 +191,16 @@ private slots:
         QCOMPARE(spy.count(), 1);
     }
 
-    void dayNumberFollowsTheClock()
+    // The calendar tile shows the calendar model's day, and the sidebar is drawn again when it changes.
+    void calendarTileFollowsTheCalendarModel()
     {
         Fixture f;
-        QCOMPARE(f.model->dayNumber(), QStringLiteral("5"));
         QCOMPARE(f.tab("calendar").value("text").toString(), QStringLiteral("5"));
-        f.scheduler.advance(29);
-        QCOMPARE(f.model->dayNumber(), QStringLiteral("5"));
-        f.scheduler.advance(2);
-        QCOMPARE(f.model->dayNumber(), QStringLiteral("6"));
-        // The next day is waited for again.
-        f.scheduler.advance(24 * 3600);
-        QCOMPARE(f.model->dayNumber(), QStringLiteral("7"));
+        QSignalSpy sidebar(f.model.get(), &SettingsWindowModel::sidebarChanged);
+        f.day = QStringLiteral("6");
+        f.model->refreshDay();
+        QCOMPARE(f.tab("calendar").value("text").toString(), QStringLiteral("6"));
+        QCOMPARE(sidebar.count(), 1);
     }
 
     void windowTitleAfterEveryAssignment()
