@@ -17,7 +17,6 @@ Item {
     readonly property bool restartLayout: model ? model.showsRestartState : false
     readonly property var release: manager ? manager.targetRelease : null
     readonly property bool hasRelease: release !== null && release !== undefined
-    readonly property string lastError: manager ? manager.lastError : ""
     readonly property bool atLeast26: StyleRules.isAtLeast26()
     readonly property color pink: ColorPalette.color("OrvanePinkColor")
     readonly property color violet: ColorPalette.color("OrvaneVioletColor")
@@ -215,32 +214,15 @@ Item {
         }
     }
 
-    // The footer, with the reason of the last failure above it.
+    // The footer. A failure shows no text: the window returns to its offer.
     Item {
         id: footerArea
         width: parent.width
-        height: errorLine.height + footer.height
+        height: footer.height
         y: view.height - height
 
-        Text {
-            id: errorLine
-            objectName: "lastError"
-            x: 24
-            width: parent.width - 48
-            height: text.length > 0 ? implicitHeight + 8 : 0
-            visible: text.length > 0
-            text: view.lastError
-            textFormat: Text.PlainText
-            wrapMode: Text.Wrap
-            maximumLineCount: 3
-            elide: Text.ElideRight
-            horizontalAlignment: Text.AlignHCenter
-            font.pixelSize: 12
-            color: view.secondary
-        }
         Item {
             id: footer
-            y: errorLine.height
             width: parent.width
             height: 2 + 24 + 40 + 24
             Rectangle {
