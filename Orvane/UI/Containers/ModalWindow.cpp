@@ -120,11 +120,20 @@ void ModalWindow::center()
     const QRectF visible = main->visibleFrame;
     const QRectF frame(visible.center().x() - width() / 2.0, visible.center().y() - height() / 2.0, width(), height());
     setPosition(screens.toQt(frame).topLeft());
+    m_centred = true;
+}
+
+void ModalWindow::placeBeforeShowing()
+{
+    // Shown before the queued centring ran (a controller shows its window at once),
+    // the window would be mapped at the screen's corner and then jump: centre it first.
+    if (!m_centred) center();
 }
 
 void ModalWindow::makeKeyAndOrderFront()
 {
     m_open = true;
+    placeBeforeShowing();
     show();
     raise();
     requestActivate();
@@ -133,6 +142,7 @@ void ModalWindow::makeKeyAndOrderFront()
 void ModalWindow::orderFrontRegardless()
 {
     m_open = true;
+    placeBeforeShowing();
     show();
     raise();
     updateMask();

@@ -82,12 +82,30 @@ private slots:
         QCOMPARE(window->frame()->property("showsHairline").toBool(), version < 26);
     }
 
+    // Centred on the turn after its creation, or, when its controller shows it at once,
+    // before it is mapped: never first at the screen's corner.
+    void sizedToContentAndCentred_data()
+    {
+        QTest::addColumn<int>("shown");
+        QTest::newRow("after the centring turn") << 0;
+        QTest::newRow("key at once") << 1;
+        QTest::newRow("front at once") << 2;
+    }
     void sizedToContentAndCentred()
     {
+        QFETCH(int, shown);
         auto window = make();
         QCOMPARE(window->size(), QSize(460, 240));
         QVERIFY(window->flags() & Qt::FramelessWindowHint);
+        QPoint mappedAt(-1, -1);
+        QObject::connect(window.get(), &QWindow::visibleChanged, window.get(), [&mappedAt, &window](bool visible) {
+            if (visible) mappedAt = window->position();
+        });
+        if (shown == 0) m_scheduler.runUntilIdle();
+        if (shown == 1) window->makeKeyAndOrderFront();
+        if (shown == 2) window->orderFrontRegardless();
         m_scheduler.runUntilIdle();
+        if (shown != 0) QCOMPARE(mappedAt, window->position());
         auto& screens = Platform::current().get<Screens>();
         const QRectF frame = screens.fromQt(window->geometry());
         const QPointF centre = screens.mainScreen()->visibleFrame.center();
