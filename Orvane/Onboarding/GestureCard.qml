@@ -10,6 +10,8 @@ Column {
     id: card
     property string kind: "skipMedia"
     property int phase: 0
+    // The introduction forces the dark appearance on its window.
+    property bool dark: ColorPalette.dark
     readonly property bool isClick: kind === "expandedView"
     readonly property real phaseDuration: isClick ? 1000 : 1500
     readonly property color accent: ColorPalette.accent
@@ -117,7 +119,7 @@ Column {
                 name: card.isClick ? "hand.point.up.left.fill" : "swipe.line"
                 pointSize: card.isClick ? 27.5 : 32
                 weight: "semibold"
-                color: ColorPalette.primary
+                color: ColorPalette.colorFor("PrimaryLabel", card.dark)
                 transform: [
                     Rotation {
                         origin.x: glyphImage.width * card.markSpec.anchorX
@@ -143,7 +145,7 @@ Column {
         wrapMode: Text.WordWrap
         horizontalAlignment: Text.AlignHCenter
         font.pixelSize: 13
-        color: ColorPalette.secondary
+        color: ColorPalette.colorFor("SecondaryLabel", card.dark)
     }
 
     readonly property var markSpec: ({

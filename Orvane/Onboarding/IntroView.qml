@@ -16,8 +16,8 @@ Item {
     readonly property color pink: ColorPalette.color("OrvanePinkColor")
     readonly property color violet: ColorPalette.color("OrvaneVioletColor")
     // The introduction is dark: its texts take the dark appearance's labels.
-    readonly property color primary: ColorPalette.colorFor("PrimaryLabel", true)
-    readonly property color secondary: ColorPalette.colorFor("SecondaryLabel", true)
+    readonly property color primary: ColorPalette.colorFor("PrimaryLabel", darkAppearance)
+    readonly property color secondary: ColorPalette.colorFor("SecondaryLabel", darkAppearance)
 
     implicitWidth: 536
     implicitHeight: body.implicitHeight + 24 + 48
@@ -188,14 +188,15 @@ Item {
                     anchors.horizontalCenter: parent.horizontalCenter
                     cornerRadius: 12
                     innerPadding: 24
+                    isDark: view.darkAppearance
                     Row {
                         id: cardRow
                         spacing: 0
-                        GestureCard { kind: "skipMedia" }
-                        Rule {}
-                        GestureCard { kind: "toggleOpen" }
-                        Rule {}
-                        GestureCard { kind: "expandedView" }
+                        GestureCard { kind: "skipMedia"; dark: view.darkAppearance }
+                        Rule { tint: view.primary }
+                        GestureCard { kind: "toggleOpen"; dark: view.darkAppearance }
+                        Rule { tint: view.primary }
+                        GestureCard { kind: "expandedView"; dark: view.darkAppearance }
                     }
                 }
             }
@@ -232,13 +233,14 @@ Item {
     }
 
     component Rule: Item {
+        property color tint
         width: 33
         height: 100
         Rectangle {
             anchors.horizontalCenter: parent.horizontalCenter
             width: 1
             height: parent.height
-            color: ColorPalette.primary
+            color: parent.tint
             opacity: 0.075
         }
     }

@@ -9,7 +9,8 @@ import Orvane
 Item {
     id: view
     property QtObject controller
-    property bool darkAppearance: false
+    // The window keeps the system's appearance.
+    property bool darkAppearance: ColorPalette.dark
     // The view model; a test may give its own.
     property UpdateViewModel model: UpdateViewModel {}
     readonly property QtObject manager: model ? model.manager : null

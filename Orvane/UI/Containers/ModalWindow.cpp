@@ -109,6 +109,8 @@ ModalWindow::~ModalWindow() = default;
 void ModalWindow::setDarkAppearance(bool dark)
 {
     m_dark = dark;
+    // The frame's material and the content draw in the same appearance.
+    if (m_frame) m_frame->setProperty("dark", dark);
     if (m_content) m_content->setProperty("darkAppearance", dark);
 }
 
