@@ -105,8 +105,11 @@ Item {
                     objectName: "name"
                     text: view.appName
                     textFormat: Text.PlainText
+                    // The system font's stand-in, whose metrics put the letters under the
+                    // icon clear of it; heavy is the weight before black.
+                    font.family: "Inter"
                     font.pixelSize: 76
-                    font.weight: Font.Black
+                    font.weight: Font.ExtraBold
                     color: view.primary
                     visible: false
                 }
