@@ -15,6 +15,8 @@
 #include <QQuickItem>
 #include <QRegion>
 
+#include <utility>
+
 Q_LOGGING_CATEGORY(lcModalWindow, "com.pruvelkaston.Orvane.ModalWindow")
 
 namespace {
@@ -104,7 +106,33 @@ ModalWindow::ModalWindow(const QUrl& content, Options options, const QVariantMap
     centerWindowOnMainActor(this);
 }
 
-ModalWindow::~ModalWindow() = default;
+ModalWindow::~ModalWindow() { releaseContent(); }
+
+void ModalWindow::releaseContent()
+{
+    // The items leave the scene and go while the window is whole: they still reach
+    // their window as they are torn down. Left to the child list, they would go after
+    // the window's own part.
+    for (QQuickItem** item : {&m_content, &m_closeButton, &m_frame, &m_dragArea}) {
+        if (!*item) continue;
+        (*item)->setParentItem(nullptr);
+        delete std::exchange(*item, nullptr);
+    }
+}
+
+void ModalWindow::dispose()
+{
+    // On a later turn: the close may come from a handler of the content itself. The
+    // content goes first; what it queues for deletion (delegates that still refer to
+    // the window) is queued before the window.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            releaseContent();
+            deleteLater();
+        },
+        Qt::QueuedConnection);
+}
 
 void ModalWindow::setDarkAppearance(bool dark)
 {

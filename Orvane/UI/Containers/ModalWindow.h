@@ -37,6 +37,8 @@ public:
     // `content` is a QML file of the application's module; `properties` are its initial state.
     ModalWindow(const QUrl& content, Options options, const QVariantMap& properties = {});
     ~ModalWindow() override;
+    // Deletes the window on a later turn, its content first (see releaseContent).
+    void dispose();
 
     QQuickItem* content() const { return m_content; }
     QQuickItem* frame() const { return m_frame; }
@@ -64,6 +66,9 @@ private:
     void layoutCustomCloseButton();
     void updateMask();
     void placeBeforeShowing();
+    // Takes the content down while the window stands: left to the child list, the
+    // items would be torn down after the window's own part, still reaching for it.
+    void releaseContent();
 
     Options m_options;
     QQuickItem* m_frame = nullptr;

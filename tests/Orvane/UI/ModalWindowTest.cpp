@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QPointer>
 #include <QQuickItem>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -111,6 +112,21 @@ private slots:
         const QPointF centre = screens.mainScreen()->visibleFrame.center();
         QVERIFY(std::abs(frame.center().x() - centre.x()) <= 0.5);
         QVERIFY(std::abs(frame.center().y() - centre.y()) <= 0.5);
+    }
+
+    // Disposed from a handler of its own content, the window and the content stay for that
+    // turn and are freed after it.
+    void disposedOnALaterTurn()
+    {
+        auto* window = new ModalWindow(page(), {});
+        window->orderFrontRegardless();
+        m_scheduler.runUntilIdle();
+        const QPointer<ModalWindow> shown(window);
+        const QPointer<QQuickItem> content(window->content());
+        QVERIFY(content);
+        window->dispose();
+        QVERIFY(shown && content);
+        QTRY_VERIFY(!shown && !content);
     }
 
     void contentThatFailsToLoadLeavesAnEmptyWindow()
