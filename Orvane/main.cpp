@@ -66,8 +66,6 @@ int main(int argc, char* argv[])
     // Panels above every window, input masks and the full-screen test need X11.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "xcb");
     const bool virtualClock = qEnvironmentVariable("ORVANE_CLOCK") == QLatin1String("virtual");
-    // One render thread per window would let animations run on their own clock.
-    if (virtualClock) qputenv("QSG_RENDER_LOOP", "basic");
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Orvane"));

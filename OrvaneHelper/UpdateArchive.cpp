@@ -141,7 +141,7 @@ QString extract(const QString& archivePath, const QString& folder)
     if (!reader || !writer) return QStringLiteral("out of memory");
     // Only the central directory carries the entries' modes; an archive without one is damaged.
     archive_read_support_format_zip_seekable(reader.get());
-    // Modes are kept; owners, ACLs and extended attributes are not.
+    // Modes are applied as narrowed below; owners, ACLs and extended attributes are not kept.
     archive_write_disk_set_options(writer.get(), ARCHIVE_EXTRACT_SECURE_NODOTDOT | ARCHIVE_EXTRACT_SECURE_SYMLINKS
                                                      | ARCHIVE_EXTRACT_SECURE_NOABSOLUTEPATHS
                                                      | ARCHIVE_EXTRACT_PERM);
@@ -182,6 +182,9 @@ QString extract(const QString& archivePath, const QString& folder)
             if (declared < 0 || declared > maxBytes - bytes)
                 return QStringLiteral("%1: the archive unpacks to more than 2 GiB").arg(shown);
         }
+        // The installation is the user's alone to change: read and run bits as the
+        // archive gives them, write for the owner at most, no special bits.
+        archive_entry_set_perm(entry, archive_entry_perm(entry) & installedPermissions);
         if (archive_write_header(writer.get(), entry) < ARCHIVE_WARN)
             return QStringLiteral("%1: %2").arg(shown, errorOf(writer.get()));
         if (archive_entry_filetype(entry) == AE_IFREG && !archive_entry_hardlink(entry)) {

@@ -11,6 +11,8 @@ struct archive_entry;
 namespace UpdateArchive {
 inline constexpr int maxEntries = 100000;
 inline constexpr std::int64_t maxBytes = std::int64_t(2) << 30;
+// The widest permissions an unpacked file or folder gets.
+inline constexpr unsigned installedPermissions = 0755;
 
 // Why an entry may not be unpacked, or empty when it may. `name` is the
 // entry's path inside the archive.

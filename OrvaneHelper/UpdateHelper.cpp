@@ -122,32 +122,22 @@ void removeTree(const QString& path)
     removeEntry(AT_FDCWD, encoded(path).constData());
 }
 
-// A private copy that no later change to the staged file can alter.
-QString copyFile(const QString& from, const QString& to)
+// A private copy of an open file, made from its start.
+QString copyFile(int in, const QString& to)
 {
-    const int in = ::open(encoded(from).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-    if (in < 0) return errnoText(errno);
-    struct stat status {};
-    if (::fstat(in, &status) != 0 || !S_ISREG(status.st_mode)) {
-        ::close(in);
-        return QStringLiteral("not a regular file");
-    }
     const int out = ::open(encoded(to).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (out < 0) {
-        const int error = errno;
-        ::close(in);
-        return errnoText(error);
-    }
+    if (out < 0) return errnoText(errno);
     QString failure;
     char buffer[1 << 16];
-    for (;;) {
-        ssize_t got = ::read(in, buffer, sizeof buffer);
+    for (off_t offset = 0;;) {
+        ssize_t got = ::pread(in, buffer, sizeof buffer, offset);
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) {
             failure = errnoText(errno);
             break;
         }
         if (got == 0) break;
+        offset += got;
         for (ssize_t written = 0; written < got;) {
             const ssize_t put = ::write(out, buffer + written, size_t(got - written));
             if (put < 0 && errno == EINTR) continue;
@@ -159,10 +149,17 @@ QString copyFile(const QString& from, const QString& to)
         }
         if (!failure.isEmpty()) break;
     }
-    ::close(in);
     if (::close(out) != 0 && failure.isEmpty()) failure = errnoText(errno);
     return failure;
 }
+
+struct FdCloser {
+    int fd;
+    ~FdCloser()
+    {
+        if (fd >= 0) ::close(fd);
+    }
+};
 
 // The staging folder's rule, the same as the application's: ORVANE_HOME moves it.
 QString applicationStagingFolder()
@@ -248,6 +245,17 @@ struct UpdateHelper::Run {
             return refuse(notStagedText + zipPath);
         }
         if (!S_ISREG(status.st_mode)) return refuse(notStagedText + zipPath);
+        const int archive = ::open(encoded(zipPath).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        if (archive < 0) return fail(QStringLiteral("Could not read the update archive: %1").arg(errnoText(errno)));
+        const FdCloser closeArchive{archive};
+        if (::fstat(archive, &status) != 0 || !S_ISREG(status.st_mode)) return refuse(notStagedText + zipPath);
+
+        // The signature is checked where the archive was staged: nothing unsigned
+        // is ever written beside the installation.
+        const QByteArray digest = UpdateSignature::sha256OfDescriptor(archive);
+        if (digest.isEmpty()) return fail(QStringLiteral("Could not read the update archive: %1").arg(errnoText(errno)));
+        if (!UpdateSignature::verifyArchiveDigest(digest, zipPath + QStringLiteral(".sig"), options.publicKey))
+            return fail(signatureText);
 
         // On the installation's file system, so the swap is a rename.
         const QFileInfo targetInfo(target);
@@ -258,11 +266,12 @@ struct UpdateHelper::Run {
                             .arg(errnoText(errno)));
         staging = QFile::decodeName(pattern);
 
+        // A private copy that no later change to the staged file can alter; it must
+        // hold the bytes that were checked.
         const QString copy = QDir(staging).filePath(QStringLiteral("archive.zip"));
-        if (const QString error = copyFile(zipPath, copy); !error.isEmpty())
+        if (const QString error = copyFile(archive, copy); !error.isEmpty())
             return fail(QStringLiteral("Could not read the update archive: %1").arg(error));
-        if (!UpdateSignature::verifyArchive(copy, zipPath + QStringLiteral(".sig"), options.publicKey))
-            return fail(signatureText);
+        if (UpdateSignature::sha256OfFile(copy) != digest) return fail(signatureText);
 
         const QString content = QDir(staging).filePath(QStringLiteral("content"));
         if (::mkdir(encoded(content).constData(), S_IRWXU) != 0)

@@ -55,10 +55,13 @@ QVariantMap metadata(QDBusConnection& bus, bool* ok)
     const QDBusMessage reply = bus.call(get, QDBus::Block, timeoutMs);
     *ok = reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty();
     if (!*ok) return {};
+    // Read only as the map of variants MPRIS names: another type would be misread.
+    if (reply.signature() != QLatin1String("v")) return {};
     const QVariant value = reply.arguments().constFirst().value<QDBusVariant>().variant();
     QVariantMap map;
-    if (value.userType() == qMetaTypeId<QDBusArgument>()) value.value<QDBusArgument>() >> map;
-    else map = value.toMap();
+    if (value.userType() == qMetaTypeId<QDBusArgument>()
+        && value.value<QDBusArgument>().currentSignature() == QLatin1String("a{sv}"))
+        value.value<QDBusArgument>() >> map;
     return map;
 }
 

@@ -33,16 +33,22 @@ QByteArray sha256OfFile(const QString& path)
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0) return {};
     FdCloser closer{fd};
+    return sha256OfDescriptor(fd);
+}
+
+QByteArray sha256OfDescriptor(int fd)
+{
     std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(), EVP_MD_CTX_free);
     if (!context || EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) != 1) return {};
     char buffer[1 << 16];
-    for (;;) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    for (off_t offset = 0;;) {
+        const ssize_t got = ::pread(fd, buffer, sizeof buffer, offset);
         if (got < 0) {
             if (errno == EINTR) continue;
             return {};
         }
         if (got == 0) break;
+        offset += got;
         if (EVP_DigestUpdate(context.get(), buffer, size_t(got)) != 1) return {};
     }
     QByteArray digest(digestLength, Qt::Uninitialized);
@@ -96,14 +102,23 @@ bool verifyArchive(const QString& archivePath, const QString& signaturePath, con
         qCWarning(lcUpdateSignature) << "no update signing key in this build";
         return false;
     }
-    const QByteArray signature = readSignatureFile(signaturePath);
-    if (signature.isEmpty()) {
-        qCWarning(lcUpdateSignature) << "update signature missing or malformed";
-        return false;
-    }
     const QByteArray digest = sha256OfFile(archivePath);
     if (digest.isEmpty()) {
         qCWarning(lcUpdateSignature) << "update archive unreadable";
+        return false;
+    }
+    return verifyArchiveDigest(digest, signaturePath, publicKey);
+}
+
+bool verifyArchiveDigest(const QByteArray& digest, const QString& signaturePath, const QByteArray& publicKey)
+{
+    if (publicKey.size() != publicKeyLength) {
+        qCWarning(lcUpdateSignature) << "no update signing key in this build";
+        return false;
+    }
+    const QByteArray signature = readSignatureFile(signaturePath);
+    if (signature.isEmpty()) {
+        qCWarning(lcUpdateSignature) << "update signature missing or malformed";
         return false;
     }
     if (!verifyDigest(digest, signature, publicKey)) {

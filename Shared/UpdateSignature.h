@@ -16,6 +16,8 @@ QByteArray publicKeyFromBase64(const QByteArray& base64);
 
 // SHA-256 of a file's bytes; empty when it cannot be read.
 QByteArray sha256OfFile(const QString& path);
+// SHA-256 of what an open file holds from its start; empty when it cannot be read.
+QByteArray sha256OfDescriptor(int fd);
 
 // The signature stored beside an archive: a regular file (not a link) of
 // exactly 64 bytes. Empty when missing or malformed.
@@ -28,4 +30,6 @@ bool verifyDigest(const QByteArray& digest, const QByteArray& signature, const Q
 // The whole check of an archive against the signature file `<archive>.sig`
 // kept at `signaturePath` (the archive may be a private copy elsewhere).
 bool verifyArchive(const QString& archivePath, const QString& signaturePath, const QByteArray& publicKey);
+// The same check of an archive's digest, read beforehand.
+bool verifyArchiveDigest(const QByteArray& digest, const QString& signaturePath, const QByteArray& publicKey);
 }

@@ -17,13 +17,14 @@ packages=(
   libgl-dev libxkbcommon-dev libx11-dev libx11-xcb-dev libxi-dev libxcb1-dev libxcb-ewmh-dev
   libpulse-dev libsystemd-dev libarchive-dev
   libudev-dev libxtst-dev pulseaudio gstreamer1.0-plugins-base
-  xvfb xauth x11-utils dbus dbus-x11 dbus-bin
+  xvfb xauth x11-utils x11-xserver-utils dbus dbus-x11 dbus-bin
   fonts-inter fonts-dejavu-core sound-theme-freedesktop
-  adwaita-icon-theme
+  adwaita-icon-theme fonts-material-design-icons-iconfont fonts-materialdesignicons-webfont
   imagemagick
   gstreamer1.0-tools gstreamer1.0-plugins-good gstreamer1.0-libav
   python3-dbusmock
-  libxext-dev
+  libxext-dev libxfixes-dev
+  xcompmgr
   libssl-dev openssl
   libglib2.0-bin
   geoclue-2.0 libqt6positioning6-plugins

@@ -377,9 +377,12 @@ void AppState::observeSettings()
         task([this, &s, &settings] {
             s.resetUpdateState();
             if (!settings.get(SettingsKeys::automaticallyCheckForUpdates)) return;
-            s.checkForUpdates();
-            if (s.isUpdateAvailable()) s.showUpdateWindowIfAvailable();
-            else if (s.isUpdateWindowOpen()) post([&s] { s.closeUpdateWindow(); });
+            // The window follows the check's verdict, which comes later.
+            s.checkForUpdates([self = QPointer(this), &s] {
+                if (!self) return;
+                if (s.isUpdateAvailable()) s.showUpdateWindowIfAvailable();
+                else if (s.isUpdateWindowOpen()) self->post([&s] { s.closeUpdateWindow(); });
+            });
         });
     });
 }

@@ -19,6 +19,7 @@
 #include "Platform/Tray/StatusTray.h"
 #include "Runtime/Animation.h"
 #include "Runtime/Scheduler.h"
+#include "Shared/OutsideText.h"
 
 #include <QClipboard>
 #include <QFile>
@@ -306,6 +307,7 @@ void AppState::addMediaControls(QMenu& menu)
         case ControlType::like:
             if (media.isMusicAppRunning()) {
                 auto* like = addCallbackItem(menu, title(ControlType::like), {}, [model] { model->toggleLoved(); });
+                like->setEnabled(media.canLove());
                 const bool spotify = source == MusicApp::spotify;
                 const QString name = spotify ? (media.isLoved() ? "heart.fill" : "heart")
                                              : (media.isLoved() ? "star.fill" : "star");
@@ -403,7 +405,7 @@ void AppState::addDisplayMenu(QMenu& menu)
             QString label = option.title();
             if (option.kind() == DisplayMenuOption::Kind::displayType && !label.isEmpty())
                 label = QLocale().toUpper(label.left(1)) + label.mid(1);
-            else label = TextFormatting::menuText(label);   // the display's own name
+            else label = OutsideText::menuEntry(label);   // the display's own name
             auto* item = addCallbackItem(*submenu, label, {}, [this, option] {
                 auto& settings = m_c.settings;
                 withAnimation(Animation::spring(0.2, 1.0), [&settings, option] { option.choose(settings); });

@@ -144,7 +144,10 @@ public:
 
     void scheduleUpdateChecks() override { UpdateManager::shared().scheduleUpdateChecks(); }
     void resetUpdateState() override { UpdateManager::shared().resetUpdateState(); }
-    void checkForUpdates() override { UpdateManager::shared().checkForUpdates(); }
+    void checkForUpdates(std::function<void()> done) override
+    {
+        UpdateManager::shared().checkForUpdates(std::move(done));
+    }
     bool isUpdateAvailable() override
     {
         return UpdateManager::shared().updateState() == UpdateManager::UpdateAvailability::available;

@@ -5,6 +5,8 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
+
 // Everything the application state reaches in the other subsystems when a
 // setting changes or the launch sequence runs, as one seam: the running
 // application forwards to the shared services, tests record the calls.
@@ -80,7 +82,8 @@ public:
     // Updates.
     virtual void scheduleUpdateChecks() = 0;
     virtual void resetUpdateState() = 0;
-    virtual void checkForUpdates() = 0;
+    // Checks asynchronously; `done` runs on the main thread once the verdict is in.
+    virtual void checkForUpdates(std::function<void()> done) = 0;
     virtual bool isUpdateAvailable() = 0;
     virtual void showUpdateWindowIfAvailable() = 0;
     virtual bool isUpdateWindowOpen() = 0;

@@ -32,11 +32,13 @@
 #include "Platform/Screens/Screens.h"
 #include "Platform/Simulator/SimulatorControl.h"
 #include "Platform/Simulator/WindowTags.h"
+#include "Platform/Spaces/X11Ewmh.h"
 #include "Runtime/Clock.h"
 #include "Runtime/Scheduler.h"
 #include "Runtime/VirtualAnimationDriver.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
@@ -46,10 +48,14 @@
 #include <QLoggingCategory>
 #include <QPainter>
 #include <QQuickWindow>
+#include <QTemporaryFile>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
 #include <algorithm>
+#include <memory>
+#include <cstdio>
 
 Q_LOGGING_CATEGORY(lcHooks, "com.pruvelkaston.Orvane.SimulatorHooks")
 
@@ -106,28 +112,114 @@ QString closeWindow(const QString& kind)
     return QStringLiteral("no %1 window is shown").arg(kind);
 }
 
-bool screenshot(const QString& path)
+// A picture goes only to an absolute path in a folder that is there, as a new
+// regular file: written beside the path and renamed over it, so whatever stood
+// there is replaced and a link at the path is never written through.
+bool checkPicturePath(const QString& method, const QString& path)
 {
-    // Only a file the caller names in full, in a folder that is there.
     const QFileInfo target(path);
     if (path.isEmpty() || !target.isAbsolute() || !QFileInfo(target.absolutePath()).isDir() || target.isDir()) {
-        SimulatorControl::fail(QStringLiteral("Screenshot takes an absolute file path in an existing folder"));
+        SimulatorControl::fail(QStringLiteral("%1 takes an absolute file path in an existing folder").arg(method));
         return false;
     }
+    return true;
+}
+
+bool savePicture(const QString& method, const QImage& image, const QString& path)
+{
+    const QFileInfo target(path);
+    QTemporaryFile file(target.absolutePath() + QStringLiteral("/.picture-XXXXXX"));
+    file.setAutoRemove(true);
+    if (!file.open() || !image.save(&file, "PNG") || !file.flush()) {
+        SimulatorControl::fail(QStringLiteral("%1: the picture could not be written to %2").arg(method, path));
+        return false;
+    }
+    if (::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(path).constData()) != 0) {
+        SimulatorControl::fail(QStringLiteral("%1: the picture could not be placed at %2").arg(method, path));
+        return false;
+    }
+    file.setAutoRemove(false);
+    return true;
+}
+
+// What the display shows, as the X server holds it, once every shown Quick window
+// has presented a frame of its latest state (its render thread may still be behind
+// the last change) and a compositing manager, if one runs, has drawn it: the picture
+// is read again until it holds still. A window that presents nothing within the
+// bound is taken as it is.
+void screenshot(const QString& path, std::function<void(QVariantList)> reply)
+{
+    if (!checkPicturePath(QStringLiteral("Screenshot"), path)) return reply({false});
+    struct Pending {
+        int frames = 0;
+        bool presented = false;
+        QTimer* timer = nullptr;
+        QElapsedTimer since;
+        QImage last;
+        QList<QMetaObject::Connection> connections;
+    };
+    auto pending = std::make_shared<Pending>();
+    pending->timer = new QTimer(QCoreApplication::instance());
+    pending->timer->setSingleShot(true);
+    const auto finish = [pending, path, reply](const QImage& image) {
+        pending->timer->deleteLater();
+        if (image.isNull()) {
+            SimulatorControl::fail(QStringLiteral("Screenshot: the X server's pixels could not be read"));
+            return reply({false});
+        }
+        reply({savePicture(QStringLiteral("Screenshot"), image, path)});
+    };
+    // Once presented: read, and with a compositor read again until two readings agree.
+    const auto read = [pending, finish] {
+        const QImage image = X11Ewmh::rootPixels();
+        const bool settled = image.isNull() || !X11Ewmh::compositingManagerRunning() || image == pending->last
+            || pending->since.elapsed() > 2000;
+        if (settled) return finish(image);
+        pending->last = image;
+        pending->timer->start(30);
+    };
+    const auto presented = [pending, read] {
+        if (std::exchange(pending->presented, true)) return;
+        for (const auto& connection : std::as_const(pending->connections)) QObject::disconnect(connection);
+        pending->since.start();
+        QObject::disconnect(pending->timer, nullptr, nullptr, nullptr);
+        QObject::connect(pending->timer, &QTimer::timeout, read);
+        read();
+    };
+    for (QWindow* window : QGuiApplication::topLevelWindows()) {
+        auto* quick = qobject_cast<QQuickWindow*>(window);
+        if (!quick || !quick->isVisible() || !quick->isExposed()) continue;
+        ++pending->frames;
+        pending->connections.append(QObject::connect(quick, &QQuickWindow::frameSwapped, QCoreApplication::instance(),
+                                                     [pending, presented] {
+                                                         if (--pending->frames == 0) presented();
+                                                     }, Qt::QueuedConnection));
+        quick->update();
+    }
+    if (pending->frames == 0) return presented();
+    QObject::connect(pending->timer, &QTimer::timeout, presented);
+    pending->timer->start(2000);
+}
+
+// Every window rendered off-screen at its place on the simulated screens: for fine
+// detail, never for what a user sees.
+bool composeWindows(const QString& path)
+{
+    if (!checkPicturePath(QStringLiteral("ComposeWindows"), path)) return false;
     auto& screens = Platform::current().get<Screens>();
     const QRectF bounds = screens.bounds();
     double ratio = 1;
     for (const auto& s : screens.screens()) ratio = std::max(ratio, s.scale);
     if (bounds.isEmpty()) return false;
     const double width = std::ceil(bounds.width() * ratio), height = std::ceil(bounds.height() * ratio);
-    if (width * height > double(largestScreenshot)) {
-        SimulatorControl::fail(QStringLiteral("Screenshot: the screens make a picture of %1 x %2 pixels, more than %3")
-                                   .arg(width).arg(height).arg(largestScreenshot));
+    if (width * height > double(largestComposedPicture)) {
+        SimulatorControl::fail(QStringLiteral("ComposeWindows: the screens make a picture of %1 x %2 pixels, more than %3")
+                                   .arg(width).arg(height).arg(largestComposedPicture));
         return false;
     }
     QImage canvas(QSize(int(width), int(height)), QImage::Format_ARGB32_Premultiplied);
     if (canvas.isNull()) {
-        SimulatorControl::fail(QStringLiteral("Screenshot: no memory for the picture"));
+        SimulatorControl::fail(QStringLiteral("ComposeWindows: no memory for the picture"));
         return false;
     }
     canvas.fill(QColor(128, 128, 128));
@@ -153,7 +245,7 @@ bool screenshot(const QString& path)
         painter.drawImage(target, image);
     }
     painter.end();
-    return canvas.save(path, "PNG");
+    return savePicture(QStringLiteral("ComposeWindows"), canvas, path);
 }
 }
 
@@ -243,8 +335,12 @@ void install(const VirtualTime& vt)
     control.addMethod("State", "", "s", {}, [](const QVariantList&) -> QVariantList {
         return {QString::fromUtf8(QJsonDocument(SimulatorControl::shared().state()).toJson(QJsonDocument::Compact))};
     });
-    control.addMethod("Screenshot", "s", "b", {"path"}, [](const QVariantList& args) -> QVariantList {
-        return {screenshot(args.value(0).toString())};
+    control.addDeferredMethod("Screenshot", "s", "b", {"path"},
+                              [](const QVariantList& args, std::function<void(QVariantList)> reply) {
+                                  screenshot(args.value(0).toString(), std::move(reply));
+                              });
+    control.addMethod("ComposeWindows", "s", "b", {"path"}, [](const QVariantList& args) -> QVariantList {
+        return {composeWindows(args.value(0).toString())};
     });
     control.addMethod("CloseWindow", "s", "", {"kind"}, [](const QVariantList& args) -> QVariantList {
         if (const QString error = closeWindow(args.value(0).toString()); !error.isEmpty())

@@ -29,6 +29,6 @@ bool advance(const VirtualTime& virtualTime, double seconds);
 
 // The longest Advance, one virtual day; longer would keep the control busy for hours.
 constexpr double longestAdvance = 86400;
-// The largest screenshot, in pixels (half a gigabyte of picture).
-constexpr qint64 largestScreenshot = qint64(1) << 27;
+// The largest composed picture, in pixels (half a gigabyte of picture).
+constexpr qint64 largestComposedPicture = qint64(1) << 27;
 }

@@ -224,13 +224,13 @@ void CalendarManager::scheduleSelectionRecompute()
 
 QList<CalendarManager::CalendarDayIndicator> CalendarManager::dayIndicators(const QDate& day) const
 {
-    return CalendarSteps::dayIndicators(day, expandedViewOccurrences(), m_clock.now(), m_clock.timeZone());
+    return CalendarSteps::dayIndicators(day, expandedViewOccurrences({day, day}), m_clock.now(), m_clock.timeZone());
 }
 
 void CalendarManager::rebuildCompactCalendar()
 {
     const DayCalendar calendar = dayCalendar();
-    const QList<EventModel> occurrences = expandedViewOccurrences();
+    const QList<EventModel> occurrences = expandedViewOccurrences(monthDays(selectedDate()));
     const QDateTime now = m_clock.now();
     const QList<CalendarDayCell> cells = monthCells(selectedDate(), today(), calendar, [&](const QDate& day) {
         return CalendarSteps::dayIndicators(day, occurrences, now, calendar.zone);
@@ -477,8 +477,13 @@ void CalendarManager::fetchEvents(std::function<void()> done)
             for (const QString& id : ids)
                 if (calendars.contains(id)) selected.insert(id);
             if (selected.isEmpty()) return converted;
-            for (const auto& event : query->events(start, end, selected))
+            int backwards = 0;
+            for (const auto& event : query->events(start, end, selected)) {
+                if (event.end < event.start) ++backwards;
                 converted.append(EventConversion::eventModel(event, calendars.value(event.calendarId)));
+            }
+            if (backwards)
+                qCInfo(lcCalendar) << backwards << "events end before they start; they are shown with no length";
             return converted;
         },
         [self = QPointer(this), done](QList<EventModel> result) {
@@ -533,10 +538,10 @@ QList<CalendarManager::EventCalendar> CalendarManager::availableCalendars() cons
     return EventConversion::availableCalendars(m_store.calendars());
 }
 
-QList<CalendarManager::EventModel> CalendarManager::expandedViewOccurrences() const
+QList<CalendarManager::EventModel> CalendarManager::expandedViewOccurrences(const CalendarSteps::DayRange& days) const
 {
     QList<EventModel> occurrences;
-    for (const auto& event : m_expandedViewEvents) occurrences += dayOccurrences(event, m_clock.timeZone());
+    for (const auto& event : m_expandedViewEvents) occurrences += dayOccurrences(event, m_clock.timeZone(), days);
     return occurrences;
 }
 
@@ -545,7 +550,7 @@ CalendarSteps::AgendaInput CalendarManager::agendaInput() const
     AgendaInput input;
     input.selectedDate = selectedDate();
     input.alwaysShowMonthView = m_settings.get(SettingsKeys::alwaysShowMonthView);
-    input.occurrences = expandedViewOccurrences();
+    input.occurrences = expandedViewOccurrences(agendaDays(input.selectedDate));
     if (const auto next = nextEventActivity()) input.nextEventID = next->id;
     input.now = m_clock.now();
     input.calendar = dayCalendar();

@@ -162,7 +162,8 @@ public:
     QList<EventModel> filteredEventsCache() const { return m_filteredEvents; }
     QList<EventModel> liveActivityFilteredEventsCache() const { return m_liveActivityEvents; }
     QList<EventModel> expandedViewFilteredEventsCache() const { return m_expandedViewEvents; }
-    QList<EventModel> expandedViewOccurrences() const;
+    // The expanded view's events cut into day pieces, on the given days only.
+    QList<EventModel> expandedViewOccurrences(const CalendarSteps::DayRange& days) const;
     int fetchCount() const { return m_fetchCount; }
     bool isFetchingEvents() const { return m_isFetchingEvents; }
     void rebuildSections();

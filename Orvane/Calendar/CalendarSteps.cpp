@@ -219,17 +219,28 @@ QDateTime startOfDay(const QDateTime& moment, const QTimeZone& zone)
     return moment.toTimeZone(zone).date().startOfDay(zone);
 }
 
-QList<EventModel> dayOccurrences(const EventModel& event, const QTimeZone& zone)
+DayRange monthDays(const QDate& date)
+{
+    const QDate first(date.year(), date.month(), 1);
+    return {first, first.addDays(first.daysInMonth() - 1)};
+}
+
+QList<EventModel> dayOccurrences(const EventModel& event, const QTimeZone& zone, const DayRange& days)
 {
     const QDateTime anchor = event.recurrenceStartDate.value_or(event.startDate);
+    const auto shown = [&](const EventModel& piece) { return days.contains(piece.startDate.toTimeZone(zone).date()); };
+    const QList<EventModel> whole = shown(event) ? QList<EventModel>{event} : QList<EventModel>{};
     if (event.isAllDay) {
         const QDateTime dayStart = startOfDay(event.startDate, zone);
         const QDateTime lastInstant = event.endDate.addSecs(-1);
-        if (lastInstant < dayStart) return {event};
+        if (lastInstant < dayStart) return whole;
         const QDateTime lastDay = startOfDay(lastInstant, zone);
-        if (lastDay <= dayStart) return {event};
+        if (lastDay <= dayStart) return whole;
+        // Only the days in view are walked, however long the event.
+        const QDate from = std::max(dayStart.toTimeZone(zone).date(), days.first);
+        const QDate to = std::min(lastDay.toTimeZone(zone).date(), days.last);
         QList<EventModel> pieces;
-        for (QDate day = dayStart.toTimeZone(zone).date(); day.startOfDay(zone) <= lastDay; day = day.addDays(1)) {
+        for (QDate day = from; day.isValid() && day <= to; day = day.addDays(1)) {
             const QDateTime next = day.addDays(1).startOfDay(zone);
             if (!next.isValid()) break;
             EventModel piece = event;
@@ -244,7 +255,7 @@ QList<EventModel> dayOccurrences(const EventModel& event, const QTimeZone& zone)
     }
     const QDate startDay = event.startDate.toTimeZone(zone).date();
     const QDateTime midnight = startDay.addDays(1).startOfDay(zone);
-    if (!midnight.isValid()) return {event};
+    if (!midnight.isValid()) return whole;
     if (event.endDate > midnight && event.endDate.toTimeZone(zone).date() == midnight.toTimeZone(zone).date()) {
         EventModel first = event, second = event;
         first.endDate = midnight;
@@ -255,9 +266,12 @@ QList<EventModel> dayOccurrences(const EventModel& event, const QTimeZone& zone)
         second.isAllDay = false;
         second.timeLabelStyle = EventModel::TimeLabelStyle::endsOnly;
         second.recurrenceStartDate = anchor;
-        return {first, second};
+        QList<EventModel> pieces;
+        for (const auto& piece : {first, second})
+            if (shown(piece)) pieces.append(piece);
+        return pieces;
     }
-    return {event};
+    return whole;
 }
 
 QList<EventModel> occurrencesOnDay(const QDateTime& day, const QTimeZone& zone, const QList<EventModel>& entries,
@@ -467,6 +481,8 @@ QList<EventModel> dayEvents(const AgendaInput& input, const QDate& day)
     return occurrencesOnDay(day.startOfDay(input.calendar.zone), input.calendar.zone, input.occurrences, input.now);
 }
 }   // namespace
+
+DayRange agendaDays(const QDate& selected) { return {selected, selected.addDays(daysAhead)}; }
 
 QList<EventModel> agendaOrder(QList<EventModel> events)
 {

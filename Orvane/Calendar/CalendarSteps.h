@@ -69,7 +69,21 @@ bool progressChanged(const std::optional<double>& published, double progress);
 
 // Day occurrences.
 QDateTime startOfDay(const QDateTime& moment, const QTimeZone& zone);
-QList<EventModel> dayOccurrences(const EventModel& event, const QTimeZone& zone);
+// Days from `first` to `last`, both included.
+struct DayRange {
+    QDate first;
+    QDate last;
+    bool contains(const QDate& day) const { return day >= first && day <= last; }
+    bool operator==(const DayRange&) const = default;
+};
+// The days the agenda of a selected day reads: that day and the week after it.
+DayRange agendaDays(const QDate& selected);
+// The days of a date's month, as the month grid shows them.
+DayRange monthDays(const QDate& date);
+// An event's pieces on the days of `days`: one per day of an all-day event, two for a
+// timed event that ends on the next day, else the event itself. Pieces that start on
+// other days are left out, since an event may span centuries where a view shows weeks.
+QList<EventModel> dayOccurrences(const EventModel& event, const QTimeZone& zone, const DayRange& days);
 QList<EventModel> occurrencesOnDay(const QDateTime& day, const QTimeZone& zone, const QList<EventModel>& entries,
                                    const QDateTime& now);
 
@@ -145,7 +159,7 @@ std::optional<QString> firstNonEmptyLine(const std::optional<QString>& text);
 struct AgendaInput {
     QDate selectedDate;
     bool alwaysShowMonthView = false;
-    QList<EventModel> occurrences;      // the expanded view's day pieces
+    QList<EventModel> occurrences;      // the expanded view's day pieces, on agendaDays(selectedDate) at least
     std::optional<QString> nextEventID;
     QDateTime now;
     DayCalendar calendar;

@@ -78,14 +78,15 @@ Item {
                                     font.letterSpacing: 0.075
                                     color: ColorPalette.colors.OrvaneRoseColor
                                 }
-                                Text {
+                                PointText {
                                     objectName: "alternateText"
                                     anchors.verticalCenter: parent.verticalCenter
+                                    width: implicitWidth
+                                    height: implicitHeight
                                     visible: vm.alternateDayLabel.length > 0
                                     text: vm.alternateDayLabel
-                                    textFormat: Text.PlainText
-                                    font.pixelSize: 9   // 8.5 points, to the whole pixel a font size takes
-                                    font.weight: Font.Bold
+                                    pointSize: 8.5
+                                    weight: Font.Bold
                                     color: ColorPalette.systemGray
                                     opacity: 0.85
                                 }

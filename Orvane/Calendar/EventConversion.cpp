@@ -1,6 +1,7 @@
 #include "Orvane/Calendar/EventConversion.h"
 
 #include "Orvane/Calendar/CalendarSteps.h"
+#include "Shared/OutsideText.h"
 
 namespace EventConversion {
 
@@ -22,7 +23,7 @@ bool isHoliday(const StoredEvent& event, const StoredCalendar& calendar)
 
 EventCalendar eventCalendar(const StoredCalendar& calendar)
 {
-    return EventCalendar{calendar.id, calendar.title, calendarColor(calendar.color), false,
+    return EventCalendar{calendar.id, OutsideText::shown(calendar.title), calendarColor(calendar.color), false,
                          calendar.kind == StoredCalendar::Kind::birthday,
                          calendar.kind == StoredCalendar::Kind::subscription};
 }
@@ -36,13 +37,16 @@ EventModel eventModel(const StoredEvent& event, const StoredCalendar& calendar)
     model.type = holiday ? EventType::holiday : birthday ? EventType::birthday : EventType::regular;
     model.calendar = eventCalendar(calendar);
     model.calendar.isHoliday = holiday;
-    model.title = event.title;
+    // Everything of an event comes from the calendars' owners: texts are cut as outside text.
+    model.title = OutsideText::shown(event.title);
     model.startDate = event.start;
-    model.endDate = event.end;
+    // An end before the start is read as the store counts it: an event of no length.
+    model.endDate = event.end < event.start ? event.start : event.end;
     EventLocation location;
-    location.title = event.placeTitle;
+    if (event.placeTitle) location.title = OutsideText::shown(*event.placeTitle);
     if (event.geo) location.coordinates = Coordinates{event.geo->first, event.geo->second};
     model.location = location;
+    // The place's text and the notes are only searched for a meeting's link (within their first 64 KiB).
     model.meeting = CalendarSteps::meeting(event.locationText, event.url, event.notes);
     for (const auto& attendee : event.attendees)
         if (attendee.isCurrentUser && attendee.status == StoredEvent::Attendee::Status::declined) {

@@ -21,8 +21,10 @@ Item {
     property var key
     property Component delegate
     property var transition: Transitions.opacity()
-    // The motion: `animation` when set, else what the model recorded for
-    // `modelProperty`, else none (the change is immediate).
+    // The motion: `animation` when set (a motion, or a function of the old and
+    // the new key that gives one, for content whose changes move differently),
+    // else what the model recorded for `modelProperty`, else none (the change
+    // is immediate).
     property var animation
     property QtObject model
     property string modelProperty
@@ -42,7 +44,8 @@ Item {
 
     function present(k) { return k !== undefined && k !== null }
 
-    function motion() {
+    function motion(from, to) {
+        if (typeof animation === "function") return animation(from, to)
         if (animation !== undefined && animation !== null && Object.keys(animation).length > 0)
             return animation
         if (model && modelProperty.length > 0)
@@ -91,7 +94,7 @@ Item {
     }
 
     function rebuild(animated) {
-        const m = animated ? motion() : Motion.none()
+        const m = animated ? motion(current ? current.shownKey : undefined, key) : Motion.none()
         if (current) {
             const old = current
             current = null

@@ -20,7 +20,7 @@ void VariableBlurEngine::setMaskImage(const QImage& image)
 }
 
 ProgressiveBlurMask::ProgressiveBlurMask(QQuickItem* parent)
-    : QQuickPaintedItem(parent)
+    : PaintedItem(parent)
 {
     setAntialiasing(false);
 }
@@ -86,7 +86,7 @@ bool ProgressiveBlurMask::redrawMaskIfNeeded(std::optional<double> backingScale)
 
 void ProgressiveBlurMask::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry)
 {
-    QQuickPaintedItem::geometryChange(newGeometry, oldGeometry);
+    PaintedItem::geometryChange(newGeometry, oldGeometry);
     if (newGeometry.size() != oldGeometry.size()) polish();
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "Orvane/Effects/MaskProviders.h"
+#include "Orvane/Effects/PaintedItem.h"
 
 #include <QImage>
-#include <QQuickPaintedItem>
 #include <QtQml/qqmlregistration.h>
 
 #include <optional>
@@ -25,7 +25,7 @@ struct VariableBlurEngine {
 // at 2 and floored at 0.25. ProgressiveBlurEffect uses it as its mask texture.
 //
 //   ProgressiveBlurMask { maskProvider: BlurMasks.featheredEdges(20, 10, ["bottom", "leading", "trailing"]); maskScale: 1 }
-class ProgressiveBlurMask : public QQuickPaintedItem {
+class ProgressiveBlurMask : public PaintedItem {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QVariantMap maskProvider READ maskProvider WRITE setMaskProvider NOTIFY maskProviderChanged)

@@ -43,7 +43,7 @@ void addTangentArc(QPainterPath& path, QPointF corner, QPointF next, double radi
 }
 
 TriangleShape::TriangleShape(QQuickItem* parent)
-    : QQuickPaintedItem(parent)
+    : PaintedItem(parent)
 {
     setAntialiasing(true);
 }

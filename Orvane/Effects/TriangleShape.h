@@ -1,14 +1,15 @@
 #pragma once
 
+#include "Orvane/Effects/PaintedItem.h"
+
 #include <QColor>
 #include <QPainterPath>
-#include <QQuickPaintedItem>
 #include <QtQml/qqmlregistration.h>
 
 // A triangle pointing up, apex at the top centre, base along the bottom edge,
 // with every corner rounded by `cornerRadius`. The radius is not interpolated.
 //   TriangleShape { width: 20; height: 10; cornerRadius: 2; color: "white" }
-class TriangleShape : public QQuickPaintedItem {
+class TriangleShape : public PaintedItem {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(double cornerRadius READ cornerRadius WRITE setCornerRadius NOTIFY cornerRadiusChanged)

@@ -134,6 +134,38 @@ bool BrightnessManager::canChangeBrightness(const DisplayTargetPreference& targe
     return display && m_displays.canChangeBrightness(*display);
 }
 
+std::optional<quint32> BrightnessManager::aimedDisplay(const DisplayTargetPreference& target) const
+{
+    const auto builtIn = DisplayIdentification::builtIn(m_screens);
+    const auto main = DisplayIdentification::mainDisplay(m_screens);
+    using Kind = DisplayTargetPreference::Kind;
+    switch (target.kind) {
+    case Kind::display:
+        for (const auto& s : m_screens.screens())
+            if (s.displayID == target.displayID) return s.displayID;
+        return std::nullopt;
+    case Kind::automatic:
+    case Kind::internalDisplay:
+        if (builtIn) return builtIn->displayID;
+        if (main) return main->displayID;
+        return std::nullopt;
+    case Kind::externalDisplay:
+        if (main && !main->builtIn) return main->displayID;
+        for (const auto& s : m_screens.screens())
+            if (!s.builtIn) return s.displayID;
+        if (builtIn) return builtIn->displayID;
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+bool BrightnessManager::handlesKeyAimedAt(const DisplayTargetPreference& target) const
+{
+    if (!m_displays.desktopTakesKeysOfOtherDisplays()) return true;
+    const auto display = aimedDisplay(target);
+    return display && m_displays.canChangeBrightness(*display);
+}
+
 float BrightnessManager::mediaKeyStep(const DisplayTargetPreference& target, bool fine) const
 {
     const float base = fallbackNormalMediaKeyStep * (fine ? fineMediaKeyStepScale : 1.0f);

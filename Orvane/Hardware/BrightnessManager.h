@@ -57,6 +57,9 @@ public:
                                         std::optional<DisplayTargetPreference> target, bool recentKeyPress, float level);
     std::optional<quint32> resolveTargetDisplay(const DisplayTargetPreference& target) const;
     bool canChangeBrightness(const DisplayTargetPreference& target) const;
+    // Whether a brightness key aimed at this target is ours. Where the desktop takes the
+    // keys of the displays we cannot change, a key aimed at one of them is left to it.
+    bool handlesKeyAimedAt(const DisplayTargetPreference& target) const;
     // Presents the HUD for a change another program made after a key the desktop kept.
     void showHUDForObservedKey(const DisplayTargetPreference& target);
 
@@ -86,6 +89,8 @@ private:
     bool isCallbackSuppressed(quint32 displayID) const;
     QList<quint32> controllableDisplayIDs() const;
     std::optional<quint32> firstExternalControllableDisplayID() const;
+    // The display a target means, whether it can change or not.
+    std::optional<quint32> aimedDisplay(const DisplayTargetPreference& target) const;
     bool isBuiltIn(quint32 displayID) const;
     std::optional<QString> displayUUID(quint32 displayID) const;
     void presentHUD(bool useEdgeDuration, bool atEdge, std::optional<QString> displayUUID, bool ignoreClosingWindow,

@@ -18,7 +18,9 @@
 #include "Platform/SoundOutput/SoundOutput.h"
 #include "Runtime/Scheduler.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -154,6 +156,8 @@ void MediaKeyManager::stopMonitoring()
     if (!m_isMonitoring && !m_services.keys.isRunning()) return;
     m_path.resetBrightnessKeyState();
     m_isMonitoring = false;
+    // Key-ups are no longer seen: a key that counted as held would stay so.
+    m_observed.reset();
     m_services.keys.setGrabs({});
     m_services.keys.stop();
 }
@@ -190,7 +194,17 @@ QList<KeyCombination> MediaKeyManager::wantedGrabs() const
 {
     QList<KeyCombination> wanted;
     if (!m_isMonitoring) return wanted;
-    const MediaKeyInputs in = inputs();
+    // An external keyboard's brightness key aims at the display of the active space,
+    // which changes without notice: a combination is held only when it would be
+    // swallowed whichever display that is.
+    QList<MediaKeyInputs> worlds;
+    QList<std::optional<quint32>> activeDisplays{std::nullopt};
+    for (const auto& s : m_services.screens.screens()) activeDisplays.append(s.displayID);
+    for (const auto& active : activeDisplays) {
+        MediaKeyInputs in = inputs();
+        in.activeSpaceDisplayID = [active] { return active; };
+        worlds.append(in);
+    }
     const std::pair<KeyEvent::Kind, int> keys[] = {
         {KeyEvent::Kind::auxiliary, KeyTypes::soundUp},       {KeyEvent::Kind::auxiliary, KeyTypes::soundDown},
         {KeyEvent::Kind::auxiliary, KeyTypes::mute},          {KeyEvent::Kind::auxiliary, KeyTypes::brightnessUp},
@@ -201,7 +215,10 @@ QList<KeyCombination> MediaKeyManager::wantedGrabs() const
         for (int bits = 0; bits < 8; ++bits) {
             // Command is never taken from the desktop.
             const KeyModifiers m{bool(bits & 1), bool(bits & 2), bool(bits & 4), false};
-            if (MediaKeyPath::wouldSwallowFirstDown(kind, code, m, in)) wanted.append({kind, code, m});
+            const bool everywhere = std::all_of(worlds.begin(), worlds.end(), [&](const MediaKeyInputs& in) {
+                return MediaKeyPath::wouldSwallowFirstDown(kind, code, m, in);
+            });
+            if (everywhere) wanted.append({kind, code, m});
         }
     }
     return wanted;
@@ -235,6 +252,7 @@ MediaKeyInputs MediaKeyManager::inputs() const
     in.activeSpaceDisplayID = [spaces, screens] { return SpaceManager::activeSpaceDisplayID(*spaces, *screens); };
     BrightnessManager* brightness = &m_services.brightness;
     in.canChangeBrightness = [brightness](const DisplayTargetPreference& t) { return brightness->canChangeBrightness(t); };
+    in.handlesBrightnessKey = [brightness](const DisplayTargetPreference& t) { return brightness->handlesKeyAimedAt(t); };
     return in;
 }
 
@@ -341,17 +359,21 @@ void MediaKeyManager::observe(const KeyEvent& event, const MediaKeyDecision&)
     m_observed = ObservedKey{keyType, target, m_services.scheduler.now(), event.phase != KeyPhase::up};
 }
 
+bool MediaKeyManager::isWithinObservedWindow() const
+{
+    const double since = m_services.scheduler.now() - m_observed->lastSeen;
+    return since <= (m_observed->isDown ? observedHoldLimit : observedChangeWindow);
+}
+
 void MediaKeyManager::onVolumeNotified()
 {
-    if (!m_observed || !isVolumeKey(m_observed->keyType)) return;
-    if (!m_observed->isDown && m_services.scheduler.now() - m_observed->lastSeen > observedChangeWindow) return;
+    if (!m_observed || !isVolumeKey(m_observed->keyType) || !isWithinObservedWindow()) return;
     m_services.volume.showHUD(true, true, false);
 }
 
 void MediaKeyManager::onBrightnessNotified()
 {
-    if (!m_observed || !isBrightnessKey(m_observed->keyType)) return;
-    if (!m_observed->isDown && m_services.scheduler.now() - m_observed->lastSeen > observedChangeWindow) return;
+    if (!m_observed || !isBrightnessKey(m_observed->keyType) || !isWithinObservedWindow()) return;
     m_services.brightness.showHUDForObservedKey(m_observed->target);
 }
 
@@ -371,6 +393,15 @@ SimulatedKeySource* simulatedKeys()
     return keys;
 }
 
+// A keyboard type as key events carry it: a whole number from 0 (unidentified) up.
+std::optional<int> keyboardTypeOf(const QJsonValue& value)
+{
+    const double type = value.toDouble(-1);
+    if (!value.isDouble() || type != std::floor(type) || type < 0 || type > std::numeric_limits<int>::max())
+        return std::nullopt;
+    return int(type);
+}
+
 std::optional<QList<KeyboardInfo>> parseKeyboards(const QString& text)
 {
     const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8());
@@ -387,10 +418,10 @@ std::optional<QList<KeyboardInfo>> parseKeyboards(const QString& text)
             return std::nullopt;
         };
         if (!array.at(i).isObject()) return fail("keyboard");
-        const QJsonValue type = o.value("keyboardType");
-        if (!type.isDouble() || type.toDouble() != std::floor(type.toDouble())) return fail("keyboardType");
+        const auto type = keyboardTypeOf(o.value("keyboardType"));
+        if (!type) return fail("keyboardType");
         KeyboardInfo k;
-        k.keyboardType = type.toInt();
+        k.keyboardType = *type;
         if (o.contains("product")) {
             if (!o.value("product").isString()) return fail("product");
             k.product = o.value("product").toString();
@@ -466,12 +497,12 @@ void installMediaKeySimulator()
         }
         int keyboardType = Platform::current().get<Keyboards>().firstKeyboardType();
         if (o.contains("keyboardType")) {
-            const QJsonValue t = o.value("keyboardType");
-            if (!t.isDouble() || t.toDouble() != std::floor(t.toDouble())) {
-                SimulatorControl::fail(QStringLiteral("keyboardType: an integer"));
+            const auto type = keyboardTypeOf(o.value("keyboardType"));
+            if (!type) {
+                SimulatorControl::fail(QStringLiteral("keyboardType: a whole number from 0 to 2147483647"));
                 return {};
             }
-            keyboardType = t.toInt();
+            keyboardType = *type;
         }
         auto* keys = simulatedKeys();
         if (!keys) return {};

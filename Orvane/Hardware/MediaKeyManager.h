@@ -117,7 +117,11 @@ public:
     };
     const QList<Record>& records() const { return m_records; }
 
+    // A change within this long after a key the desktop kept is that key's change.
     static constexpr double observedChangeWindow = 0.5;
+    // While such a key is held, its window lasts at most this long after its press: a
+    // release never seen (monitoring stopped mid-press, say) must not leave it open.
+    static constexpr double observedHoldLimit = 5.0;
 
 private:
     MediaKeyInputs inputs() const;
@@ -126,6 +130,7 @@ private:
     void observe(const KeyEvent& event, const MediaKeyDecision& decision);
     void onVolumeNotified();
     void onBrightnessNotified();
+    bool isWithinObservedWindow() const;
     bool openSystemSettingsPane(int keyType);
     void record(const KeyEvent& event, bool swallowed);
     NotchCoordinator& coordinator() const;

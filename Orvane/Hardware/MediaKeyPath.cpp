@@ -19,6 +19,11 @@ bool canOpenPane(const MediaKeyInputs& inputs, int keyType)
 {
     return isHandledType(keyType) && (!inputs.canOpenSettingsPane || inputs.canOpenSettingsPane(keyType));
 }
+
+bool handlesBrightnessKey(const MediaKeyInputs& inputs, const DisplayTargetPreference& target)
+{
+    return !inputs.handlesBrightnessKey || inputs.handlesBrightnessKey(target);
+}
 }
 
 // Keyboard identity
@@ -53,6 +58,11 @@ DisplayTargetPreference MediaKeyPath::resolveTargetPreference(const KeyEvent& ev
     if (event.keyboardType >= 1 && inputs.keyboards) kind = keyboardTargetPreference(inputs.keyboards(event.keyboardType));
     const bool external = kind ? kind->kind == DisplayTargetPreference::Kind::externalDisplay
                                : unidentifiedKeyboardIsExternal;
+    return targetFor(external, control, inputs);
+}
+
+DisplayTargetPreference MediaKeyPath::targetFor(bool external, bool control, const MediaKeyInputs& inputs)
+{
     if (!external) return control ? DisplayTargetPreference::externalDisplay() : DisplayTargetPreference::internalDisplay();
     if (control) return DisplayTargetPreference::internalDisplay();
     const auto active = inputs.activeSpaceDisplayID ? inputs.activeSpaceDisplayID() : std::nullopt;
@@ -149,6 +159,7 @@ MediaKeyDecision MediaKeyPath::handleAuxiliary(const KeyEvent& event, const Medi
 
     trackBrightnessKey(keyType, isDown, isRepeat, isUp);
     if (m.command) return decision;
+    if (isBrightnessType(keyType) && !handlesBrightnessKey(inputs, target)) return decision;
     if (isBrightnessType(keyType) && m.control
         && !(inputs.canChangeBrightness && inputs.canChangeBrightness(target)))
         return decision;
@@ -175,6 +186,7 @@ MediaKeyDecision MediaKeyPath::handleKeyCode(const KeyEvent& event, const MediaK
 
     trackBrightnessKey(keyType, isDown, isRepeat, !isDown);
     if (m.command) return decision;
+    if (!handlesBrightnessKey(inputs, target)) return decision;
     if (m.control && !(inputs.canChangeBrightness && inputs.canChangeBrightness(target))) return decision;
     const bool isFine = m.option && m.shift;
 
@@ -270,6 +282,12 @@ bool MediaKeyPath::wouldSwallowFirstDown(KeyEvent::Kind kind, int code, const Ke
         keyType = *type;
     }
     if (!isHandledType(keyType)) return false;
+    // One grab holds the key of every keyboard: it is held only when no keyboard's key
+    // is left to the desktop.
+    if (isBrightnessType(keyType)
+        && !(handlesBrightnessKey(inputs, targetFor(false, m.control, inputs))
+             && handlesBrightnessKey(inputs, targetFor(true, m.control, inputs))))
+        return false;
     if (isBrightnessType(keyType) && m.control) {
         const auto target = resolveTargetPreference(probe, kind == KeyEvent::Kind::keyCode, true, inputs);
         if (!(inputs.canChangeBrightness && inputs.canChangeBrightness(target))) return false;

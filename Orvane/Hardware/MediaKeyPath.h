@@ -28,6 +28,9 @@ struct MediaKeyInputs {
     std::function<std::optional<quint32>()> activeSpaceDisplayID;
     // Whether the display a target resolves to exists and can change its brightness.
     std::function<bool(const DisplayTargetPreference&)> canChangeBrightness;
+    // Whether a brightness key aimed at a target is ours at all (unset: always); a key
+    // that is not passes, whatever its modifiers.
+    std::function<bool(const DisplayTargetPreference&)> handlesBrightnessKey;
 };
 
 // One thing the key path asks its owner to do, in order.
@@ -98,6 +101,8 @@ public:
 
     static DisplayTargetPreference resolveTargetPreference(const KeyEvent& event, bool unidentifiedKeyboardIsExternal,
                                                            bool control, const MediaKeyInputs& inputs);
+    // The target of a key from a built-in or an external keyboard.
+    static DisplayTargetPreference targetFor(bool externalKeyboard, bool control, const MediaKeyInputs& inputs);
     // Internal, external, or none when unknown or when both kinds share the type.
     static std::optional<DisplayTargetPreference> keyboardTargetPreference(const QList<KeyboardInfo>& keyboards);
     static bool isInternalKeyboard(const KeyboardInfo& keyboard);

@@ -19,6 +19,8 @@
 #include <QQmlEngine>
 #include <QThreadPool>
 
+#include <memory>
+
 Q_LOGGING_CATEGORY(lcLock, "com.pruvelkaston.Orvane.LockManager")
 
 namespace {
@@ -95,7 +97,18 @@ LockManager* LockManager::create(QQmlEngine*, QJSEngine*)
 
 void LockManager::checkLockedAtLaunch()
 {
-    if (isSessionLockedNow()) handleLockedAtLaunch();
+    SessionLock& lock = m_services.sessionLock;
+    if (lock.hasAnswered()) {
+        if (isSessionLockedNow()) handleLockedAtLaunch();
+        return;
+    }
+    // The lock state is read asynchronously: decide on the answer, once. A lock that was
+    // announced before it has been handled as a lock already.
+    auto once = std::make_shared<QMetaObject::Connection>();
+    *once = connect(&lock, &SessionLock::answered, this, [this, once] {
+        disconnect(*once);
+        if (isSessionLockedNow() && !isLocked()) handleLockedAtLaunch();
+    });
 }
 
 bool LockManager::isSessionLocked() { return Platform::current().get<SessionLock>().isSessionLocked(); }

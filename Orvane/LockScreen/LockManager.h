@@ -71,7 +71,7 @@ public:
     static LockManager& shared();
     static LockManager* create(QQmlEngine*, QJSEngine*);
     // Handles a session already locked when the model starts (the shared model
-    // runs it right after its creation).
+    // runs it right after its creation), as soon as the lock state has been read.
     void checkLockedAtLaunch();
 
     bool isLocked() const { return m_isLocked.value(); }

@@ -10,7 +10,8 @@ Item {
 
     readonly property real textSize: 16.5
     readonly property color tint: "white"
-    readonly property var slotMotion: Motion.spring(0.25, 1.0)
+    // The motion of the change at hand, as the slot chose it.
+    property var motion: Motion.spring(0.25, 1.0)
     readonly property var symbolSwap: Transitions.combined(Transitions.scale(0.00001),
         Transitions.modifier({ blur: 4, opacity: 0 }, Transitions.neutral()))
 
@@ -29,7 +30,7 @@ Item {
             width: visible ? 18 : 0
             height: 22
             key: visible ? (widget.content.charging ? "bolt" : "device") : null
-            animation: widget.slotMotion
+            animation: widget.motion
             transition: widget.symbolSwap
             delegate: SymbolImage {
                 property var key
@@ -56,7 +57,7 @@ Item {
             width: visible ? 18 : 0
             height: 22
             key: visible ? widget.content.symbol : null
-            animation: widget.slotMotion
+            animation: widget.motion
             transition: widget.symbolSwap
             delegate: SymbolImage {
                 property var key
@@ -81,7 +82,7 @@ Item {
             width: visible ? 17 : 0
             height: 22
             key: visible ? widget.content.symbol : null
-            animation: widget.slotMotion
+            animation: widget.motion
             transition: widget.symbolSwap
             delegate: SymbolImage {
                 property var key

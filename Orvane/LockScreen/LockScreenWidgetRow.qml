@@ -2,8 +2,8 @@ import QtQuick
 import Orvane
 
 // The lock screen's top row: one slot per widget kind, in the user's order.
-// Everything inside is white. A slot's width follows its widget with the row's
-// spring, so the row closes up as widgets come and go.
+// Everything inside is white. A slot's width follows its widget, so the row
+// closes up as widgets come and go.
 Row {
     id: row
     property LockViewModel model

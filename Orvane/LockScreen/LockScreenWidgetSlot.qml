@@ -23,7 +23,17 @@ Item {
     objectName: "slot-" + kind
     clip: false
 
-    ModelAnimation on width { to: widget.implicitWidth; animation: Motion.spring(0.2, 1.0) }
+    // A change moves the row's layout with the row's spring when one of the
+    // row's keys changed, else with the slot's; the widget's content moves
+    // with the slot's spring when one of its keys changed, else with the row's.
+    // A change that moves no key is not animated.
+    function isMotion(m) { return m !== undefined && m !== null && m.kind !== undefined && m.kind !== "none" }
+    readonly property var rowMotion: model ? model.widgetMotions.row : undefined
+    readonly property var ownMotion: model ? model.widgetMotions[kind] : undefined
+    readonly property var layoutMotion: isMotion(rowMotion) ? rowMotion : isMotion(ownMotion) ? ownMotion : Motion.none()
+    readonly property var contentMotion: isMotion(ownMotion) ? ownMotion : isMotion(rowMotion) ? rowMotion : Motion.none()
+
+    ModelAnimation on width { to: widget.implicitWidth; animation: slot.layoutMotion }
 
     KeyedTransition {
         id: widget
@@ -32,12 +42,13 @@ Item {
         width: implicitWidth
         anchors.centerIn: parent
         key: slot.identity
-        animation: Motion.spring(0.25, 1.0)
+        animation: slot.contentMotion
         transition: Transitions.blurReplace(true)
         delegate: LockScreenWidget {
             property var key
             kind: slot.kind
             content: slot.content
+            motion: slot.contentMotion
         }
     }
 }

@@ -208,6 +208,18 @@ void LockViewModel::apply(const LockViewInputs& next, bool hasAppeared)
     const bool wasShowing = showsAnyWidget();
     const bool appearedChanged = hasAppeared != m_hasAppeared;
     const bool hiddenChanged = next.mediaIsHidden != m_inputs.mediaIsHidden;
+    // The row's spring when one of its keys changed, each slot's own when one of
+    // the slot's keys did; a change that moves no key is not animated.
+    QVariantMap motions{{QStringLiteral("row"), rowAnimationKeys(m_inputs) != rowAnimationKeys(next)
+                                                    ? Motion::spring(0.2, 1.0) : Motion::none()}};
+    for (const auto kind : {LockScreenWidgetType::battery, LockScreenWidgetType::connectivity,
+                            LockScreenWidgetType::focus, LockScreenWidgetType::calendar, LockScreenWidgetType::weather})
+        motions.insert(rawValue(kind), slotAnimationKeys(kind, m_inputs) != slotAnimationKeys(kind, next)
+                                           ? Motion::spring(0.25, 1.0) : Motion::none());
+    if (motions != m_widgetMotions) {
+        m_widgetMotions = motions;
+        emit widgetMotionsChanged();
+    }
     m_inputs = next;
     m_hasAppeared = hasAppeared;
     // The card moves with the spring of whichever of its keys changed last.
@@ -274,11 +286,34 @@ QVariantMap LockViewModel::focus() const { return LockScreenWidgetContent::focus
 QVariantMap LockViewModel::calendar() const { return LockScreenWidgetContent::calendar(m_inputs); }
 QVariantMap LockViewModel::weather() const { return LockScreenWidgetContent::weather(m_inputs); }
 
-QVariantList LockViewModel::rowAnimationKeys() const
+QVariantList LockViewModel::rowAnimationKeys() const { return rowAnimationKeys(m_inputs); }
+
+QVariantList LockViewModel::rowAnimationKeys(const LockViewInputs& in)
 {
-    const auto& in = m_inputs;
     return {in.remainingTime && *in.remainingTime > 0, optionalKey(in.remainingTime), in.isAirPods,
             in.focusMode ? QVariant(in.focusMode->identifier) : QVariant(), in.hasWeather};
+}
+
+QVariantList LockViewModel::slotAnimationKeys(LockScreenWidgetType kind, const LockViewInputs& in)
+{
+    switch (kind) {
+    case LockScreenWidgetType::battery:
+        return {in.remainingTime && *in.remainingTime > 0, optionalKey(in.remainingTime), in.isCharging.value_or(false)};
+    case LockScreenWidgetType::connectivity:
+        return {in.isAirPods, in.stateSymbolName.isEmpty() ? QVariant() : QVariant(in.stateSymbolName)};
+    case LockScreenWidgetType::focus:
+        return {in.focusMode ? QVariant(in.focusMode->identifier) : QVariant()};
+    case LockScreenWidgetType::calendar:
+        return {in.eventStart.has_value(), in.eventStart ? QVariant(in.eventShortTitle) : QVariant(),
+                optionalKey(in.eventStart)};
+    case LockScreenWidgetType::weather: {
+        QVariant sun;
+        if (in.nextSunEvent)
+            sun = in.nextSunEvent->type == SunType::sunset ? QStringLiteral("sunset.fill") : QStringLiteral("sunrise.fill");
+        return {in.hasWeather, optionalKey(in.conditionSymbol), sun};
+    }
+    }
+    return {};
 }
 
 QVariantMap LockViewModel::nowPlayingLook() const

@@ -35,6 +35,10 @@ class LockViewModel : public QObject {
     Q_PROPERTY(QVariantMap calendar READ calendar NOTIFY changed)
     Q_PROPERTY(QVariantMap weather READ weather NOTIFY changed)
     Q_PROPERTY(QVariantList rowAnimationKeys READ rowAnimationKeys NOTIFY changed)
+    // The motions of the last change, by the keys it changed: "row" (the row's
+    // spring) and one per widget kind (the slot's spring); none where no key
+    // changed. Told before the content that changed with them.
+    Q_PROPERTY(QVariantMap widgetMotions READ widgetMotions NOTIFY widgetMotionsChanged)
     Q_PROPERTY(bool hasWidgetContent READ hasWidgetContent NOTIFY changed)
     Q_PROPERTY(bool showsAnyWidget READ showsAnyWidget NOTIFY changed)
     Q_PROPERTY(bool hasAppeared READ hasAppeared NOTIFY changed)
@@ -90,6 +94,10 @@ public:
     QVariantMap calendar() const;
     QVariantMap weather() const;
     QVariantList rowAnimationKeys() const;
+    static QVariantList rowAnimationKeys(const LockViewInputs& in);
+    // The keys of one widget kind's slot animations.
+    static QVariantList slotAnimationKeys(LockScreenWidgetType kind, const LockViewInputs& in);
+    QVariantMap widgetMotions() const { return m_widgetMotions; }
     bool hasWidgetContent() const { return hasWidgetContent(m_inputs); }
     bool showsAnyWidget() const { return showsAnyWidget(m_inputs, m_hasAppeared); }
     bool hasAppeared() const { return m_hasAppeared; }
@@ -104,6 +112,7 @@ public:
 
 signals:
     void followsServicesChanged();
+    void widgetMotionsChanged();
     void changed();
 
 private:
@@ -119,6 +128,7 @@ private:
     LockViewInputs m_inputs;
     bool m_hasAppeared = false;
     QVariantMap m_nowPlayingMotion;
+    QVariantMap m_widgetMotions;
     TaskHandle m_reportTask;
     quint64 m_reportGeneration = 0;
     QList<QMetaObject::Connection> m_serviceConnections;

@@ -3,6 +3,7 @@
 #include "Orvane/App/AppEngine.h"
 #include "Orvane/Notch/NotchController.h"
 #include "Platform/Simulator/WindowTags.h"
+#include "Platform/Spaces/X11Ewmh.h"
 
 #include <QFile>
 #include <QLoggingCategory>
@@ -29,6 +30,34 @@ NotchBackdropPanel::NotchBackdropPanel(NotchController* controller)
         if (status() == QQuickView::Error)
             for (const auto& error : errors()) qCWarning(lcNotchController) << "backdrop view:" << error.toString();
     }
+    connect(&X11PropertyWatcher::shared(), &X11PropertyWatcher::compositingManagerChanged, this,
+            &NotchBackdropPanel::follow);
 }
 
 NotchBackdropPanel::~NotchBackdropPanel() = default;
+
+void NotchBackdropPanel::present(QWindow* above)
+{
+    m_presented = true;
+    m_above = above;
+    follow();
+}
+
+void NotchBackdropPanel::withdraw()
+{
+    m_presented = false;
+    hide();
+}
+
+void NotchBackdropPanel::follow()
+{
+    const bool translucent = !X11Ewmh::available() || X11Ewmh::compositingManagerRunning();
+    if (!m_presented || !translucent) {
+        hide();
+        return;
+    }
+    if (isVisible()) return;
+    show();
+    raise();
+    if (m_above && m_above->isVisible()) m_above->raise();
+}

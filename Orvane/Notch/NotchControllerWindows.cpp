@@ -29,12 +29,11 @@ void NotchController::makeWindows(const ScreenInfo& screen)
     m_backdropWindowController = std::move(backdrop);
     applySharingType(hidden);
     m_backdropWindowController->setGeometry(frame);
-    m_backdropWindowController->show();
-    m_backdropWindowController->raise();
 
     m_windowController = std::make_unique<NotchPanel>(this);
     applySharingType(hidden);
     m_windowController->setGeometry(frame);
+    m_backdropWindowController->present(m_windowController.get());
     m_windowController->show();
     m_windowController->raise();
 
@@ -49,7 +48,7 @@ void NotchController::rebuildWindows(const ScreenInfo& screen)
     removeWindowsFromSpace();
     // Closed windows go at the next turn: this may run inside one of their own events.
     if (m_backdropWindowController) {
-        m_backdropWindowController->hide();
+        m_backdropWindowController->withdraw();
         m_backdropWindowController.release()->deleteLater();
     }
     if (m_windowController) {
@@ -68,11 +67,9 @@ void NotchController::showWindows(const ScreenInfo& screen)
     updateNotchGeometry(screen);
     repositionWindows(screen);
     addWindowsToSpace();
-    for (QQuickView* panel : {static_cast<QQuickView*>(m_backdropWindowController.get()),
-                              static_cast<QQuickView*>(m_windowController.get())}) {
-        panel->show();
-        panel->raise();
-    }
+    m_backdropWindowController->present(m_windowController.get());
+    m_windowController->show();
+    m_windowController->raise();
     updatePointerMask();
 }
 
@@ -123,7 +120,7 @@ void NotchController::tearDownWindows()
     if (m_swipeMonitor) m_swipeMonitor->stop();
     removeWindowsFromSpace();
     if (m_backdropWindowController) {
-        m_backdropWindowController->hide();
+        m_backdropWindowController->withdraw();
         m_backdropWindowController.release()->deleteLater();
     }
     if (m_windowController) {

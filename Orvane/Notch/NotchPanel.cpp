@@ -2,12 +2,14 @@
 
 #include "Orvane/App/AppEngine.h"
 #include "Orvane/Notch/NotchController.h"
+#include "Orvane/Notch/NotchShape.h"
 #include "Platform/Simulator/WindowTags.h"
 #include "Platform/Spaces/X11Ewmh.h"
 
 #include <QLoggingCategory>
 #include <QMouseEvent>
 #include <QPlatformSurfaceEvent>
+#include <QPolygonF>
 #include <QQmlEngine>
 
 #include <fcntl.h>
@@ -41,9 +43,67 @@ NotchPanel::NotchPanel(NotchController* controller)
     if (status() == QQuickView::Error)
         for (const auto& error : errors()) qCWarning(lcNotchController) << "notch view:" << error.toString();
     logPresentedFrames();
+    // Each frame's motion is known once animations have moved, before the frame is drawn.
+    connect(this, &QQuickWindow::afterAnimating, this, [this] {
+        if (m_shapedToOutline) applyShapes();
+    });
+    connect(&X11PropertyWatcher::shared(), &X11PropertyWatcher::compositingManagerChanged, this,
+            &NotchPanel::followCompositing);
+    followCompositing();
 }
 
 NotchPanel::~NotchPanel() = default;
+
+void NotchPanel::followCompositing()
+{
+    const bool shaped = X11Ewmh::available() && !X11Ewmh::compositingManagerRunning();
+    if (shaped == m_shapedToOutline) return;
+    m_shapedToOutline = shaped;
+    applyShapes();
+    update();
+}
+
+QRegion NotchPanel::drawnOutline()
+{
+    if (!m_fill && rootObject()) m_fill = rootObject()->findChild<QQuickItem*>(QStringLiteral("notchFill"));
+    auto* fill = qobject_cast<NotchShape*>(m_fill.data());
+    if (!isVisible() || !fill || !fill->isVisible() || fill->width() <= 0 || fill->height() <= 0) return {};
+    const QPainterPath outline = NotchShape::path(fill->style(), fill->topCornerRadius(), fill->bottomCornerRadius(),
+                                                  fill->bodyRect());
+    // Through every transform between the shape and the window (the pop and squeeze
+    // scales among them).
+    QPolygonF inWindow;
+    for (const QPointF& point : outline.toFillPolygon()) inWindow << fill->mapToScene(point);
+    return QRegion(inWindow.toPolygon(), Qt::WindingFill);
+}
+
+void NotchPanel::applyShapes()
+{
+    const std::optional<QRegion> bounding = m_shapedToOutline ? std::optional(drawnOutline()) : std::nullopt;
+    // A transparent window takes no pointer; Qt's flag clears the input shape itself.
+    QRegion input = m_pointerRegion;
+    if (bounding) input &= *bounding;
+    WindowTags::setInputRegion(this, isTransparentForPointer() ? QRegion() : input);
+    if (!handle()) return;
+    const double ratio = devicePixelRatio();
+    const auto devicePixels = [ratio](const QRegion& region) {
+        if (ratio == 1) return region;
+        QRegion scaled;
+        for (const QRect& r : region)
+            scaled += QRectF(r.x() * ratio, r.y() * ratio, r.width() * ratio, r.height() * ratio).toAlignedRect();
+        return scaled;
+    };
+    const auto window = X11Ewmh::Window(winId());
+    if (m_boundingShape != bounding) {
+        m_boundingShape = bounding;
+        X11Ewmh::setShape(window, X11Ewmh::ShapeKind::bounding,
+                          bounding ? std::optional(devicePixels(*bounding)) : std::nullopt);
+    }
+    if (!isTransparentForPointer() && m_inputShape != m_pointerRegion) {
+        m_inputShape = m_pointerRegion;
+        X11Ewmh::setShape(window, X11Ewmh::ShapeKind::input, devicePixels(m_pointerRegion));
+    }
+}
 
 // For the benchmarks: with ORVANE_FRAME_LOG naming a file, each presented frame
 // appends a line with the monotonic clock in microseconds. Off by default, and
@@ -71,14 +131,14 @@ void NotchPanel::logPresentedFrames()
 
 void NotchPanel::setPointerRegion(const QRegion& region)
 {
+    m_pointerRegion = region;
     const bool transparent = region.isEmpty();
-    if (transparent != isTransparentForPointer()) setFlag(Qt::WindowTransparentForInput, transparent);
-    // An empty mask would mean "no mask" (the whole window); the transparent flag covers that case.
-    if (transparent || mask() == region) return;
-    const bool grows = !region.subtracted(mask()).isEmpty();
-    setMask(region);
-    // The server has cleared what the shape took in; draw it at once.
-    if (grows) update();
+    if (transparent != isTransparentForPointer()) {
+        setFlag(Qt::WindowTransparentForInput, transparent);
+        // Taking the pointer again, Qt gives back the whole window: the input shape goes again.
+        m_inputShape.reset();
+    }
+    applyShapes();
 }
 
 bool NotchPanel::event(QEvent* event)
@@ -87,15 +147,19 @@ bool NotchPanel::event(QEvent* event)
         && static_cast<QPlatformSurfaceEvent*>(event)->surfaceEventType() == QPlatformSurfaceEvent::SurfaceCreated) {
         const bool handled = QQuickView::event(event);
         clearExposedAreas();
+        // A new native window has no shape yet: give it its shapes before it is mapped.
+        m_boundingShape.reset();
+        m_inputShape.reset();
+        applyShapes();
         return handled;
     }
     return QQuickView::event(event);
 }
 
-// The mask is also the window's shape on X11: where it grows, the server shows
-// the window's background until the next frame is drawn there. Without one that
-// is whatever the screen held before (stale, often light pixels), so the
-// background is the transparent pixel: the grown area stays clear until drawn.
+// Where the bounding shape grows, the server shows the window's background until
+// the next frame is drawn there. Without one that is whatever the screen held
+// before (stale, often light pixels), so the background is the transparent pixel:
+// the grown area stays clear until drawn.
 void NotchPanel::clearExposedAreas()
 {
     xcb_connection_t* connection = X11Ewmh::connection();

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QPointer>
+#include <QRegion>
 #include <QQuickView>
+
+#include <optional>
 
 class NotchController;
 
@@ -18,8 +21,8 @@ public:
     // Held weakly: the panel never keeps its controller alive.
     QPointer<NotchController> notchController;
 
-    // Lets every click through (true) or only those outside `region` (false, the
-    // region in the panel's own coordinates).
+    // Lets every click through (`region` empty) or only those outside `region` (in
+    // the panel's own coordinates).
     void setPointerRegion(const QRegion& region);
     bool isTransparentForPointer() const;
 
@@ -30,4 +33,17 @@ protected:
 private:
     void clearExposedAreas();
     void logPresentedFrames();
+    // The window takes the pointer only within the pointer region (its input shape).
+    // Without a compositing manager a transparent pixel shows black, so the window
+    // is also shaped to the notch as drawn, frame by frame.
+    void followCompositing();
+    void applyShapes();
+    QRegion drawnOutline();
+
+    bool m_shapedToOutline = false;
+    QRegion m_pointerRegion;
+    // As last given to the server; reset when a new native window has none.
+    std::optional<std::optional<QRegion>> m_boundingShape;
+    std::optional<QRegion> m_inputShape;
+    QPointer<QQuickItem> m_fill;
 };

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 NotchShape::NotchShape(QQuickItem* parent)
-    : QQuickPaintedItem(parent)
+    : PaintedItem(parent)
 {
     setAntialiasing(true);
     connect(this, &QQuickItem::widthChanged, this, [this] { update(); });

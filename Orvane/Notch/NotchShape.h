@@ -1,8 +1,9 @@
 #pragma once
 
+#include "Orvane/Effects/PaintedItem.h"
+
 #include <QColor>
 #include <QPainterPath>
-#include <QQuickPaintedItem>
 #include <QtQml/qqmlregistration.h>
 
 // The outline of the notch surface: a body with rounded bottom corners whose two
@@ -11,7 +12,7 @@
 // body is the item's rectangle without those margins. Both radii are plain
 // properties, so a Behavior or a ModelAnimation on them animates the outline;
 // changing `style` switches it at once.
-class NotchShape : public QQuickPaintedItem {
+class NotchShape : public PaintedItem {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(Style style READ style WRITE setStyle NOTIFY styleChanged)

@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-BatteryGlyphShape::BatteryGlyphShape(QQuickItem* parent) : QQuickPaintedItem(parent) { setAntialiasing(true); }
+BatteryGlyphShape::BatteryGlyphShape(QQuickItem* parent) : PaintedItem(parent) { setAntialiasing(true); }
 
 void BatteryGlyphShape::paint(QPainter* painter)
 {

@@ -1,14 +1,15 @@
 #pragma once
 
+#include "Orvane/Effects/PaintedItem.h"
+
 #include <QColor>
-#include <QQuickPaintedItem>
 #include <QtQml/qqmlregistration.h>
 
 // The battery outline (body and tip) of the battery glyph, showing the track in
 // the fill colour at 0.3 and the charge, a gradient from the text colour to the
 // fill colour, from the left up to `chargeWidth`. The measures come from the
 // glyph's rules; the item fills its own size.
-class BatteryGlyphShape : public QQuickPaintedItem {
+class BatteryGlyphShape : public PaintedItem {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(double chargeWidth MEMBER m_chargeWidth WRITE setChargeWidth NOTIFY shapeChanged)

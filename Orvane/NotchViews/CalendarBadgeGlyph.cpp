@@ -24,7 +24,7 @@ Frame frame(double side)
 }
 }
 
-CalendarBadgeGlyph::CalendarBadgeGlyph(QQuickItem* parent) : QQuickPaintedItem(parent)
+CalendarBadgeGlyph::CalendarBadgeGlyph(QQuickItem* parent) : PaintedItem(parent)
 {
     setAntialiasing(true);
     setImplicitSize(m_pointSize * itemScale, m_pointSize * itemScale);

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "Orvane/Effects/PaintedItem.h"
+
 #include <QColor>
 #include <QPainterPath>
-#include <QQuickPaintedItem>
 #include <QtQml/qqmlregistration.h>
 
 // The calendar with a clock badge, drawn in two layers as a palette symbol: the
@@ -11,7 +12,7 @@
 // only, so this one is ours. The item is 1.4 `pointSize` square; the glyph's
 // centre is the item's, and the badge's centre lies 5.75 and 2.75 points (at
 // 14 points) right of and below it.
-class CalendarBadgeGlyph : public QQuickPaintedItem {
+class CalendarBadgeGlyph : public PaintedItem {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(double pointSize MEMBER m_pointSize WRITE setPointSize NOTIFY glyphChanged)

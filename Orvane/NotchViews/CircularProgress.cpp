@@ -4,7 +4,7 @@
 
 #include <QPainter>
 
-CircularProgress::CircularProgress(QQuickItem* parent) : QQuickPaintedItem(parent)
+CircularProgress::CircularProgress(QQuickItem* parent) : PaintedItem(parent)
 {
     setAntialiasing(true);
     // The strokes reach past the ring's frame by half their width on each side.

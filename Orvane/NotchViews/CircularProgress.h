@@ -1,14 +1,15 @@
 #pragma once
 
+#include "Orvane/Effects/PaintedItem.h"
+
 #include <QColor>
-#include <QQuickPaintedItem>
 #include <QtQml/qqmlregistration.h>
 
 // A ring that draws `progress` (0 to 1) from the top, clockwise, over a track
 // of the same colour at 0.3. Both strokes are centred on the circle of
 // diameter `size`, so half the line lies outside it.
 //   CircularProgress { progress: 0.25; color: "white"; size: 14; lineWidth: 2.5 }
-class CircularProgress : public QQuickPaintedItem {
+class CircularProgress : public PaintedItem {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(double progress MEMBER m_progress WRITE setProgress NOTIFY ringChanged)

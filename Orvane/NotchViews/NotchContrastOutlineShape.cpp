@@ -19,7 +19,7 @@ void corner(QPainterPath& path, QPointF corner, QPointF from, QPointF to)
 }
 
 NotchContrastOutlineShape::NotchContrastOutlineShape(QQuickItem* parent)
-    : QQuickPaintedItem(parent)
+    : PaintedItem(parent)
 {
     setAntialiasing(true);
 }

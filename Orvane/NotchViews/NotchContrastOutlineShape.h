@@ -1,8 +1,9 @@
 #pragma once
 
+#include "Orvane/Effects/PaintedItem.h"
+
 #include <QColor>
 #include <QPainterPath>
-#include <QQuickPaintedItem>
 #include <QtQml/qqmlregistration.h>
 
 // A band of `thickness` points lying just outside a rectangle: square top
@@ -16,7 +17,7 @@
 //
 // A "notch" band is filled with the colour fading out towards the top edge; a
 // "pill" band with the colour alone.
-class NotchContrastOutlineShape : public QQuickPaintedItem {
+class NotchContrastOutlineShape : public PaintedItem {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString style READ styleName WRITE setStyleName NOTIFY shapeChanged)

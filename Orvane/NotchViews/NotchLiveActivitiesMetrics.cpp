@@ -143,7 +143,8 @@ LockGlyph lockGlyph(bool usesNotchMetrics, bool isLocked)
 
 QString adjustmentText(double points)
 {
-    return TextFormatting::signedNumberFormatter().string(NotchViewMetrics::clampedAdjustment(points));
+    // The adjustment is shown as a whole number with its fraction dropped.
+    return TextFormatting::signedNumberFormatter().string(std::trunc(NotchViewMetrics::clampedAdjustment(points)));
 }
 
 }

@@ -517,7 +517,19 @@ void NotchLiveActivitiesModel::recompute()
 
     m_lock.set(computeLock());
     m_adjusting.set(computeAdjusting());
-    m_calendar.set(computeCalendar());
+    // The timer's dimming and size follow the hover with the hover's own
+    // spring; when the event starts or ends they move with the bouncy one
+    // (none while the notch widens).
+    const QVariantMap nextCalendar = computeCalendar();
+    const QVariantMap& previousCalendar = m_calendar.value();
+    const auto flag = [](const QVariantMap& map, const char* key) { return map.value(QLatin1String(key)).toBool(); };
+    if (flag(previousCalendar, "hasEvent") && flag(nextCalendar, "hasEvent")
+        && flag(previousCalendar, "inProgress") != flag(nextCalendar, "inProgress")) {
+        const Animation keyed = m_controller->isWidening() ? Animation::none() : Animation::springWithDuration(0.5, 0.45);
+        withAnimation(m_controller->scheduler(), keyed, [&] { m_calendar.set(nextCalendar); });
+    } else {
+        m_calendar.set(nextCalendar);
+    }
 }
 
 // hover

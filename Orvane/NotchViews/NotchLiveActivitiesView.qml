@@ -181,9 +181,11 @@ Item {
                         return null
                     }
                 }
-                // The artwork holder comes and goes with its own blur-replace.
+                // The artwork holder comes and goes with its own blur-replace. It lies
+                // beneath the content above, so the calendar's badge sits on the artwork.
                 Loader {
                     anchors.fill: parent
+                    z: -1
                     active: column.leading
                     sourceComponent: artworkSlotComponent
                 }
@@ -510,10 +512,12 @@ Item {
     property real badgeCircleLine: 0
     ModelAnimation on badgeCircleLine { to: view.cal.circleLineWidth ?? 0; animation: Motion.springDuration(0.45, 0.375) }
     readonly property var timerMotion: cal.isWidening === true ? Motion.none() : Motion.springDuration(0.5, 0.45)
+    // With the change that moved them: the hover's spring, or the one the model
+    // keys on the event starting or ending.
     property real timerOpacity: 1
-    ModelAnimation on timerOpacity { to: view.cal.timerOpacity ?? 1; animation: view.timerMotion }
+    ModelAnimation on timerOpacity { to: view.cal.timerOpacity ?? 1; model: liveModel; modelProperty: "calendar" }
     property real timerScale: 1
-    ModelAnimation on timerScale { to: view.cal.timerScale ?? 1; animation: view.timerMotion }
+    ModelAnimation on timerScale { to: view.cal.timerScale ?? 1; model: liveModel; modelProperty: "calendar" }
     property real timerBlur: 0
     ModelAnimation on timerBlur { to: view.cal.timerBlur ?? 0; animation: Motion.spring(0.2, 1.0) }
     property real timerBrightness: 0
@@ -577,10 +581,14 @@ Item {
                     objectName: "calendarBadge"
                     anchors.fill: parent
                     transform: Translate { x: view.badgeOffsetX; y: view.badgeOffsetY }
+                    // The circle's outline is stroked on its edge, half outside: a
+                    // Rectangle's border lies inside, so the circle grows by the line
+                    // and the clock face leaves a black ring round it on the artwork.
                     Rectangle {
+                        objectName: "calendarBadgeCircle"
                         readonly property real s: calendarGlyph.size / 14
-                        width: view.cal.circleWidth ?? 7
-                        height: view.cal.circleHeight ?? 7.25
+                        width: (view.cal.circleWidth ?? 7) + view.badgeCircleLine
+                        height: (view.cal.circleHeight ?? 7.25) + view.badgeCircleLine
                         radius: Math.min(width, height) / 2
                         x: (parent.width - width) / 2 + 5.75 * s
                         y: (parent.height - height) / 2 + 2.75 * s

@@ -8,19 +8,26 @@
 #include <QPointer>
 
 namespace {
-// The application's now-playing model. The views keep the poll sources here;
-// each signal hands the set to the model, whose poll follows it. The model may
-// be made after the first view, so its signals are joined at the first read
-// that finds it.
+MediaManager::TimerPollingSource modelSource(NotchMediaControls::PollingSource source)
+{
+    return source == NotchMediaControls::PollingSource::notchExpanded ? MediaManager::TimerPollingSource::notchExpanded
+                                                                       : MediaManager::TimerPollingSource::lockscreen;
+}
+
+// The application's now-playing model. The views' poll sources go into the
+// model's set, which the lock screen shares, one entry at a time, and its poll
+// follows the signals. The model may be made after the first view, so its
+// signals are joined, and the entries held until then handed over, at the
+// first read that finds it.
 class SharedMediaControls final : public NotchMediaControls {
 public:
     SharedMediaControls()
     {
         connect(this, &NotchMediaControls::timerStartSignal, this, [this] {
-            if (MediaManager* m = syncSources()) m->sendTimerStartSignal();
+            if (MediaManager* m = model()) m->sendTimerStartSignal();
         });
         connect(this, &NotchMediaControls::timerStopSignal, this, [this] {
-            if (MediaManager* m = syncSources()) m->sendTimerStopSignal();
+            if (MediaManager* m = model()) m->sendTimerStopSignal();
         });
     }
     bool isPlaying() const override
@@ -95,6 +102,20 @@ public:
         return m && m->shouldShowNowPlaying();
     }
 
+protected:
+    void applyPollingSource(PollingSource source, bool present) override
+    {
+        MediaManager* m = model();
+        if (!m) return;
+        if (present) m->timerPollingSources.insert(modelSource(source));
+        else m->timerPollingSources.remove(modelSource(source));
+    }
+    bool hasPollingSources() const override
+    {
+        const MediaManager* m = model();
+        return m ? !m->timerPollingSources.isEmpty() : NotchMediaControls::hasPollingSources();
+    }
+
 private:
     MediaManager* model() const
     {
@@ -107,18 +128,8 @@ private:
                                 &MediaManager::isPodcastChanged, &MediaManager::isLiveChanged,
                                 &MediaManager::isHiddenChanged})
                 connect(m, signal, self, &NotchMediaControls::nowPlayingChanged);
+            for (PollingSource source : timerPollingSources()) m->timerPollingSources.insert(modelSource(source));
         }
-        return m;
-    }
-    MediaManager* syncSources()
-    {
-        MediaManager* m = model();
-        if (!m) return nullptr;
-        auto& model = m->timerPollingSources;
-        model.clear();
-        for (PollingSource source : timerPollingSources())
-            model.insert(source == PollingSource::notchExpanded ? MediaManager::TimerPollingSource::notchExpanded
-                                                                : MediaManager::TimerPollingSource::lockscreen);
         return m;
     }
 

@@ -39,16 +39,29 @@ public:
     // The model would show its activity now (a dismissed one may come back).
     virtual bool shouldShowNowPlaying() const { return false; }
 
-    QSet<PollingSource>& timerPollingSources() { return m_timerPollingSources; }
+    // The poll's sources are shared with the lock screen: the notch inserts and
+    // removes only its own entry, and the poll runs while any source remains.
+    const QSet<PollingSource>& timerPollingSources() const { return m_timerPollingSources; }
+    void setPollingSource(PollingSource source, bool present)
+    {
+        if (present) m_timerPollingSources.insert(source);
+        else m_timerPollingSources.remove(source);
+        applyPollingSource(source, present);
+    }
     // After changing the set: start when it is not empty, else stop.
     void sendPollingSignal()
     {
-        if (m_timerPollingSources.isEmpty()) emit timerStopSignal();
-        else emit timerStartSignal();
+        if (hasPollingSources()) emit timerStartSignal();
+        else emit timerStopSignal();
     }
 
     // The model of the running application.
     static NotchMediaControls& shared();
+
+protected:
+    // The model that holds the shared set follows each change of an entry.
+    virtual void applyPollingSource(PollingSource, bool) {}
+    virtual bool hasPollingSources() const { return !m_timerPollingSources.isEmpty(); }
 
 signals:
     void timerStartSignal();

@@ -139,11 +139,37 @@ Item {
                 id: calendarRow
                 objectName: "calendarPeekRow"
                 visible: peekView.cal.hasEvent === true
-                anchors.horizontalCenter: parent.horizontalCenter
                 y: 13
                 spacing: 16
                 // Never wider than the peek less its side paddings.
                 readonly property real room: Math.max(0, parent.width - 8)
+
+                // Centred in the peek. A new title or a new start countdown moves
+                // the row to its new place with a quick spring; any other change
+                // of width places it at once.
+                readonly property real centredX: (parent.width - width) / 2
+                readonly property string layoutKey: (peekView.cal.title ?? "") + "|" + (peekView.cal.startKey ?? "")
+                property string placedKey
+                property bool keyedMove: false
+                ModelAnimation on x { id: rowX }
+                function place() {
+                    // The rows lay out on the next frame; the place is taken from their new widths.
+                    left.forceLayout()
+                    right.forceLayout()
+                    forceLayout()
+                    const keyed = placedKey !== layoutKey && placedKey.length > 0
+                    placedKey = layoutKey
+                    if (keyed) keyedMove = true
+                    if (keyedMove) rowX.animateTo(centredX, Motion.spring(0.25, 1.0))
+                    else rowX.snapTo(centredX)
+                }
+                onCentredXChanged: Qt.callLater(place)
+                onLayoutKeyChanged: Qt.callLater(place)
+                Component.onCompleted: { placedKey = layoutKey; rowX.snapTo(centredX) }
+                Connections {
+                    target: rowX
+                    function onSettled() { calendarRow.keyedMove = false }
+                }
 
                 Row {
                     id: left

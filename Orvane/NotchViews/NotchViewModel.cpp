@@ -405,7 +405,7 @@ void NotchViewModel::handleHover(bool hovering)
             // An opening from the top edge that has just begun stays open, and its
             // position poll must keep running for as long as the notch is expanded.
             if (!(c.isExpanded() && withinGrace))
-                media().timerPollingSources().remove(NotchMediaControls::PollingSource::notchExpanded);
+                media().setPollingSource(NotchMediaControls::PollingSource::notchExpanded, false);
             media().sendPollingSignal();
         }
         if ((c.isExpanded() || c.isExpanding()) && !withinGrace) c.setExpanded(false, false, true);
@@ -476,9 +476,7 @@ void NotchViewModel::expandedActivityDidChange()
 
 void NotchViewModel::syncExpandedPositionPolling()
 {
-    auto& sources = media().timerPollingSources();
-    if (!isLocked() && m_controller->isExpanded()) sources.insert(NotchMediaControls::PollingSource::notchExpanded);
-    else sources.remove(NotchMediaControls::PollingSource::notchExpanded);
+    media().setPollingSource(NotchMediaControls::PollingSource::notchExpanded, !isLocked() && m_controller->isExpanded());
     media().sendPollingSignal();
 }
 

@@ -12,6 +12,7 @@
 #include "Runtime/NotifySignals.h"
 
 #include <QColor>
+#include <QRegularExpression>
 
 using namespace NotificationContentMetrics;
 
@@ -116,7 +117,10 @@ bool NotificationContentModel::hasSymbol(const QString& name) const
 {
     if (name.isEmpty()) return false;
     if (m_hasSymbol) return m_hasSymbol(name);
-    return SymbolMap::shared().contains(name);
+    // A symbol name the map lacks still draws: the provider gives it the neutral
+    // glyph. Other names (a picture asset's id) are not symbols at all.
+    static const QRegularExpression symbolName(QStringLiteral("^[a-z0-9]+(\\.[a-z0-9]+)*$"));
+    return SymbolMap::shared().contains(name) || symbolName.match(name).hasMatch();
 }
 
 bool NotificationContentModel::hasCameraHousing() const

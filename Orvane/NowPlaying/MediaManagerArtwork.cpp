@@ -10,6 +10,7 @@
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QImageReader>
+#include <QLoggingCategory>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocale>
@@ -28,12 +29,16 @@ const QStringList MediaManager::placeholderArtworkDigests{
 
 const QString MediaManager::musicWebSite = QStringLiteral("https://music.apple.com");
 
+Q_LOGGING_CATEGORY(lcArtworkDecoding, "com.pruvelkaston.Orvane.MediaManager.Artwork")
+
 namespace {
 constexpr std::array<double, 4> artworkRetryDelays{0.040, 0.080, 0.120, 0.160};
 const QString musicBundle = QStringLiteral("com.apple.Music");
 
-// Images from outside are refused above this many pixels before decoding.
-constexpr qint64 maxSourcePixels = 40'000'000;
+// Images from outside are refused above this many pixels before decoding: a
+// picture is decoded whole where its format cannot decode at a smaller size,
+// and 25 million pixels (5000 x 5000) stay within 100 MB at four bytes each.
+constexpr qint64 maxSourcePixels = 25'000'000;
 }
 
 // The state of one running fetch; the steps live on the main thread, only the
@@ -145,11 +150,24 @@ QImage MediaManager::thumbnail(const QByteArray& data, int maxPixelSize)
     QImageReader reader(&buffer);
     reader.setAutoTransform(true);
     const QSize size = reader.size();
-    if (!size.isValid() || size.isEmpty() || qint64(size.width()) * size.height() > maxSourcePixels) return {};
-    if (std::max(size.width(), size.height()) > maxPixelSize)
+    if (!size.isValid() || size.isEmpty() || qint64(size.width()) * size.height() > maxSourcePixels) {
+        qCInfo(lcArtworkDecoding) << "artwork refused: its picture is larger than" << maxSourcePixels << "pixels or unreadable";
+        return {};
+    }
+    // Palette and one-bit pictures are scaled in their own format, which dithers
+    // them into noise; they are decoded whole and converted first.
+    const QImage::Format stored = reader.imageFormat();
+    const bool indexed = stored == QImage::Format_Mono || stored == QImage::Format_MonoLSB
+        || stored == QImage::Format_Indexed8 || stored == QImage::Format_Invalid;
+    if (!indexed && std::max(size.width(), size.height()) > maxPixelSize)
         reader.setScaledSize(size.scaled(maxPixelSize, maxPixelSize, Qt::KeepAspectRatio));
     QImage image = reader.read();
-    if (image.isNull()) return {};
+    if (image.isNull()) {
+        qCInfo(lcArtworkDecoding) << "artwork could not be decoded:" << reader.errorString();
+        return {};
+    }
+    if (image.format() != QImage::Format_ARGB32_Premultiplied && image.format() != QImage::Format_RGB32)
+        image = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
     if (std::max(image.width(), image.height()) > maxPixelSize)
         image = image.scaled(maxPixelSize, maxPixelSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     return image;
@@ -161,9 +179,12 @@ std::optional<ProcessedArtwork> MediaManager::makeArtwork(const QByteArray& data
     if (isCancelled() || data.isEmpty()) return std::nullopt;
     ProcessedArtwork result;
     result.dataDigest = sha256Hex(data);
+    // Decoded once; the thumbnail comes from the large image.
     result.large = thumbnail(data, 600);
-    result.thumbnail = thumbnail(data, 168);
-    if (isCancelled() || result.large.isNull() || result.thumbnail.isNull()) return std::nullopt;
+    if (isCancelled() || result.large.isNull()) return std::nullopt;
+    result.thumbnail = std::max(result.large.width(), result.large.height()) > 168
+        ? result.large.scaled(168, 168, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+        : result.large;
     const QImage prepared = ImageHelpers::adjustedForLuminance(result.thumbnail, 24.0);
     result.colors = DominantColors::extract(prepared, 3, 10.0);
     if (result.colors.isEmpty()) result.colors = {Track::fallbackColor()};

@@ -6,14 +6,16 @@
 #include "Platform/Players/Players.h"
 #include "Platform/SystemVersion/SystemVersion.h"
 #include "Runtime/Scheduler.h"
+#include "Shared/OutsideText.h"
 
 #include <QPointer>
 
 #include <cmath>
+#include <memory>
 
 // The players' notifications and the position refresh. A player's notification
-// is made here from its link: its first reading after it gained an owner, each
-// change its owner sends, and its owner leaving. Nothing another process posts
+// is made here from its link: when its owner's readings change its playback state
+// or its track, and when its owner leaves. Nothing another process posts
 // on the bus's general notification signal can reach this handler.
 
 namespace {
@@ -25,10 +27,27 @@ QString firstValue(const QVariantMap& userInfo, std::initializer_list<const char
     for (const char* key : keys) {
         const QVariant value = userInfo.value(QLatin1String(key));
         if (value.typeId() != QMetaType::QString) continue;
-        const QString text = value.toString().trimmed();
+        // As the track holds a player's texts, so that an unchanged track compares equal.
+        const QString text = OutsideText::shown(value.toString()).trimmed();
         if (!text.isEmpty()) return text;
     }
     return {};
+}
+
+// The part of a player's state its notification announces: the playback state and,
+// unless it is stopped, the track. A player without an owner counts as stopped.
+QString announcedState(const PlayerLink* link)
+{
+    const QString state = link ? link->property(QStringLiteral("PlaybackStatus")).toString().toLower() : QString();
+    if (state.isEmpty() || state == QLatin1String("stopped")) return QStringLiteral("stopped");
+    const QVariantMap metadata = link->property(QStringLiteral("Metadata")).toMap();
+    QStringList parts{state};
+    for (const char* key : {"xesam:title", "xesam:artist", "xesam:album"}) {
+        const QVariant value = metadata.value(QLatin1String(key));
+        parts << (value.typeId() == QMetaType::QString ? value.toString()
+                                                       : value.toStringList().join(QStringLiteral(", ")));
+    }
+    return parts.join(QLatin1Char('\n'));
 }
 
 bool isNumber(const QVariant& v)
@@ -43,11 +62,20 @@ bool isNumber(const QVariant& v)
 
 void MediaManager::watchPlayer(PlayerLink* link, const QString& bundleIdentifier, const QString& name)
 {
-    connect(link, &PlayerLink::becameReady, this,
-            [this, link, bundleIdentifier, name] { postPlayerNotification(link, bundleIdentifier, name, false); });
-    connect(link, &PlayerLink::propertiesChanged, this,
-            [this, link, bundleIdentifier, name] { postPlayerNotification(link, bundleIdentifier, name, false); });
-    connect(link, &PlayerLink::ownerChanged, this, [this, link, bundleIdentifier, name] {
+    // A player's own notification tells of a change of its playback state or of its
+    // track. So a player that appears stopped, or one whose position, volume or
+    // artwork changes, announces nothing, and cannot take the source from another.
+    auto last = std::make_shared<QString>(announcedState(nullptr));
+    const auto postOnChange = [this, link, bundleIdentifier, name, last] {
+        const QString now = announcedState(link);
+        if (now == *last) return;
+        *last = now;
+        postPlayerNotification(link, bundleIdentifier, name, false);
+    };
+    connect(link, &PlayerLink::becameReady, this, postOnChange);
+    connect(link, &PlayerLink::propertiesChanged, this, postOnChange);
+    connect(link, &PlayerLink::ownerChanged, this, [this, link, bundleIdentifier, name, last] {
+        *last = announcedState(nullptr);
         if (!link->hasOwner()) postPlayerNotification(link, bundleIdentifier, name, true);
     });
 }

@@ -6,6 +6,7 @@
 #include "Runtime/Animation.h"
 #include "Runtime/Scheduler.h"
 #include "Shared/NowPlayingInfoKeys.h"
+#include "Shared/OutsideText.h"
 
 #include <QCryptographicHash>
 #include <QLocale>
@@ -15,10 +16,11 @@
 #include <limits>
 
 namespace {
+// The helper's texts come from players: cut again here, and readied for the screen.
 QString textValue(const QVariantMap& info, const QString& key)
 {
     const QVariant v = info.value(key);
-    return v.metaType() == QMetaType::fromType<QString>() ? v.toString() : QString();
+    return v.metaType() == QMetaType::fromType<QString>() ? OutsideText::shown(v.toString()) : QString();
 }
 
 bool isNumber(const QVariant& v)

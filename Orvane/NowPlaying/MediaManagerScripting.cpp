@@ -5,6 +5,7 @@
 #include "Runtime/Scheduler.h"
 #include "Runtime/SerialQueue.h"
 #include "Shared/AppIdentities.h"
+#include "Shared/OutsideText.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -96,13 +97,16 @@ TrackFields trackFields(const QVariantMap& properties)
 {
     const QVariantMap m = properties.value(QStringLiteral("Metadata")).toMap();
     TrackFields t;
-    t.name = m.value(QStringLiteral("xesam:title")).toString();
+    // A player's texts, whichever players gave them, as the screen may show them.
+    t.name = OutsideText::shown(m.value(QStringLiteral("xesam:title")).toString());
     const QVariant artist = m.value(QStringLiteral("xesam:artist"));
-    t.artist = artist.typeId() == QMetaType::QString ? artist.toString() : artist.toStringList().join(QStringLiteral(", "));
-    t.album = m.value(QStringLiteral("xesam:album")).toString();
-    t.artUrl = m.value(QStringLiteral("mpris:artUrl")).toString();
-    t.url = m.value(QStringLiteral("xesam:url")).toString();
-    t.trackId = m.value(QStringLiteral("mpris:trackid")).toString();
+    t.artist = OutsideText::shown(artist.typeId() == QMetaType::QString
+                                      ? artist.toString()
+                                      : OutsideText::cut(artist.toStringList()).join(QStringLiteral(", ")));
+    t.album = OutsideText::shown(m.value(QStringLiteral("xesam:album")).toString());
+    t.artUrl = OutsideText::cut(m.value(QStringLiteral("mpris:artUrl")).toString());
+    t.url = OutsideText::cut(m.value(QStringLiteral("xesam:url")).toString());
+    t.trackId = OutsideText::cut(m.value(QStringLiteral("mpris:trackid")).toString());
     bool ok = false;
     const qlonglong micros = m.value(QStringLiteral("mpris:length")).toLongLong(&ok);
     t.duration = ok && micros > 0 ? double(micros) / 1e6 : 0;

@@ -236,7 +236,8 @@ void MediaManager::syncRepeatState()
 bool MediaManager::canLove() const
 {
     switch (m_settings.get(SettingsKeys::musicApp)) {
-    case MusicApp::music: return isMusicRunning();
+    // Music's player reports and takes no favourite over MPRIS: the control cannot work.
+    case MusicApp::music: return false;
     case MusicApp::spotify: return isSpotifyRunning() && trackUri() && spotifyExecutableURL();
     case MusicApp::system: return false;
     }

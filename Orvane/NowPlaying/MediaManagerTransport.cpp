@@ -30,13 +30,14 @@ bool canCommand(const PlayerLink* link) { return link && link->hasOwner() && lin
 void setPlayerPosition(PlayerLink* link, double seconds)
 {
     const QString trackId = link->property(QStringLiteral("Metadata")).toMap().value(QStringLiteral("mpris:trackid")).toString();
-    const qlonglong target = qlonglong(seconds * 1e6);
     if (trackId.startsWith(QLatin1Char('/'))) {
-        link->call(QStringLiteral("SetPosition"), {QVariant::fromValue(QDBusObjectPath(trackId)), target});
+        link->call(QStringLiteral("SetPosition"),
+                   {QVariant::fromValue(QDBusObjectPath(trackId)), qlonglong(Mpris::toMicroseconds(seconds))});
         return;
     }
-    const qlonglong now = link->property(QStringLiteral("Position")).toLongLong();
-    link->call(QStringLiteral("Seek"), {qlonglong(target - now)});
+    // In seconds, so that no position the player reports overflows the difference.
+    const double now = double(link->property(QStringLiteral("Position")).toLongLong()) / 1e6;
+    link->call(QStringLiteral("Seek"), {qlonglong(Mpris::toMicroseconds(seconds - now))});
 }
 }
 
@@ -109,7 +110,9 @@ void MediaManager::nextTrack()
 void MediaManager::seek()
 {
     beginSeeking();
-    const double position = seekerPosition();
+    // Within the track, whatever the slider (or a caller) set.
+    const double position = clampedPosition(seekerPosition());
+    setSeekerPosition(position);
     const MusicApp app = m_settings.get(SettingsKeys::musicApp);
     if (app == MusicApp::system) {
         if (HelperLink* helper = m_xpc.connection()) helper->setPlayerPosition(position);

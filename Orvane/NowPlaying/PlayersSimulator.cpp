@@ -11,6 +11,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <cmath>
+
 namespace {
 SimulatedPlayers* simulatedPlayers(const char* method)
 {
@@ -57,8 +59,13 @@ void installPlayersSimulator()
         else if (command == QLatin1String("previousTrack")) media.previousTrack();
         else if (command == QLatin1String("nextTrack")) media.nextTrack();
         else if (command == QLatin1String("seek")) {
+            const double seconds = args.value(1).toDouble();
+            if (!std::isfinite(seconds)) {
+                SimulatorControl::fail(QStringLiteral("MediaCommand: value: not a finite number of seconds"));
+                return {};
+            }
             // As the progress slider does at the end of a drag.
-            media.setSeekerPosition(args.value(1).toDouble());
+            media.setSeekerPosition(seconds);
             media.seek();
         } else if (command == QLatin1String("openSourceApp")) media.openSourceApp();
         else if (command == QLatin1String("toggleLoved")) media.toggleLoved();

@@ -8,6 +8,7 @@
 #include "Runtime/Animation.h"
 #include "Runtime/Scheduler.h"
 #include "Shared/AppIdentities.h"
+#include "Shared/OutsideText.h"
 
 #include <QDBusConnection>
 #include <QPointer>
@@ -108,7 +109,7 @@ void XPCManager::applySource(const QVariantMap& reply)
     auto text = [&reply](const QString& key) -> std::optional<QString> {
         const QVariant v = reply.value(key);
         if (v.metaType() != QMetaType::fromType<QString>() || v.toString().isEmpty()) return std::nullopt;
-        return AppIdentities::fromLinux(v.toString());
+        return AppIdentities::fromLinux(OutsideText::cut(v.toString()));
     };
     const std::optional<QString> bundle = text(QStringLiteral("bundleIdentifier"));
     const std::optional<QString> client = text(QStringLiteral("clientBundleIdentifier"));

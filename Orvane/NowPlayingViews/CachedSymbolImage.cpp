@@ -6,7 +6,7 @@
 
 #include <QPainter>
 
-CachedSymbolImage::CachedSymbolImage(QQuickItem* parent) : QQuickPaintedItem(parent)
+CachedSymbolImage::CachedSymbolImage(QQuickItem* parent) : PaintedItem(parent)
 {
     setImplicitSize(m_pointSize, m_pointSize);
 }

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "Orvane/Effects/PaintedItem.h"
+
 #include <QColor>
 #include <QImage>
-#include <QQuickPaintedItem>
 #include <QtQml/qqmlregistration.h>
 
 class SymbolImageCache;
@@ -10,7 +11,7 @@ class SymbolImageCache;
 // A symbol from the player's SymbolImageCache, tinted in `color` and drawn
 // centred at `pointSize` points. The image is looked up when a property
 // changes (on the main thread); painting only draws what was looked up.
-class CachedSymbolImage : public QQuickPaintedItem {
+class CachedSymbolImage : public PaintedItem {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString name READ name WRITE setName NOTIFY symbolChanged)

@@ -28,11 +28,13 @@ Item {
         height: parent.height
         Repeater {
             model: root.model.runs
-            Text {
+            PointText {
+                objectName: "textRun"
                 required property var modelData
                 text: modelData.text
-                textFormat: Text.PlainText
-                font: root.model.font
+                pointSize: root.model.textSize
+                weight: root.model.textWeight
+                letterSpacing: root.model.kerning
                 color: modelData.dimmed ? Qt.rgba(0.5, 0.5, 0.5, 0.55) : root.textColor
                 height: root.height
                 verticalAlignment: Text.AlignVCenter

@@ -1,5 +1,7 @@
 #include "Orvane/NowPlayingViews/MarqueeModel.h"
 
+#include "Orvane/Settings/TextFormatting.h"
+
 #include "Orvane/Effects/Motion.h"
 #include "Runtime/Scheduler.h"
 
@@ -33,16 +35,14 @@ double MarqueeModel::symbolPart(const QString& name, double size, double padding
 
 void MarqueeModel::measure()
 {
-    QFont font;
-    font.setPixelSize(std::max(1, int(std::lround(m_textSize))));
-    font.setWeight(QFont::Weight(std::clamp(m_textWeight, 1, 1000)));
-    font.setLetterSpacing(QFont::AbsoluteSpacing, m_kerning);
-    m_font = font;
-    const QFontMetricsF metrics(font);
-    const double textWidth = metrics.horizontalAdvance(m_text);
-    m_stringWidth = textWidth + symbolPart(m_leadingSymbol, m_leadingSymbolSize, m_leadingSymbolPadding)
+    // Measured at the text's size with its fraction, as the copies draw it.
+    const auto weight = QFont::Weight(std::clamp(m_textWeight, 1, 1000));
+    m_font = TextFormatting::layoutFont(m_textSize, weight);
+    m_font.setLetterSpacing(QFont::AbsoluteSpacing, m_kerning * TextFormatting::layoutScale);
+    const QSizeF text = TextFormatting::size(m_text, m_textSize, weight, m_kerning);
+    m_stringWidth = text.width() + symbolPart(m_leadingSymbol, m_leadingSymbolSize, m_leadingSymbolPadding)
         + symbolPart(m_trailingSymbol, m_trailingSymbolSize, m_trailingSymbolPadding);
-    m_stringHeight = metrics.height();
+    m_stringHeight = text.height();
     emit measureChanged();
     emit layoutChanged();
 }

@@ -32,6 +32,7 @@ class MarqueeModel : public QObject, public QQmlParserStatus {
     Q_PROPERTY(double totalCycleTime READ totalCycleTime WRITE setTotalCycleTime NOTIFY measureChanged)
     Q_PROPERTY(double viewWidth READ viewWidth WRITE setViewWidth NOTIFY layoutChanged)
     Q_PROPERTY(double pixelScale READ pixelScale WRITE setPixelScale NOTIFY layoutChanged)
+    // The font the text is laid out in, at TextFormatting's layout scale.
     Q_PROPERTY(QFont font READ font NOTIFY measureChanged)
     Q_PROPERTY(double stringWidth READ stringWidth NOTIFY measureChanged)
     Q_PROPERTY(double stringHeight READ stringHeight NOTIFY measureChanged)

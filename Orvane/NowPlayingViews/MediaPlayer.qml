@@ -206,13 +206,14 @@ Item {
             readonly property real topGap: player.hasExpand && !player.compactMode ? 4 : 0
             readonly property bool snapshot: playerModel.showsStripSnapshot
 
+            // The strip keeps its own height (40 in the compact form), centred in the slot's 46.
             MediaControlStrip {
                 id: strip
                 objectName: "controlStrip"
                 visible: !stripSlot.snapshot
-                y: stripSlot.topGap
+                y: stripSlot.topGap + (46 - height) / 2
                 width: parent.width
-                height: 46
+                height: implicitHeight
                 model: playerModel
                 notchController: player.notchController
                 compactMode: player.compactMode
@@ -255,7 +256,7 @@ Item {
                     objectName: "snapshotPlayPause"
                     anchors.centerIn: parent
                     width: 48
-                    height: parent.height
+                    height: strip.implicitHeight
                     model: playerModel
                     notchController: player.notchController
                     compactMode: player.compactMode

@@ -272,14 +272,9 @@ void MediaPlayerModel::measureTitles()
     const QString artist = Rules::displayArtist(track.artist);
     const QString symbol = Rules::titleSymbol(settings().get(SettingsKeys::songTitleBadge), track, isAtLeast26());
     m_measurementKey = QStringList{title, artist, symbol}.join(QChar(0x1f));
-    QFont titleFont;
-    titleFont.setPixelSize(14);   // 13.5 pt, as the marquee draws it
-    titleFont.setWeight(QFont::DemiBold);
-    QFont artistFont;
-    artistFont.setPixelSize(13);
-    artistFont.setWeight(QFont::Medium);
-    m_measuredTitleTextWidth = Rules::measuredTitleWidth(TextFormatting::width(title, titleFont, 0.05), symbol);
-    m_measuredArtistTextWidth = TextFormatting::width(artist, artistFont, 0.05);
+    m_measuredTitleTextWidth =
+        Rules::measuredTitleWidth(TextFormatting::size(title, 13.5, QFont::DemiBold, 0.05).width(), symbol);
+    m_measuredArtistTextWidth = TextFormatting::size(artist, 13, QFont::Medium, 0.05).width();
     m_titles.set(computeTitles());
 }
 

@@ -78,7 +78,7 @@ Item {
                         gradientStops: [0, 0.03, 0.97, 1]
                         totalCycleTime: block.cycleTime
                     }
-                    Text {
+                    PointText {
                         objectName: "titlePlaceholder"
                         visible: !parent.isTitle
                         anchors.fill: parent
@@ -86,9 +86,8 @@ Item {
                         verticalAlignment: Text.AlignVCenter
                         horizontalAlignment: block.centerMarqueeText ? Text.AlignHCenter : Text.AlignLeft
                         text: parent.isTitle ? "" : qsTrId(parent.key === "p1" ? "media.noTitle" : "media.notPlaying")
-                        textFormat: Text.PlainText
-                        font.pixelSize: 14   // 13.5 points, rounded as the marquee draws it
-                        font.weight: Font.DemiBold
+                        pointSize: 13.5
+                        weight: Font.DemiBold
                         color: block.grey55
                     }
                 }

@@ -37,10 +37,14 @@ Item {
             // another mode is another view).
             KeyedTransition {
                 id: content
+                objectName: "slotContent"
                 anchors.fill: parent
                 key: slot.showsFocusSymbol ? "focus:" + slot.w.focusIdentifier : "waveform"
                 transition: Transitions.combined(Transitions.scale(0.00001), Transitions.blurReplace(true))
-                animation: Motion.springDuration(0.5, 0.45)
+                // Between the waveform and a symbol the bouncy spring; from one
+                // Focus mode to another a quick one without overshoot.
+                animation: (from, to) => (from === "waveform") !== (to === "waveform")
+                    ? Motion.springDuration(0.5, 0.45) : Motion.spring(0.3, 1.0)
                 delegate: Item {
                     property var key
                     readonly property bool isWaveform: key === "waveform"

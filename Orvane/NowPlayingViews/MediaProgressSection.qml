@@ -75,14 +75,15 @@ Item {
                     }
                 }
             }
-            Text {
+            PointText {
                 objectName: "liveText"
                 anchors.centerIn: parent
+                width: implicitWidth
+                height: implicitHeight
                 text: section.progress.liveText !== undefined ? section.progress.liveText : ""
-                textFormat: Text.PlainText
-                font.pixelSize: 11   // 10.5 points, rounded to whole pixels
-                font.weight: Font.DemiBold
-                font.letterSpacing: 0.1
+                pointSize: 10.5
+                weight: Font.DemiBold
+                letterSpacing: 0.1
                 color: Qt.rgba(section.gray.r, section.gray.g, section.gray.b, 0.65)
             }
         }

@@ -2,7 +2,7 @@
 
 #include <QPainter>
 
-SnapshotImage::SnapshotImage(QQuickItem* parent) : QQuickPaintedItem(parent) {}
+SnapshotImage::SnapshotImage(QQuickItem* parent) : PaintedItem(parent) {}
 
 void SnapshotImage::setImage(const QImage& image)
 {

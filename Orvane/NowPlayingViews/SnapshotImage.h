@@ -1,12 +1,13 @@
 #pragma once
 
+#include "Orvane/Effects/PaintedItem.h"
+
 #include <QImage>
-#include <QQuickPaintedItem>
 #include <QtQml/qqmlregistration.h>
 
 // Draws one cached rendering at its own colours, top-leading, at `imageScale` pixels
 // per point. SnapshotView.qml gives it the snapshot's size.
-class SnapshotImage : public QQuickPaintedItem {
+class SnapshotImage : public PaintedItem {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QImage image READ image WRITE setImage NOTIFY imageChanged)

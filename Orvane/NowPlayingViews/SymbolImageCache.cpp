@@ -30,7 +30,7 @@ QImage SymbolImageCache::image(const QString& name, double pointSize, QFont::Wei
     const QString k = key(name, pointSize, weight);
     if (const QImage* hit = m_images.object(k)) return *hit;
     // Drawn at two pixels per point, sharp on high-density screens too.
-    if (auto drawn = SymbolImages::drawSymbol(name, pointSize, symbolScale, Qt::white, map)) {
+    if (auto drawn = SymbolImages::drawSymbol(name, pointSize, symbolScale, Qt::white, map, weight)) {
         ++m_builds;
         const qsizetype cost = std::max<qsizetype>(1, qsizetype(drawn->width()) * drawn->height());
         m_images.insert(k, new QImage(*drawn), cost);

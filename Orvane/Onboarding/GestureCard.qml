@@ -1,17 +1,21 @@
 import QtQuick
+import Qt5Compat.GraphicalEffects
 import Orvane
 
 // One gesture card of the introduction: a looping two-phase animation of a
-// glyph with an accent mark, over its caption. The phase moves on once the
-// layers' own animations have run (1.5 s for the swipes, 1.0 s for the click),
-// driven by the animation clock alone.
-//   GestureCard { kind: "skipMedia" }      // "skipMedia", "toggleOpen" or "expandedView"
-Column {
+// glyph with an accent mark at the top, its caption at the bottom, and
+// between them whatever height the row gives the card beyond its own. The
+// phase moves on once the layers' own animations have run (1.5 s for the
+// swipes, 1.0 s for the click), driven by the animation clock alone.
+//   GestureCard { kind: "skipMedia"; height: row.height }   // "skipMedia", "toggleOpen" or "expandedView"
+Item {
     id: card
     property string kind: "skipMedia"
     property int phase: 0
     // The introduction forces the dark appearance on its window.
     property bool dark: ColorPalette.dark
+    readonly property color primary: ColorPalette.colorFor("PrimaryLabel", dark)
+    readonly property color secondary: ColorPalette.colorFor("SecondaryLabel", dark)
     readonly property bool isClick: kind === "expandedView"
     readonly property real phaseDuration: isClick ? 1000 : 1500
     readonly property color accent: ColorPalette.accent
@@ -36,8 +40,9 @@ Column {
         return 0
     }
 
-    spacing: 1
-    width: 112
+    // The glyph area, one point, the space (no minimum), one point, the caption.
+    implicitWidth: 112
+    implicitHeight: glyphArea.height + 1 + 1 + caption.implicitHeight
 
     SequentialAnimation {
         running: true
@@ -49,6 +54,7 @@ Column {
     }
 
     Item {
+        id: glyphArea
         objectName: "glyphArea"
         anchors.horizontalCenter: parent.horizontalCenter
         width: 32
@@ -102,7 +108,9 @@ Column {
             }
         }
 
-        // The glyph: the swipe picture, or the pressing hand.
+        // The glyph: the swipe picture, or the pressing hand, filled from the
+        // primary colour at its top to the secondary colour at half opacity at
+        // its bottom.
         Item {
             id: glyph
             objectName: "glyph"
@@ -112,40 +120,64 @@ Column {
             ModelAnimation on turn { to: card.isClick ? 0 : (card.phase === 0 ? card.markSpec.glyph0 : card.markSpec.glyph1); animation: Motion.springDuration(1.5, 0.4) }
             property real press: 1
             ModelAnimation on press { to: card.isClick && card.phase !== 0 ? 0.925 : 1; animation: Motion.springDuration(1.0, 0.4) }
-            SymbolImage {
-                id: glyphImage
+            Item {
+                id: glyphShape
+                objectName: "glyphShape"
                 anchors.centerIn: parent
                 anchors.verticalCenterOffset: card.isClick ? 1.5 : 0
-                name: card.isClick ? "hand.point.up.left.fill" : "swipe.line"
-                pointSize: card.isClick ? 27.5 : 32
-                weight: "semibold"
-                color: ColorPalette.colorFor("PrimaryLabel", card.dark)
+                width: glyphImage.width
+                height: glyphImage.height
                 transform: [
                     Rotation {
-                        origin.x: glyphImage.width * card.markSpec.anchorX
-                        origin.y: glyphImage.height * card.markSpec.anchorY
+                        origin.x: glyphShape.width * card.markSpec.anchorX
+                        origin.y: glyphShape.height * card.markSpec.anchorY
                         angle: glyph.turn
                     },
                     Scale {
-                        origin.x: glyphImage.width * 0.234375
-                        origin.y: glyphImage.height * 0.1875
+                        origin.x: glyphShape.width * 0.234375
+                        origin.y: glyphShape.height * 0.1875
                         xScale: glyph.press
                         yScale: glyph.press
                     }
                 ]
+                // Only the glyph's coverage counts.
+                SymbolImage {
+                    id: glyphImage
+                    name: card.isClick ? "hand.point.up.left.fill" : "swipe.line"
+                    pointSize: card.isClick ? 27.5 : 32
+                    weight: "semibold"
+                    color: "white"
+                    visible: false
+                }
+                LinearGradient {
+                    objectName: "glyphFill"
+                    anchors.fill: parent
+                    source: glyphImage
+                    start: Qt.point(0, 0)
+                    end: Qt.point(0, height)
+                    gradient: Gradient {
+                        GradientStop { position: 0; color: card.primary }
+                        GradientStop {
+                            position: 1
+                            color: Qt.rgba(card.secondary.r, card.secondary.g, card.secondary.b, card.secondary.a * 0.5)
+                        }
+                    }
+                }
             }
         }
     }
-    Item { width: 1; height: 12 }
     Text {
+        id: caption
+        objectName: "caption"
         anchors.horizontalCenter: parent.horizontalCenter
+        y: card.height - height
         width: 112
         text: qsTrId(card.markSpec.caption)
         textFormat: Text.PlainText
         wrapMode: Text.WordWrap
         horizontalAlignment: Text.AlignHCenter
         font.pixelSize: 13
-        color: ColorPalette.colorFor("SecondaryLabel", card.dark)
+        color: card.secondary
     }
 
     readonly property var markSpec: ({

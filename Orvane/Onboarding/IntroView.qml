@@ -192,26 +192,36 @@ Item {
                     cornerRadius: 12
                     innerPadding: 24
                     isDark: view.darkAppearance
+                    // The cards share the row's height: the tallest one's, so the
+                    // glyphs line up at the top and the captions at the bottom.
                     Row {
                         id: cardRow
+                        objectName: "cardRow"
                         spacing: 0
-                        GestureCard { kind: "skipMedia"; dark: view.darkAppearance }
-                        Rule { tint: view.primary }
-                        GestureCard { kind: "toggleOpen"; dark: view.darkAppearance }
-                        Rule { tint: view.primary }
-                        GestureCard { kind: "expandedView"; dark: view.darkAppearance }
+                        readonly property real cardHeight: Math.max(skipCard.implicitHeight, toggleCard.implicitHeight,
+                                                                    expandedCard.implicitHeight)
+                        GestureCard { id: skipCard; kind: "skipMedia"; dark: view.darkAppearance; height: cardRow.cardHeight }
+                        Rule { tint: view.primary; height: cardRow.cardHeight }
+                        GestureCard { id: toggleCard; kind: "toggleOpen"; dark: view.darkAppearance; height: cardRow.cardHeight }
+                        Rule { tint: view.primary; height: cardRow.cardHeight }
+                        GestureCard {
+                            id: expandedCard
+                            kind: "expandedView"
+                            dark: view.darkAppearance
+                            height: cardRow.cardHeight
+                        }
                     }
                 }
             }
-            Text {
+            PointText {
+                objectName: "footerText"
                 anchors.horizontalCenter: parent.horizontalCenter
                 width: parent.width
                 text: qsTrId("intro.footer")
-                textFormat: Text.PlainText
                 wrapMode: Text.WordWrap
                 horizontalAlignment: Text.AlignHCenter
-                font.pixelSize: 15   // whole pixels: 14.5 rounds up
-                font.weight: Font.Medium
+                pointSize: 14.5
+                weight: Font.Medium
                 color: view.secondary
             }
             Item {
@@ -238,7 +248,6 @@ Item {
     component Rule: Item {
         property color tint
         width: 33
-        height: 100
         Rectangle {
             anchors.horizontalCenter: parent.horizontalCenter
             width: 1

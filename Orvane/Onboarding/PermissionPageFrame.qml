@@ -92,16 +92,16 @@ Item {
                 sourceComponent: frame.rowContainer
             }
         }
-        Text {
+        PointText {
+            objectName: "hint"
             anchors.horizontalCenter: parent.horizontalCenter
             width: 288
             height: 40
             text: qsTrId(frame.hintKey).arg(frame.appName)
-            textFormat: Text.PlainText
             wrapMode: Text.WordWrap
             horizontalAlignment: Text.AlignHCenter
-            font.pixelSize: 15   // whole pixels: 14.5 rounds up
-            font.weight: Font.Medium
+            pointSize: 14.5
+            weight: Font.Medium
             color: frame.secondaryLabelOnMaterial
         }
         Item {

@@ -4,6 +4,7 @@
 #include "Orvane/Settings/SettingsKeys.h"
 #include "Orvane/Settings/SettingsStore.h"
 #include "Platform/Screens/Screens.h"
+#include "Shared/OutsideText.h"
 
 #include <QHashFunctions>
 #include <QLoggingCategory>
@@ -36,7 +37,7 @@ std::optional<ConnectedDisplay> DisplayMenuOption::display() const
 QString DisplayMenuOption::title() const
 {
     if (const auto type = displayType()) return ::title(*type);
-    return display()->name;
+    return OutsideText::shown(display()->name);
 }
 
 QString DisplayMenuOption::symbol() const

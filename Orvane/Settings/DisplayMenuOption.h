@@ -36,7 +36,7 @@ public:
     Kind kind() const { return m_payload.index() == 0 ? Kind::displayType : Kind::display; }
     std::optional<DisplayType> displayType() const;
     std::optional<ConnectedDisplay> display() const;
-    // The label: the type's title and symbol, or the display's name and symbol.
+    // The label: the type's title, or the display's name as a view may show it (outside text).
     QString title() const;
     QString symbol() const;
     // As QML and the simulator read it: kind, the type or the display's UUID and name, title and symbol.

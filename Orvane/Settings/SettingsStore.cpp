@@ -2,6 +2,7 @@
 
 #include "Platform/Platform.h"
 #include "Runtime/Scheduler.h"
+#include "Runtime/SerialQueue.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -97,9 +98,10 @@ std::optional<WeatherManager::CachedWeather> SettingsCodec<WeatherManager::Cache
 namespace {
 SettingsStore* g_installed = nullptr;
 
-// How long a write waits for another writer's advisory lock before going ahead:
-// a cooperating writer holds it for one read-modify-write only.
-constexpr int lockWaitMs = 500;
+// How long the worker waits for the lock at a time.
+constexpr int retryLockWaitMs = 250;
+// A file that did not parse is read again once it has been still this long.
+constexpr double settleSeconds = 0.2;
 
 QString describe(const QJsonValue& value)
 {
@@ -152,6 +154,21 @@ void applyPending(QJsonObject& values, const QHash<QString, QJsonValue>& pending
 
 int SettingsStore::nestingDepth(const QJsonValue& value, int limit) { return depthWithin(value, limit); }
 
+bool SettingsStore::fitsSizeRule(const QJsonObject& values)
+{
+    return QJsonDocument(values).toJson(QJsonDocument::Compact).size() <= maxFileSize;
+}
+
+QByteArray SettingsStore::fileBytes(const QJsonObject& values)
+{
+    QByteArray compact = QJsonDocument(values).toJson(QJsonDocument::Compact);
+    if (compact.size() <= indentedUpTo) {
+        QByteArray indented = QJsonDocument(values).toJson(QJsonDocument::Indented);
+        if (indented.size() <= maxFileSize) return indented;
+    }
+    return compact;
+}
+
 SettingsStore::SettingsStore(const QString& filePath, Scheduler* scheduler, QObject* parent)
     : QObject(parent)
     , m_filePath(filePath)
@@ -166,6 +183,10 @@ SettingsStore::SettingsStore(const QString& filePath, Scheduler* scheduler, QObj
 
 SettingsStore::~SettingsStore()
 {
+    m_closing = true;
+    // The worker ends its wait for the lock; it still reaches the queue until then.
+    if (m_retryQueue) m_retryQueue->stop();
+    m_retryQueue.reset();
     m_lookAgain.cancel();
     if (g_installed == this) g_installed = nullptr;
 }
@@ -210,6 +231,7 @@ bool SettingsStore::setStoredValue(const QString& name, const QJsonValue& value,
         return refuse(QStringLiteral("the value is nested deeper than %1 levels").arg(maxNestingDepth));
     QList<Change> ours;
     QList<Change> outside;
+    QString unsaved;
     {
         std::lock_guard lock(m_mutex);
         const QJsonValue old = m_values.value(name);
@@ -217,18 +239,23 @@ bool SettingsStore::setStoredValue(const QString& name, const QJsonValue& value,
         QJsonObject next = m_values;
         if (now.isUndefined()) next.remove(name);
         else next.insert(name, now);
-        // A file this store would itself read as damaged must never be written.
-        if (QJsonDocument(next).toJson(QJsonDocument::Indented).size() > maxFileSize)
+        // The rule a file is read by: what is refused here could not be read back.
+        if (!fitsSizeRule(next))
             return refuse(QStringLiteral("the preferences would grow beyond %1 bytes").arg(maxFileSize));
         // Kept in memory even when the file cannot be written, so the running
         // application goes on with what the user chose.
         m_values = next;
         m_pending.insert(name, now);
         ours.append({name, now, old});
-        flushLocked(outside);
+        if (flushLocked(outside) == Flush::failed) unsaved = m_saveError;
     }
     // Another writer's changes found on the way came first.
     announce(outside + ours);
+    if (!unsaved.isEmpty()) {
+        if (error) *error = QStringLiteral("the preferences cannot be saved (%1); the value holds until the application quits")
+                                .arg(unsaved);
+        return false;
+    }
     return true;
 }
 
@@ -252,39 +279,27 @@ void SettingsStore::reportEncodeFailure(const QString& name, const QString& erro
     qCWarning(lcSettings).noquote() << QStringLiteral("cannot store %1 (%2); the previous entry is kept").arg(name, error);
 }
 
-SettingsStore::Loaded SettingsStore::readFile()
+SettingsStore::Loaded SettingsStore::load(const QString& filePath)
 {
     Loaded loaded;
-    const QByteArray path = QFile::encodeName(m_filePath);
+    const QByteArray path = QFile::encodeName(filePath);
     const auto unreadable = [&](const QString& why) {
-        // Logged once until the path holds something readable again.
         loaded.state = Loaded::State::unreadable;
         loaded.reason = why;
-        if (!m_unreadableLogged)
-            qCWarning(lcSettings).noquote()
-                << QStringLiteral("cannot read %1: %2; the last good values are used and changes are not saved")
-                       .arg(m_filePath, why);
-        m_unreadableLogged = true;
         return loaded;
     };
     // A pipe or a device would block or stream forever: only a regular file
     // (or a link to one) is opened. A dangling link reads as no file.
     struct stat info {};
     if (::stat(path.constData(), &info) != 0) {
-        if (errno == ENOENT) {
-            m_unreadableLogged = false;
-            return loaded;
-        }
+        if (errno == ENOENT) return loaded;
         return unreadable(QString::fromLocal8Bit(std::strerror(errno)));
     }
     if (!S_ISREG(info.st_mode)) return unreadable(QStringLiteral("not a regular file"));
     // Non-blocking, and checked again once open, in case the path changed in between.
     const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-        if (errno == ENOENT) {
-            m_unreadableLogged = false;
-            return loaded;
-        }
+        if (errno == ENOENT) return loaded;
         return unreadable(QString::fromLocal8Bit(std::strerror(errno)));
     }
     QFile file;
@@ -292,16 +307,16 @@ SettingsStore::Loaded SettingsStore::readFile()
         ::close(fd);
         return unreadable(QStringLiteral("not a regular file"));
     }
-    m_unreadableLogged = false;
     loaded.stamp = stampOf(info);
     loaded.state = Loaded::State::damaged;
+    const QString tooLarge = QStringLiteral("larger than %1 bytes").arg(maxFileSize);
     if (info.st_size > maxFileSize) {
-        loaded.reason = QStringLiteral("larger than %1 bytes").arg(maxFileSize);
+        loaded.reason = tooLarge;
         return loaded;
     }
     const QByteArray bytes = file.read(maxFileSize + 1);
     if (bytes.size() > maxFileSize) {
-        loaded.reason = QStringLiteral("larger than %1 bytes").arg(maxFileSize);
+        loaded.reason = tooLarge;
         return loaded;
     }
     QJsonParseError error;
@@ -319,24 +334,47 @@ SettingsStore::Loaded SettingsStore::readFile()
             return loaded;
         }
     }
+    // Numbers may be written shorter than this store writes them ("9e15"): the
+    // entries are measured as they would be saved.
+    if (!fitsSizeRule(values)) {
+        loaded.reason = tooLarge + QStringLiteral(" as compact JSON");
+        return loaded;
+    }
     loaded.state = Loaded::State::ok;
     loaded.values = values;
+    return loaded;
+}
+
+SettingsStore::Loaded SettingsStore::readFile()
+{
+    const Loaded loaded = load(m_filePath);
+    if (loaded.state != Loaded::State::unreadable) {
+        m_unreadableLogged = false;
+        return loaded;
+    }
+    // Logged once until the path holds something readable again.
+    if (!m_unreadableLogged)
+        qCWarning(lcSettings).noquote()
+            << QStringLiteral("cannot read %1: %2; the last good values are used and changes are not saved")
+                   .arg(m_filePath, loaded.reason);
+    m_unreadableLogged = true;
     return loaded;
 }
 
 void SettingsStore::noteDamaged(const Loaded& loaded, bool secondLook)
 {
     if (loaded.retryable && !secondLook) {
-        // Perhaps an editor's write caught halfway: look once more before
+        // Perhaps an editor's write caught halfway: look again once the file has
+        // been still for a moment (each change pushes the look back) before
         // calling it damaged. Writes wait for that look.
         qCDebug(lcSettings).noquote()
-            << QStringLiteral("preferences file %1 did not parse (%2); reading it again shortly").arg(m_filePath, loaded.reason);
+            << QStringLiteral("preferences file %1 did not parse (%2); reading it again once it settles").arg(m_filePath, loaded.reason);
         m_damagedStamp.clear();
         const auto schedule = [self = QPointer(this)] {
             if (!self) return;
             std::lock_guard lock(self->m_mutex);
-            if (self->m_lookAgain.isValid() && !self->m_lookAgain.isFinished()) return;
-            self->m_lookAgain = self->scheduler().after(0.2, [self] {
+            self->m_lookAgain.cancel();
+            self->m_lookAgain = self->scheduler().after(settleSeconds, [self] {
                 if (self) self->lookAgain();
             });
         };
@@ -367,82 +405,138 @@ void SettingsStore::lookAgain()
     announce(changes);
 }
 
-bool SettingsStore::keepDamagedFileAside()
+QString SettingsStore::keepDamagedFileAside()
 {
-    if (!QFile::exists(m_filePath)) return true;
+    if (!QFile::exists(m_filePath)) return m_filePath;
     const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     QString backup = m_filePath + QStringLiteral(".damaged-") + stamp;
     for (int n = 2; QFile::exists(backup); ++n) backup = m_filePath + QStringLiteral(".damaged-%1-%2").arg(stamp).arg(n);
-    if (!QFile::rename(m_filePath, backup)) {
-        qCWarning(lcSettings).noquote() << "cannot keep the damaged preferences file aside; it is left untouched"
-                                        << "and changes are not saved";
-        return false;
-    }
+    // A rename keeps the file itself: an editor still writing it goes on writing the copy.
+    if (!QFile::rename(m_filePath, backup)) return {};
     qCWarning(lcSettings).noquote() << "damaged preferences file kept as" << backup;
-    return true;
+    return backup;
 }
 
-bool SettingsStore::flushLocked(QList<Change>& changes)
+SettingsStore::Flush SettingsStore::cannotSave(const QString& reason)
 {
-    if (m_pending.isEmpty()) return true;
-    if (m_lookAgain.isValid() && !m_lookAgain.isFinished()) return false;   // written after the second look
-    QDir().mkpath(QFileInfo(m_filePath).absolutePath());
-    // Cooperating writers take turns on the read-modify-write; the lock is
-    // advisory, so one held too long delays the write but never loses it.
-    QLockFile lock(m_filePath + QStringLiteral(".lock"));
-    if (!lock.tryLock(lockWaitMs)) {
-        if (lock.error() == QLockFile::LockFailedError)
-            qCWarning(lcSettings).noquote() << "another writer holds the preferences lock; writing without it";
-        else qCWarning(lcSettings).noquote() << "cannot take the preferences lock; writing without it";
-    }
+    if (m_saveError != reason)
+        qCWarning(lcSettings).noquote() << "preferences not saved:" << reason << "- changes hold until the application quits";
+    m_saveError = reason;
+    return Flush::failed;
+}
 
+SettingsStore::Flush SettingsStore::flushLocked(QList<Change>& changes)
+{
+    if (m_pending.isEmpty()) return Flush::done;
+    // Written after the second look, or by the worker that waits for the lock.
+    if ((m_lookAgain.isValid() && !m_lookAgain.isFinished()) || m_retrying) return Flush::waiting;
+    QDir().mkpath(QFileInfo(m_filePath).absolutePath());
+    // Cooperating writers take turns on the read-modify-write, and nothing is
+    // written without the lock: while another writer holds it, our changes wait
+    // in memory (reads see them) and a worker writes them once it is free.
+    QLockFile lock(lockPath());
+    if (!lock.tryLock(0)) {
+        if (lock.error() != QLockFile::LockFailedError)
+            return cannotSave(QStringLiteral("cannot take the lock %1").arg(lockPath()));
+        retryLater();
+        return Flush::waiting;
+    }
+    return writeUnderLock(changes);
+}
+
+SettingsStore::Flush SettingsStore::writeUnderLock(QList<Change>& changes)
+{
+    if (m_pending.isEmpty()) return Flush::done;
     // Another writer's change that the watcher has not delivered yet must not
     // be overwritten: start from what the file holds now.
     if (fileStamp() != m_lastSeen) {
         const Loaded loaded = readFile();
         m_lastSeen = loaded.stamp;
-        if (loaded.state == Loaded::State::unreadable) return false;
+        if (loaded.state == Loaded::State::unreadable) return cannotSave(loaded.reason);
         if (loaded.state == Loaded::State::damaged) {
             noteDamaged(loaded, /*secondLook=*/false);
-            if (m_damagedStamp.isEmpty()) return false;
+            if (m_damagedStamp.isEmpty()) return Flush::waiting;
         } else {
             m_damagedStamp.clear();
             takeLoadedLocked(loaded.values, changes);
         }
     }
     if (!m_damagedStamp.isEmpty()) {
-        if (!keepDamagedFileAside()) return false;
+        const QString copy = keepDamagedFileAside();
+        if (copy.isEmpty()) return cannotSave(QStringLiteral("the damaged file cannot be set aside"));
         m_damagedStamp.clear();
+        if (copy != m_filePath) {
+            m_copyAside = copy;
+            m_copyAsideBase = m_onDisk;
+            QMetaObject::invokeMethod(this, [this] { watchCopyAside(); }, Qt::QueuedConnection);
+        }
     }
     QJsonObject merged = m_onDisk;
     applyPending(merged, m_pending);
-    if (!write(merged)) return false;
+    if (!write(merged)) return Flush::failed;
     m_onDisk = merged;
     m_pending.clear();
-    return true;
+    m_saveError.clear();
+    return Flush::done;
+}
+
+void SettingsStore::retryLater()
+{
+    m_retrying = true;
+    if (!m_lockWaitLogged)
+        qCInfo(lcSettings).noquote() << "another writer holds the preferences lock; changes wait until it is free";
+    m_lockWaitLogged = true;
+    if (!m_retryQueue)
+        m_retryQueue = std::make_unique<SerialQueue>(QStringLiteral("com.pruvelkaston.Orvane.SettingsStore"), &scheduler());
+    m_retryQueue->async([this] { retry(); });
+}
+
+void SettingsStore::retry()
+{
+    // On the worker, a short wait at a time, queued again while the other writer
+    // holds the lock (a lock left by a writer that died is broken once stale), so
+    // that the queue can always stop between two waits.
+    QLockFile lock(lockPath());
+    const bool locked = lock.tryLock(retryLockWaitMs);
+    if (!locked && lock.error() == QLockFile::LockFailedError && !m_closing) {
+        m_retryQueue->async([this] { retry(); });
+        return;
+    }
+    QList<Change> changes;
+    {
+        std::lock_guard guard(m_mutex);
+        m_retrying = false;
+        if (m_closing) return;
+        if (!locked) cannotSave(QStringLiteral("cannot take the lock %1").arg(lockPath()));
+        else if (writeUnderLock(changes) == Flush::done) m_lockWaitLogged = false;
+    }
+    if (changes.isEmpty()) return;
+    m_retryQueue->deliver([self = QPointer(this), changes] {
+        if (self) self->announce(changes);
+    });
 }
 
 bool SettingsStore::write(const QJsonObject& values)
 {
-    const QByteArray bytes = QJsonDocument(values).toJson(QJsonDocument::Indented);
-    if (bytes.size() > maxFileSize) {
-        qCWarning(lcSettings).noquote() << "preferences not saved: they would grow beyond" << maxFileSize << "bytes";
+    if (!fitsSizeRule(values)) {
+        cannotSave(QStringLiteral("they would grow beyond %1 bytes").arg(maxFileSize));
         return false;
     }
+    const QByteArray bytes = fileBytes(values);
     // A dangling link is replaced by a file here, never followed to create one elsewhere.
     if (isDanglingLink(QFile::encodeName(m_filePath)) && !QFile::remove(m_filePath)) {
-        qCWarning(lcSettings).noquote() << "cannot replace the dangling link" << m_filePath;
+        cannotSave(QStringLiteral("cannot replace the dangling link %1").arg(m_filePath));
         return false;
     }
     QSaveFile file(m_filePath);
     if (!file.open(QIODevice::WriteOnly)) {
-        qCWarning(lcSettings).noquote() << "cannot write" << m_filePath << ":" << file.errorString();
+        cannotSave(QStringLiteral("cannot write %1: %2").arg(m_filePath, file.errorString()));
         return false;
     }
     file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     file.write(bytes);
     if (!file.commit()) {
-        qCWarning(lcSettings).noquote() << "cannot write" << m_filePath << ":" << file.errorString();
+        cannotSave(QStringLiteral("cannot write %1: %2").arg(m_filePath, file.errorString()));
         return false;
     }
     m_lastSeen = fileStamp();   // our own write is not news
@@ -471,6 +565,51 @@ void SettingsStore::reload()
             flushLocked(changes);   // changes that waited for a readable file
             break;
         }
+    }
+    announce(changes);
+}
+
+void SettingsStore::watchCopyAside()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_copyAside.isEmpty()) return;
+        m_watcher->addPath(m_copyAside);
+    }
+    // It may have been completed before the watch began.
+    takeCompletedCopy();
+}
+
+void SettingsStore::takeCompletedCopy()
+{
+    QList<Change> changes;
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_copyAside.isEmpty()) return;
+        const Loaded copy = load(m_copyAside);
+        if (copy.state == Loaded::State::damaged || copy.state == Loaded::State::unreadable) return;   // not done yet
+        m_watcher->removePath(m_copyAside);
+        if (copy.state == Loaded::State::ok) {
+            // What the editor changed, against what the file held when it began, goes
+            // on top of what was written since: neither its edit nor ours is lost.
+            QSet<QString> names;
+            for (auto it = m_copyAsideBase.begin(); it != m_copyAsideBase.end(); ++it) names.insert(it.key());
+            for (auto it = copy.values.begin(); it != copy.values.end(); ++it) names.insert(it.key());
+            for (const QString& name : names) {
+                const QJsonValue now = copy.values.value(name);
+                if (now == m_copyAsideBase.value(name)) continue;
+                const QJsonValue old = m_values.value(name);
+                m_pending.insert(name, now);
+                if (now.isUndefined()) m_values.remove(name);
+                else m_values.insert(name, now);
+                if (old != now) changes.append({name, now, old});
+            }
+            qCWarning(lcSettings).noquote() << "the edit of" << m_copyAside
+                                            << "was completed after it was set aside; its changes are taken in";
+        }
+        m_copyAside.clear();
+        m_copyAsideBase = {};
+        flushLocked(changes);
     }
     announce(changes);
 }
@@ -516,7 +655,14 @@ void SettingsStore::watch()
     QDir().mkpath(dir);
     m_watcher->addPath(dir);
     if (QFile::exists(m_filePath)) m_watcher->addPath(m_filePath);
-    const auto changed = [this] {
+    const auto changed = [this](const QString& path) {
+        {
+            std::lock_guard lock(m_mutex);
+            if (!m_copyAside.isEmpty() && path == m_copyAside) {
+                QMetaObject::invokeMethod(this, [this] { takeCompletedCopy(); }, Qt::QueuedConnection);
+                return;
+            }
+        }
         // An atomic replace (ours or another writer's) drops the watch on the old file.
         if (QFile::exists(m_filePath) && !m_watcher->files().contains(m_filePath)) m_watcher->addPath(m_filePath);
         // The folder is shared with other programs: only our file's change counts.

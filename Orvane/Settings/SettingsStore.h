@@ -36,12 +36,15 @@
 #include <QSet>
 #include <QString>
 
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <type_traits>
 
 class Scheduler;
+class SerialQueue;
 
 // Stored form of each kind of value. encode: nullopt when the value cannot be
 // encoded; an undefined QJsonValue means "no entry" (an optional's none).
@@ -226,13 +229,21 @@ public:
     static void setShared(SettingsStore* store);
     static QString defaultFilePath();
     static constexpr const char* domain = "com.pruvelkaston.Orvane";
-    // Bounds beyond which a file is damaged and a value is refused: the file is
-    // written indented, so deep nesting grows it with the square of the depth.
+    // Bounds beyond which a file is damaged and a value is refused. One rule holds
+    // for reading and writing alike: the entries as compact JSON take at most
+    // maxFileSize bytes (and so does the file), so whatever loads can be saved.
     static constexpr qint64 maxFileSize = 1024 * 1024;
     static constexpr int maxNestingDepth = 32;
+    // Preferences up to this compact size are written indented, for people who
+    // read the file; larger ones compact, since indenting deep nesting multiplies them.
+    static constexpr qint64 indentedUpTo = 64 * 1024;
     // The depth of a value: 0 for a scalar, one more than its deepest element
     // for an array or object. Stops counting past `limit`.
     static int nestingDepth(const QJsonValue& value, int limit = maxNestingDepth);
+    // Whether entries are within the size rule.
+    static bool fitsSizeRule(const QJsonObject& values);
+    // The bytes a write puts in the file.
+    static QByteArray fileBytes(const QJsonObject& values);
 
     QString filePath() const { return m_filePath; }
 
@@ -276,7 +287,10 @@ public:
     // subscribers when the entry changed. This is also how another writer's
     // change arrives. A value nested too deeply, or one that would make the
     // file too large, is refused (false, the reason in *error) and the
-    // previous entry kept.
+    // previous entry kept. A change the file cannot take (it cannot be read or
+    // written) holds for this run only: false, the reason in *error. While
+    // another writer holds the file's lock the change waits, seen by every read,
+    // and is written by a worker once the lock is free.
     bool setStoredValue(const QString& name, const QJsonValue& value, QString* error = nullptr);
     QJsonObject storedValues() const;
 
@@ -305,16 +319,27 @@ private:
         QJsonValue now;
         QJsonValue old;
     };
+    // What became of our changes: on disk, waiting (for the lock or a second
+    // look), or not savable (the reason in m_saveError).
+    enum class Flush { done, waiting, failed };
+    static Loaded load(const QString& path);
     Loaded readFile();
-    bool flushLocked(QList<Change>& changes);
+    Flush flushLocked(QList<Change>& changes);
+    Flush writeUnderLock(QList<Change>& changes);
+    Flush cannotSave(const QString& reason);
+    void retryLater();
+    void retry();
     bool write(const QJsonObject& values);
-    bool keepDamagedFileAside();
+    QString keepDamagedFileAside();
+    void watchCopyAside();
+    void takeCompletedCopy();
     void takeLoadedLocked(const QJsonObject& values, QList<Change>& changes);
     void announce(QList<Change> changes);
     void noteDamaged(const Loaded& loaded, bool secondLook);
     void lookAgain();
     void watch();
     QString fileStamp() const;
+    QString lockPath() const { return m_filePath + QStringLiteral(".lock"); }
     Scheduler& scheduler() const;
     void reportEncodeFailure(const QString& name, const QString& error) const;
 
@@ -334,6 +359,17 @@ private:
     bool m_unreadableLogged = false;
     QFileSystemWatcher* m_watcher = nullptr;
     QString m_lastSeen;
+    // Waiting for another writer's lock, off the interface thread.
+    std::unique_ptr<SerialQueue> m_retryQueue;
+    bool m_retrying = false;
+    bool m_lockWaitLogged = false;
+    std::atomic<bool> m_closing{false};
+    // Why our changes cannot be written, until a write succeeds.
+    QString m_saveError;
+    // The damaged file last set aside and what the file held before it: an
+    // editor still writing it finishes there, and its changes are then taken in.
+    QString m_copyAside;
+    QJsonObject m_copyAsideBase;
 };
 
 template <class T>

@@ -29,6 +29,19 @@ double width(const QString& text, const QFont& font, double kerning) { return me
 
 double height(const QString& text, const QFont& font, double kerning) { return measured(text, font, kerning).height(); }
 
+QFont layoutFont(double points, QFont::Weight weight)
+{
+    QFont font;
+    font.setPixelSize(std::max(1, int(std::lround(points * layoutScale))));
+    font.setWeight(weight);
+    return font;
+}
+
+QSizeF size(const QString& text, double points, QFont::Weight weight, double kerning)
+{
+    return measured(text, layoutFont(points, weight), kerning * layoutScale) / layoutScale;
+}
+
 QString removingBracketedText(const QString& text)
 {
     QString result;
@@ -79,7 +92,7 @@ QString SignedNumberFormatter::string(double value) const
 {
     // Outside the 64-bit range, or not a number, there is no whole number to write.
     if (!std::isfinite(value) || std::fabs(value) >= 9.2e18) return QString();
-    const qint64 whole = qint64(std::trunc(value));
+    const qint64 whole = qint64(std::nearbyint(value));
     return (whole < 0 ? QLatin1String("-") : QLatin1String("+")) + QString::number(whole < 0 ? -whole : whole);
 }
 
@@ -135,21 +148,6 @@ QString formattedPlaybackTime(UnitsStyle style, double seconds)
     return text;
 }
 
-
-QString menuText(const QString& outsideName)
-{
-    QString text;
-    text.reserve(outsideName.size());
-    for (const QChar c : outsideName) {
-        const char16_t u = c.unicode();
-        const bool bidiControl = u == 0x200E || u == 0x200F || (u >= 0x202A && u <= 0x202E)
-            || (u >= 0x2066 && u <= 0x2069) || u == 0x061C;
-        if (bidiControl) continue;
-        if (c == QLatin1Char('&')) text += QLatin1Char('&');
-        text += c;
-    }
-    return text;
-}
 
 QString shownMenuText(const QString& menuText)
 {

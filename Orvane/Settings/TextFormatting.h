@@ -2,6 +2,7 @@
 
 #include <QFont>
 #include <QObject>
+#include <QSizeF>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
@@ -14,6 +15,16 @@ namespace TextFormatting {
 double width(const QString& text, const QFont& font, double kerning = 0);
 double height(const QString& text, const QFont& font, double kerning = 0);
 
+// Qt's font engines lay text out in whole pixels: a size with a fraction (13.5)
+// is laid out at this many times its size and scaled back, here and in the
+// views' PointText, so that a fraction of a point is kept.
+inline constexpr double layoutScale = 2;
+// The font that lays text of `points` out at layoutScale times its size.
+QFont layoutFont(double points, QFont::Weight weight = QFont::Normal);
+// Single-line size of a text at `points`, its fraction kept, with extra spacing
+// after each character.
+QSizeF size(const QString& text, double points, QFont::Weight weight = QFont::Normal, double kerning = 0);
+
 // The text with every "(...)" and "[...]" part removed, nested ones included.
 // Blanks around a removed part stay; an unclosed bracket removes the rest.
 QString removingBracketedText(const QString& text);
@@ -25,12 +36,8 @@ QString compactDuration(double seconds);
 // One unit, rounded up: "60s", "2m", "2h", "2d".
 QString roundedDuration(double seconds);
 
-// A name from outside (a display's, another program's) as a menu entry's
-// text: "&" doubled so that it shows as itself rather than marking a shortcut
-// letter, and the bidirectional controls (U+200E, U+200F, U+202A to U+202E,
-// U+2066 to U+2069, U+061C) removed so the text cannot reorder what is shown.
-QString menuText(const QString& outsideName);
 // A menu entry's text as the menu shows it: "&&" reads as "&", a lone "&" as nothing.
+// (An outside name becomes an entry's text through OutsideText::menuEntry.)
 QString shownMenuText(const QString& menuText);
 
 // "0m", "45m", "1h", "1h 30m", "24h": whole hours and minutes, never days; a
@@ -38,7 +45,8 @@ QString shownMenuText(const QString& menuText);
 QString minutesDuration(qint64 minutes);
 
 // Writes whole numbers with an explicit sign: 3 as "+3", -2 as "-2", 0 as "+0";
-// no grouping, no fraction (a fraction is dropped towards zero).
+// no grouping; a fraction is rounded to the nearest whole number, halves to even
+// (2.7 as "+3", 2.5 as "+2").
 class SignedNumberFormatter {
 public:
     QString string(double value) const;
@@ -57,8 +65,10 @@ class TextFormattingSingleton : public QObject {
     Q_OBJECT
     QML_NAMED_ELEMENT(TextFormatting)
     QML_SINGLETON
+    Q_PROPERTY(double layoutScale READ layoutScale CONSTANT)
 public:
     using QObject::QObject;
+    double layoutScale() const { return TextFormatting::layoutScale; }
     Q_INVOKABLE double width(const QString& text, const QFont& font, double kerning = 0) const;
     Q_INVOKABLE double height(const QString& text, const QFont& font, double kerning = 0) const;
     Q_INVOKABLE QString removingBracketedText(const QString& text) const;

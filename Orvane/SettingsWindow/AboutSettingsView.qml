@@ -9,6 +9,7 @@ Item {
     id: pane
     objectName: "aboutPane"
     property bool windowIsKey: Window.active
+    readonly property bool atLeast26: StyleRules.isAtLeast26()
     readonly property QtObject updates: PaneServices.updates
     readonly property bool available: updates.updateState === 1
     readonly property bool offered: updates.targetRelease !== null && updates.targetRelease !== undefined
@@ -76,7 +77,6 @@ Item {
                             visible: check.isLoading
                         }
                         Row {
-                            id: label
                             anchors.fill: parent
                             visible: !check.isLoading
                             spacing: 4
@@ -98,10 +98,10 @@ Item {
                                     onRunningChanged: if (!running) title.opacity = 1
                                 }
                             }
-                            Item { width: Math.max(0, parent.width - title.width - versionBlend.width - 8); height: 1 }
-                            // Added onto the button in the dark appearance, taken off it in the light one.
+                            Item { width: Math.max(0, parent.width - title.width - version.width - 8); height: 1 }
+                            // Lighter than the button in the dark appearance, darker in the light one.
                             BlendModeItem {
-                                id: versionBlend
+                                objectName: "versionBlend"
                                 anchors.verticalCenter: parent.verticalCenter
                                 width: version.width
                                 height: version.height
@@ -109,7 +109,7 @@ Item {
                                 Text {
                                     id: version
                                     objectName: "versionText"
-                                    width: Math.max(0, Math.min(implicitWidth, label.width - title.width - 8))
+                                    width: Math.max(0, Math.min(implicitWidth, updateButton.availableWidth - title.width - 8))
                                     elide: Text.ElideRight
                                     text: pane.versionText
                                     textFormat: Text.PlainText
@@ -200,8 +200,10 @@ Item {
                     readonly property Item controlItem: sendFeedback
                     x: 6; y: 5
                     width: (parent.width - 12 - 6) / 2
-                    topLeftCornerRadius: 4; topRightCornerRadius: 4
-                    bottomLeftCornerRadius: 9; bottomRightCornerRadius: 4
+                    // Radii chosen per system, taken as they are: the outer corner rounder.
+                    adjustsForSystem: false
+                    topLeftCornerRadius: pane.atLeast26 ? 5 : 4; topRightCornerRadius: pane.atLeast26 ? 5 : 4
+                    bottomLeftCornerRadius: pane.atLeast26 ? 13 : 9; bottomRightCornerRadius: pane.atLeast26 ? 5 : 4
                     elementMinHeight: 34
                     font.pixelSize: 14
                     text: qsTrId("settings.about.feedback.sendFeedback")
@@ -217,8 +219,9 @@ Item {
                     readonly property Item controlItem: joinCommunity
                     x: sendFeedback.x + sendFeedback.width + 6; y: 5
                     width: sendFeedback.width
-                    topLeftCornerRadius: 4; topRightCornerRadius: 4
-                    bottomLeftCornerRadius: 4; bottomRightCornerRadius: 9
+                    adjustsForSystem: false
+                    topLeftCornerRadius: pane.atLeast26 ? 5 : 4; topRightCornerRadius: pane.atLeast26 ? 5 : 4
+                    bottomLeftCornerRadius: pane.atLeast26 ? 5 : 4; bottomRightCornerRadius: pane.atLeast26 ? 13 : 9
                     elementMinHeight: 34
                     font.pixelSize: 14
                     text: qsTrId("settings.about.feedback.joinDiscord")

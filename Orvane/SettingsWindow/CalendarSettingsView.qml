@@ -311,6 +311,9 @@ Item {
                             anchors.verticalCenter: parent.verticalCenter
                             title: calendarRow.modelData.title
                             tint: calendarRow.modelData.color
+                            usesGradientFill: true
+                            labelFont.pixelSize: 13
+                            labelFont.weight: Font.Normal
                             size: StyleRules.Large
                             value: calendarRow.included
                             alignment: ListCheckbox.ViewAlignment.Leading

@@ -14,11 +14,12 @@ InfoView {
     size: 13
     padding: 10
     hasHover: true
+    // The popover pads its content itself.
     view: Component {
         Row {
             spacing: 4
-            padding: 10
             Item {
+                objectName: "popoverPicture"
                 width: 15.5
                 height: 15.5
                 anchors.verticalCenter: parent.verticalCenter

@@ -82,7 +82,10 @@ Column {
             key: root.prefix + "ProgressStyle"
             frameHeight: 68
             elements: SettingsPickerData.pickerData("HUDProgressStyle")
-            textProvider: e => e.value === "stylized" && !root.isVolume ? qsTrId("settings.display.progressStyle.glow") : e.title
+            // The third style is named for what it shows: decibel levels for the
+            // sound, a glow for the display.
+            textProvider: e => e.value !== "stylized" ? e.title
+                : qsTrId(root.isVolume ? "settings.sound.progressStyle.decibel" : "settings.display.progressStyle.glow")
             showsSelectionHighlight: false
             background: Component { StandardSegmentBackground {} }
             content: Component {

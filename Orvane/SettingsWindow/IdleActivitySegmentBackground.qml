@@ -14,19 +14,14 @@ Item {
     readonly property color stone: ColorPalette.color("OrvaneStoneBrighterColor")
     function at(c, a) { return Qt.rgba(c.r, c.g, c.b, a) }
 
-    Rectangle {
+    LitSegmentGradient {
         objectName: "activityGradient"
         visible: root.shown
         anchors.fill: parent
         radius: root.context ? root.context.cornerRadius - 0.5 : 0
-        gradient: Gradient {
-            orientation: root.activity === "duo" ? Gradient.Horizontal : Gradient.Vertical
-            GradientStop { position: 0; color: root.at(root.rose, 0.15) }
-            GradientStop {
-                position: 1
-                color: root.activity === "nowPlaying" ? root.at(root.rose, 0.075)
-                                                      : root.at(root.stone, ColorPalette.dark ? 0.075 : 0.01)
-            }
-        }
+        horizontal: root.activity === "duo"
+        firstColor: root.at(root.rose, 0.15)
+        lastColor: root.activity === "nowPlaying" ? root.at(root.rose, 0.075)
+                                                  : root.at(root.stone, ColorPalette.dark ? 0.075 : 0.01)
     }
 }

@@ -196,14 +196,23 @@ Item {
                                 width: parent && parent.parent ? Math.max(0, parent.parent.width - 32) : 110
                                 height: 6
                                 Rectangle { anchors.fill: parent; radius: 3; color: Qt.rgba(0.5, 0.5, 0.5, 0.25) }
-                                Rectangle {
+                                // The fill's gradient spans the whole track; only its
+                                // leading 65 % shows.
+                                Item {
+                                    objectName: "progressFillWindow"
                                     width: parent.width * 0.65
                                     height: parent.height
-                                    radius: 3
-                                    gradient: Gradient {
-                                        orientation: Gradient.Horizontal
-                                        GradientStop { position: 0.05; color: bar.first }
-                                        GradientStop { position: 0.75; color: bar.second }
+                                    clip: true
+                                    Rectangle {
+                                        objectName: "progressFill"
+                                        width: bar.width
+                                        height: parent.height
+                                        radius: 3
+                                        gradient: Gradient {
+                                            orientation: Gradient.Horizontal
+                                            GradientStop { position: 0.05; color: bar.first }
+                                            GradientStop { position: 0.75; color: bar.second }
+                                        }
                                     }
                                 }
                             }
@@ -384,13 +393,12 @@ Item {
                                     : value === "spotify" ? ColorPalette.colors.OrvaneEmeraldColor
                                     : ColorPalette.colors.OrvaneStoneBrightColor
                                 readonly property bool faint: value === "system" && !ColorPalette.dark
-                                Rectangle {
+                                LitSegmentGradient {
+                                    objectName: "sourceGradient"
                                     anchors.fill: parent
                                     radius: parent.context ? parent.context.cornerRadius - 0.5 : 0
-                                    gradient: Gradient {
-                                        GradientStop { position: 0; color: Qt.rgba(base.r, base.g, base.b, faint ? 0.1 : 0.15) }
-                                        GradientStop { position: 1; color: Qt.rgba(base.r, base.g, base.b, faint ? 0.01 : 0.075) }
-                                    }
+                                    firstColor: Qt.rgba(base.r, base.g, base.b, faint ? 0.1 : 0.15)
+                                    lastColor: Qt.rgba(base.r, base.g, base.b, faint ? 0.01 : 0.075)
                                 }
                             }
                         }

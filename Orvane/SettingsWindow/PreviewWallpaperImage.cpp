@@ -6,7 +6,7 @@
 
 #include <QPainter>
 
-PreviewWallpaperImage::PreviewWallpaperImage(QQuickItem* parent) : QQuickPaintedItem(parent)
+PreviewWallpaperImage::PreviewWallpaperImage(QQuickItem* parent) : PaintedItem(parent)
 {
     auto& wallpaper = Platform::current().get<Wallpaper>();
     connect(&wallpaper, &Wallpaper::changed, this, &PreviewWallpaperImage::reload);

@@ -1,13 +1,14 @@
 #pragma once
 
+#include "Orvane/Effects/PaintedItem.h"
+
 #include <QImage>
-#include <QQuickPaintedItem>
 #include <QtQml/qqmlregistration.h>
 
 // The desktop's wallpaper picture (the file the desktop names), drawn to fill
 // the item and renewed when the desktop shows another picture. It never
 // captures the screen, which would take other windows with it.
-class PreviewWallpaperImage : public QQuickPaintedItem {
+class PreviewWallpaperImage : public PaintedItem {
     Q_OBJECT
     QML_ELEMENT
     // An explicit picture in place of the desktop's (a preview's own image).

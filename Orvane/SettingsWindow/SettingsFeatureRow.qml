@@ -33,7 +33,8 @@ Item {
         anchors.verticalCenter: parent.verticalCenter
         name: root.symbol
         weight: "medium"
-        pointSize: 15
+        // The size of the text around it, as in the feature panes' headers.
+        pointSize: 13
         color: root.tint
     }
     SettingsToggleRow {

@@ -75,10 +75,12 @@ Rectangle {
             width: 224 - 24
             opacity: root.windowIsKey ? 1 : 0.5
             Item { width: 1; height: 50 }
+            // One section per group, kept while the groups change in place.
             Repeater {
-                model: SettingsWindowModel.sidebar
+                model: SettingsWindowModel.sidebar.length
                 delegate: SettingsSection {
-                    required property var modelData
+                    required property int index
+                    readonly property var modelData: SettingsWindowModel.sidebar[index]
                     width: sidebar.width
                     title: modelData.title
                     tabs: modelData.tabs

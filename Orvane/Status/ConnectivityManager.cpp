@@ -20,6 +20,7 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <utility>
 
 Q_LOGGING_CATEGORY(lcConnectivity, "com.pruvelkaston.Orvane.ConnectivityManager")
 
@@ -82,7 +83,11 @@ ConnectivityManager::ConnectivityManager(const Services& services, QObject* pare
     m_authorizationStatus.set(m_services.bluetooth.authorization());
     m_services.neighbours.loadAlertSound(QStringLiteral("low-battery"), QStringLiteral("caf"));
 
-    if (const auto device = m_services.output.defaultDevice()) updateOutputDevice(device, true);
+    m_awaitsStartingDevice = !m_services.output.hasDescribedDefaultDevice();
+    if (const auto device = m_services.output.defaultDevice()) {
+        m_startingDeviceUid = device->uid;
+        updateOutputDevice(device, true);
+    }
     updateBatteryMonitoring(false);
     if (isMonitoringNeeded())
         scheduler().post([self = QPointer(this)] { if (self) self->startRouteMonitoring(); });
@@ -90,7 +95,14 @@ ConnectivityManager::ConnectivityManager(const Services& services, QObject* pare
 
     // The output device.
     connect(&m_services.output, &AudioOutput::defaultDeviceChanged, this, [this] {
-        if (const auto device = m_services.output.defaultDevice()) handleOutputDeviceChange(*device);
+        const auto device = m_services.output.defaultDevice();
+        if (std::exchange(m_awaitsStartingDevice, false) && device) {
+            // The sound server's first answer tells what was there at start.
+            m_startingDeviceUid = device->uid;
+            updateOutputDevice(device, true);
+            return;
+        }
+        if (device) handleOutputDeviceChange(*device);
     });
     // Waking re-reads the device with its battery: no latch, no notification.
     const auto reread = [this] { updateOutputDevice(m_services.output.defaultDevice(), true); };
@@ -235,6 +247,8 @@ void ConnectivityManager::handleOutputDeviceChange(const AudioOutputDevice& devi
         scheduler().post([self = QPointer(this)] { if (self) self->startRouteMonitoring(); });
     pruneHomePodRoutes(scheduler().now());
     updateOutputDevice(device, false);
+    if (m_startingDeviceUid == device.uid) return;
+    m_startingDeviceUid.reset();
 
     const bool changed = device.uid != uidBefore || std::optional<QString>(device.transport) != transportBefore
         || symbolOf(m_virtualDevice) != symbolBefore;

@@ -243,6 +243,11 @@ private:
     Services m_services;
     Scheduler* m_schedulerOverride = nullptr;
     std::optional<AudioOutputDevice> m_audioDevice;
+    // The device present at start, while it is still the output: a later description of
+    // it (BlueZ's details, say) is the starting state made clearer, never a connection.
+    std::optional<QString> m_startingDeviceUid;
+    // The output describes its device only after start-up (a sound server's answer).
+    bool m_awaitsStartingDevice = false;
     std::optional<VirtualDevice> m_virtualDevice;
     std::optional<double> m_batteryLevel;
     Observable<bool> m_hasPassedThreshold{this, &ConnectivityManager::hasPassedThresholdChanged, true};

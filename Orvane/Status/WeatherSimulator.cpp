@@ -114,6 +114,12 @@ std::optional<WeatherProvider::Result> parseWeather(const QString& text, QString
     if (!temperature.isUndefined() && !temperature.isNull()) {
         const auto value = number(*object, QStringLiteral("temperatureCelsius"), {}, error);
         if (!value) return std::nullopt;
+        if (*value < WeatherProvider::lowestTemperatureCelsius || *value > WeatherProvider::highestTemperatureCelsius) {
+            *error = QStringLiteral("temperatureCelsius must be within %1...%2")
+                         .arg(WeatherProvider::lowestTemperatureCelsius)
+                         .arg(WeatherProvider::highestTemperatureCelsius);
+            return std::nullopt;
+        }
         report.temperatureCelsius = value;
     }
     const QJsonValue condition = object->value(QStringLiteral("condition"));

@@ -15,6 +15,7 @@
 #include "Platform/SystemVersion/SystemVersion.h"
 #include "Runtime/Scheduler.h"
 #include "Runtime/SerialQueue.h"
+#include "Shared/OutsideText.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -247,6 +248,7 @@ bool UpdateManager::evaluateRelease(Release release, const QString& runningVersi
         if (!release.build_number) release.build_number = QString::number(parsed->second);
     }
     if (!release.isSupportedBySystem(m_systemVersion())) {
+        qCInfo(lcUpdates, "The release asks for a newer system than this one; it is not offered");
         m_targetRelease.set(std::nullopt);
         m_targetUpdateChannel.reset();
         m_updateState.set(UpdateAvailability::unavailable);
@@ -275,8 +277,10 @@ bool UpdateManager::evaluateRelease(Release release, const QString& runningVersi
 std::optional<ChangelogEntry> UpdateManager::changelogEntry(const Release::Section& section)
 {
     ChangelogEntry entry;
+    // The notes come from the network: each cut to what a row shows, and no more rows than a card lists.
     for (const QString& item : section.items) {
-        const QString line = item.trimmed();
+        if (entry.body.size() == OutsideText::maximumCount) break;
+        const QString line = OutsideText::shown(item.trimmed()).trimmed();
         if (!line.isEmpty()) entry.body.append({QUuid::createUuid(), line});
     }
     if (entry.body.isEmpty()) return std::nullopt;
@@ -301,8 +305,10 @@ std::optional<ChangelogEntry> UpdateManager::changelogEntry(const Release::Secti
 void UpdateManager::updateChangelog(const Release& release)
 {
     QList<ChangelogEntry> entries;
-    for (const auto& section : release.sections)
+    for (const auto& section : release.sections) {
+        if (entries.size() == OutsideText::maximumCount) break;
         if (auto entry = changelogEntry(section)) entries.append(*entry);
+    }
     m_changelog.set(entries);
 }
 

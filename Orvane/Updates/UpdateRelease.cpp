@@ -166,9 +166,13 @@ std::optional<std::pair<QString, qint64>> UpdateRelease::parsedName() const
 bool UpdateRelease::isSupportedBySystem(const QVersionNumber& running) const
 {
     if (!minimum_system_version) return true;
+    static const QRegularExpression digits(QStringLiteral("^[+-]?[0-9]+$"));
     QList<qint64> numbers;
-    for (const QString& piece : minimum_system_version->split(QLatin1Char('.'), Qt::SkipEmptyParts))
+    for (const QString& piece : minimum_system_version->split(QLatin1Char('.'), Qt::SkipEmptyParts)) {
         if (const auto number = parseInteger(piece)) numbers.append(*number);
+        // A number too large to read is a requirement no system meets, not one to skip.
+        else if (digits.match(piece).hasMatch()) return false;
+    }
     if (numbers.isEmpty()) return true;
     const auto required = std::tuple{numbers.value(0), numbers.value(1, 0), numbers.value(2, 0)};
     const auto have = std::tuple{qint64(running.majorVersion()), qint64(running.minorVersion()),

@@ -42,6 +42,7 @@ void SimulatedAudioOutput::setMuted(const QString& uid, bool muted)
 
 void SimulatedAudioOutput::setDevice(const std::optional<AudioOutputDevice>& device)
 {
+    m_described = true;
     if (m_device == device) return;
     // Another name, transport or model under the same uid is another device to its listeners.
     const bool sameDevice = m_device && device && m_device->uid == device->uid && m_device->name == device->name

@@ -33,6 +33,9 @@ public:
     // device's own notifications.
     virtual void setVolume(const QString& uid, float level) = 0;
     virtual void setMuted(const QString& uid, bool muted) = 0;
+    // Whether the default device (or its absence) has been described since start. An
+    // output that learns it only later announces it with defaultDeviceChanged.
+    virtual bool hasDescribedDefaultDevice() const { return true; }
 
     static std::unique_ptr<AudioOutput> create(Platform::Mode mode);
 
@@ -51,6 +54,13 @@ public:
     std::optional<AudioOutputDevice> defaultDevice() const override { return m_device; }
     void setVolume(const QString& uid, float level) override;
     void setMuted(const QString& uid, bool muted) override;
+    bool hasDescribedDefaultDevice() const override { return m_described; }
+    // As a sound server that has not answered yet: no device until the next setDevice.
+    void awaitServer()
+    {
+        m_device.reset();
+        m_described = false;
+    }
 
     // Switches the default device (none: no output device).
     void setDevice(const std::optional<AudioOutputDevice>& device);
@@ -69,4 +79,5 @@ public:
 
 private:
     std::optional<AudioOutputDevice> m_device;
+    bool m_described = true;
 };

@@ -288,6 +288,7 @@ std::optional<AudioOutputDevice> PulseAudioOutput::withBluetoothModel(std::optio
 void PulseAudioOutput::applyMirror(const std::optional<AudioOutputDevice>& described)
 {
     m_described = described;
+    m_hasDescribed = true;
     const auto device = withBluetoothModel(described);
     if (m_mirror == device) return;
     const auto before = m_mirror;

@@ -22,6 +22,7 @@ public:
     ~PulseAudioOutput() override;
 
     std::optional<AudioOutputDevice> defaultDevice() const override { return m_mirror; }
+    bool hasDescribedDefaultDevice() const override { return m_hasDescribed; }
     void setVolume(const QString& uid, float level) override;
     void setMuted(const QString& uid, bool muted) override;
 
@@ -73,5 +74,6 @@ private:
     // Main-thread mirror, and the device as the server described it.
     std::optional<AudioOutputDevice> m_mirror;
     std::optional<AudioOutputDevice> m_described;
+    bool m_hasDescribed = false;
     bool m_watchesBluetooth = false;
 };

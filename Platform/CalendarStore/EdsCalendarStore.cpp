@@ -14,6 +14,9 @@
 #include <QHash>
 #include <QLoggingCategory>
 #include <QPointer>
+#include <QSet>
+
+#include <algorithm>
 
 Q_DECLARE_LOGGING_CATEGORY(lcCalendarStore)
 
@@ -114,8 +117,18 @@ StoredEvent::Attendee::Status statusOf(const QString& partstat)
     return Status::unknown;
 }
 
-StoredEvent mapComponent(ICalComponent* comp, ICalTime* start, ICalTime* end, const QString& sourceUid,
-                         const QString& ownAddress, const QTimeZone& zone)
+// An occurrence's own times; an absent end is the next day for an all-day event, else the start.
+void setTimes(StoredEvent& event, ICalTime* start, ICalTime* end, const QTimeZone& zone)
+{
+    bool allDay = false;
+    event.start = dateTimeOf(start, zone, &allDay);
+    event.allDay = allDay;
+    event.end = dateTimeOf(end, zone, nullptr);
+    if (!event.end.isValid()) event.end = allDay ? event.start.date().addDays(1).startOfDay(zone) : event.start;
+}
+
+// What every occurrence of a component shares: all but the times.
+StoredEvent describeComponent(ICalComponent* comp, const QString& sourceUid, const QString& ownAddress)
 {
     StoredEvent event;
     const QString uid = fromUtf8(i_cal_component_get_uid(comp));
@@ -123,11 +136,6 @@ StoredEvent mapComponent(ICalComponent* comp, ICalTime* start, ICalTime* end, co
     event.calendarId = sourceUid;
     event.externalId = uid;
     event.title = fromUtf8(i_cal_component_get_summary(comp));
-    bool allDay = false;
-    event.start = dateTimeOf(start, zone, &allDay);
-    event.allDay = allDay;
-    event.end = dateTimeOf(end, zone, nullptr);
-    if (!event.end.isValid()) event.end = allDay ? event.start.date().addDays(1).startOfDay(zone) : event.start;
     event.cancelled = i_cal_component_get_status(comp) == I_CAL_STATUS_CANCELLED;
     event.locationText = nonEmpty(i_cal_component_get_location(comp));
     event.placeTitle = event.locationText;
@@ -175,6 +183,156 @@ StoredEvent mapComponent(ICalComponent* comp, ICalTime* start, ICalTime* end, co
     return event;
 }
 
+StoredEvent mapComponent(ICalComponent* comp, ICalTime* start, ICalTime* end, const QString& sourceUid,
+                         const QString& ownAddress, const QTimeZone& zone)
+{
+    StoredEvent event = describeComponent(comp, sourceUid, ownAddress);
+    setTimes(event, start, end, zone);
+    return event;
+}
+
+// The occurrences of one component in a window: its texts are shared by every
+// occurrence, and a series yields at most maxOccurrencesPerDay a day.
+struct Expansion {
+    StoredEvent shared;
+    QTimeZone zone;
+    QSet<qint64> replaced;   // starts (ms) of occurrences an edited occurrence stands in for
+    QHash<QDate, int> perDay;
+    int dropped = 0;
+    QList<StoredEvent>* found = nullptr;
+};
+
+gboolean addOccurrence(ICalComponent*, ICalTime* start, ICalTime* end, gpointer data, GCancellable*, GError**)
+{
+    auto* expansion = static_cast<Expansion*>(data);
+    StoredEvent event = expansion->shared;
+    setTimes(event, start, end, expansion->zone);
+    if (!event.start.isValid() || expansion->replaced.contains(event.start.toMSecsSinceEpoch())) return TRUE;
+    int& sameDay = expansion->perDay[event.start.toTimeZone(expansion->zone).date()];
+    if (sameDay >= EdsCalendarStore::maxOccurrencesPerDay) {
+        ++expansion->dropped;
+        return TRUE;
+    }
+    ++sameDay;
+    expansion->found->append(event);
+    return TRUE;
+}
+
+// The instant of the occurrence an edited occurrence replaces, its zone resolved as
+// the series' own times are.
+std::optional<qint64> recurrenceInstant(ICalComponent* comp, ECalClient* client, const QTimeZone& zone)
+{
+    GObjectPtr<ICalProperty> property(i_cal_component_get_first_property(comp, I_CAL_RECURRENCEID_PROPERTY));
+    if (!property) return std::nullopt;
+    GObjectPtr<ICalTime> time(i_cal_property_get_recurrenceid(property.get()));
+    if (!time || i_cal_time_is_null_time(time.get())) return std::nullopt;
+    if (!i_cal_time_is_date(time.get()) && !i_cal_time_is_utc(time.get())) {
+        gchar* tzid = i_cal_property_get_parameter_as_string(property.get(), "TZID");
+        ICalTimezone* tz = tzid ? e_cal_client_tzlookup_cb(tzid, client, nullptr, nullptr) : nullptr;
+        g_free(tzid);
+        i_cal_time_set_timezone(time.get(), tz ? tz : e_cal_client_get_default_timezone(client));
+    }
+    const QDateTime at = dateTimeOf(time.get(), zone, nullptr);
+    if (!at.isValid()) return std::nullopt;
+    return at.toMSecsSinceEpoch();
+}
+
+// The list query names a series once, without its occurrences edited on their
+// own: those are asked for by the series' identifier and added to the list.
+GSList* withEditedOccurrences(ECalClient* client, GSList* components)
+{
+    const auto instanceKey = [](ICalComponent* comp) {
+        gchar* rid = e_cal_util_component_get_recurid_as_string(comp);
+        const QString key = fromUtf8(i_cal_component_get_uid(comp)) + QLatin1Char('\n') + fromUtf8(rid);
+        g_free(rid);
+        return key;
+    };
+    QSet<QString> listed;
+    for (GSList* it = components; it; it = it->next)
+        if (e_cal_util_component_is_instance(static_cast<ICalComponent*>(it->data)))
+            listed.insert(instanceKey(static_cast<ICalComponent*>(it->data)));
+    GSList* series = g_slist_copy(components);
+    for (GSList* it = series; it; it = it->next) {
+        auto* comp = static_cast<ICalComponent*>(it->data);
+        if (e_cal_util_component_is_instance(comp) || !e_cal_util_component_has_recurrences(comp)) continue;
+        GSList* all = nullptr;
+        GError* error = nullptr;
+        if (!e_cal_client_get_objects_for_uid_sync(client, i_cal_component_get_uid(comp), &all, nullptr, &error)) {
+            qCWarning(lcCalendarStore) << "Cannot read the edited occurrences of a calendar event:" << logText(error);
+            g_clear_error(&error);
+            continue;
+        }
+        for (GSList* one = all; one; one = one->next) {
+            ICalComponent* instance = e_cal_component_get_icalcomponent(E_CAL_COMPONENT(one->data));
+            if (!instance || !e_cal_util_component_is_instance(instance)) continue;
+            const QString key = instanceKey(instance);
+            if (listed.contains(key)) continue;
+            listed.insert(key);
+            components = g_slist_prepend(components, i_cal_component_clone(instance));
+        }
+        g_slist_free_full(all, g_object_unref);
+    }
+    g_slist_free(series);
+    return components;
+}
+
+// The occurrences of one calendar's events that overlap [start, end), earliest first.
+// Each event is expanded on its own rather than by the library's whole-calendar
+// expansion, which copies the full event for every occurrence before handing any
+// over: a rule repeating every second would fill memory for a few rows a day.
+void collectOccurrences(ECalClient* client, const QString& sourceUid, const QString& ownAddress,
+                        const QDateTime& start, const QDateTime& end, const QTimeZone& zone, QList<StoredEvent>& found)
+{
+    const QString format = QStringLiteral("yyyyMMdd'T'HHmmss'Z'");
+    const QByteArray query = QStringLiteral("(occur-in-time-range? (make-time \"%1\") (make-time \"%2\"))")
+                                 .arg(start.toUTC().toString(format), end.toUTC().toString(format))
+                                 .toUtf8();
+    GSList* components = nullptr;
+    GError* error = nullptr;
+    if (!e_cal_client_get_object_list_sync(client, query.constData(), &components, nullptr, &error)) {
+        qCWarning(lcCalendarStore) << "Cannot read calendar" << sourceUid << ":" << logText(error);
+        g_clear_error(&error);
+        return;
+    }
+    components = withEditedOccurrences(client, components);
+    QHash<QString, QSet<qint64>> edited;
+    for (GSList* it = components; it; it = it->next) {
+        auto* comp = static_cast<ICalComponent*>(it->data);
+        if (!e_cal_util_component_is_instance(comp)) continue;
+        if (const auto instant = recurrenceInstant(comp, client, zone))
+            edited[fromUtf8(i_cal_component_get_uid(comp))].insert(*instant);
+    }
+    GObjectPtr<ICalTime> from(
+        i_cal_time_new_from_timet_with_zone(time_t(start.toSecsSinceEpoch()), 0, i_cal_timezone_get_utc_timezone()));
+    GObjectPtr<ICalTime> to(
+        i_cal_time_new_from_timet_with_zone(time_t(end.toSecsSinceEpoch()), 0, i_cal_timezone_get_utc_timezone()));
+    QList<StoredEvent> occurrences;
+    for (GSList* it = components; it; it = it->next) {
+        auto* comp = static_cast<ICalComponent*>(it->data);
+        const QString uid = fromUtf8(i_cal_component_get_uid(comp));
+        Expansion expansion;
+        expansion.shared = describeComponent(comp, sourceUid, ownAddress);
+        expansion.zone = zone;
+        if (!e_cal_util_component_is_instance(comp)) expansion.replaced = edited.value(uid);
+        expansion.found = &occurrences;
+        if (!e_cal_recur_generate_instances_sync(comp, from.get(), to.get(), addOccurrence, &expansion,
+                                                 e_cal_client_tzlookup_cb, client,
+                                                 e_cal_client_get_default_timezone(client), nullptr, &error)
+            && error) {
+            qCWarning(lcCalendarStore) << "Cannot expand calendar event" << uid << ":" << logText(error);
+            g_clear_error(&error);
+        }
+        if (expansion.dropped)
+            qCInfo(lcCalendarStore).nospace().noquote()
+                << "Calendar event " << uid << " repeats more than " << EdsCalendarStore::maxOccurrencesPerDay
+                << " times a day; " << expansion.dropped << " occurrences are left out";
+    }
+    g_slist_free_full(components, g_object_unref);
+    std::stable_sort(occurrences.begin(), occurrences.end(),
+                     [](const StoredEvent& a, const StoredEvent& b) { return a.start < b.start; });
+    found += occurrences;
+}
+
 // One query on the fetch's thread: its own registry and one client per chosen calendar.
 class EdsQuery final : public CalendarQuery {
 public:
@@ -205,28 +363,14 @@ public:
             gchar* address = nullptr;
             e_client_get_backend_property_sync(E_CLIENT(client), E_CAL_BACKEND_PROPERTY_CAL_EMAIL_ADDRESS, &address,
                                                nullptr, nullptr);
-            Collector collector{calendar.id, fromUtf8(address), QTimeZone::systemTimeZone(), &found};
+            const QString ownAddress = fromUtf8(address);
             g_free(address);
-            e_cal_client_generate_instances_sync(client, time_t(start.toSecsSinceEpoch()), time_t(end.toSecsSinceEpoch()),
-                                                 nullptr, &EdsQuery::collect, &collector);
+            collectOccurrences(client, calendar.id, ownAddress, start, end, QTimeZone::systemTimeZone(), found);
         }
         return found;
     }
 
 private:
-    struct Collector {
-        QString sourceUid;
-        QString ownAddress;
-        QTimeZone zone;
-        QList<StoredEvent>* found;
-    };
-
-    static gboolean collect(ICalComponent* comp, ICalTime* start, ICalTime* end, gpointer data, GCancellable*, GError**)
-    {
-        auto* collector = static_cast<Collector*>(data);
-        collector->found->append(mapComponent(comp, start, end, collector->sourceUid, collector->ownAddress, collector->zone));
-        return TRUE;
-    }
 
     bool connectRegistry()
     {

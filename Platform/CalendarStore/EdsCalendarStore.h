@@ -17,6 +17,10 @@ struct _GError;
 class EdsCalendarStore final : public CalendarStore {
     Q_OBJECT
 public:
+    // A series yields at most this many occurrences a day (one every five minutes);
+    // the views show a few rows a day.
+    static constexpr int maxOccurrencesPerDay = 288;
+
     // `consentPath`: the file that records the user's consent.
     explicit EdsCalendarStore(const QString& consentPath);
     ~EdsCalendarStore() override;

@@ -25,6 +25,9 @@ public:
     float brightness(quint32 displayID) const override;
     void setBrightnessSmooth(quint32 displayID, float delta, Done done) override;
     void setBrightness(quint32 displayID, float level, Done done) override;
+    // The desktop steps what we cannot (an external monitor, a panel without a backlight
+    // device we can write): its keys are left to it.
+    bool desktopTakesKeysOfOtherDisplays() const override { return true; }
 
     // The chosen backlight device (empty: none).
     QString deviceName() const { return m_device; }

@@ -27,6 +27,9 @@ public:
     virtual void setBrightnessSmooth(quint32 displayID, float delta, Done done) = 0;
     // Sets the level at once; `done` runs on the main thread.
     virtual void setBrightness(quint32 displayID, float level, Done done) = 0;
+    // Whether the desktop answers the brightness keys aimed at the displays this service
+    // cannot change, so that such a key is its to handle.
+    virtual bool desktopTakesKeysOfOtherDisplays() const { return false; }
 
     static std::unique_ptr<DisplayBrightness> create(Platform::Mode mode);
 
@@ -46,6 +49,7 @@ public:
     std::optional<float> brightnessIncrement(quint32) const override { return increment; }
     void setBrightnessSmooth(quint32 displayID, float delta, Done done) override;
     void setBrightness(quint32 displayID, float level, Done done) override;
+    bool desktopTakesKeysOfOtherDisplays() const override { return desktopTakesOtherKeys; }
 
     // Another program sets a display's level (and whether it can change).
     void setDisplay(const QString& uuid, float level, std::optional<bool> canChange = std::nullopt);
@@ -54,6 +58,7 @@ public:
     int smoothStatus = 0;
     int plainStatus = 0;
     std::optional<float> increment;
+    bool desktopTakesOtherKeys = false;
     struct Write {
         quint32 displayID;
         bool smooth;

@@ -70,9 +70,12 @@ QWindow* EventMonitors::windowAt(const QPointF& location)
         if (qt.x() < geometry.left() || qt.x() > geometry.left() + geometry.width()
             || qt.y() < geometry.top() || qt.y() > geometry.top() + geometry.height())
             continue;
-        const QRegion mask = window->mask();
         const QPoint local = (qt - QPointF(geometry.topLeft())).toPoint();
-        if (!mask.isEmpty() && !mask.contains(local)) continue;
+        if (const auto input = WindowTags::inputRegion(window)) {
+            if (!input->contains(local)) continue;
+        } else if (const QRegion mask = window->mask(); !mask.isEmpty() && !mask.contains(local)) {
+            continue;
+        }
         return window;
     }
     return nullptr;

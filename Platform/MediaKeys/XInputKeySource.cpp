@@ -5,8 +5,11 @@
 #include <QLoggingCategory>
 #include <QSocketNotifier>
 
+#include <algorithm>
+
 #include <X11/XF86keysym.h>
 #include <X11/XKBlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XInput2.h>
 #include <X11/keysym.h>
@@ -110,7 +113,7 @@ bool XInputKeySource::start()
     XISetMask(bits, XI_RawKeyRelease);
     XIEventMask mask{XIAllMasterDevices, int(sizeof bits), bits};
     XISelectEvents(m_display, m_root, &mask, 1);
-    XFlush(m_display);
+    syncServerClock();
     m_notifier->setEnabled(true);
     m_running = true;
     return true;
@@ -269,7 +272,7 @@ void XInputKeySource::processEvents()
                     const KeyPhase phase = type == XI_RawKeyRelease ? KeyPhase::up
                                          : (raw->flags & XIKeyRepeat) ? KeyPhase::repeat
                                                                       : KeyPhase::down;
-                    dispatch(keycode, phase, mods, raw->sourceid, false);
+                    dispatch(keycode, phase, mods, raw->sourceid, false, raw->time);
                 }
             }
         } else if (type == XI_KeyPress || type == XI_KeyRelease) {
@@ -279,13 +282,46 @@ void XInputKeySource::processEvents()
                                                                  : KeyPhase::down;
             const unsigned mods = unsigned(device->mods.effective) & ~(LockMask | m_numLockMask);
             // What the key path would pass cannot be handed back to X: it is dropped.
-            dispatch(device->detail, phase, mods, device->sourceid, true);
+            dispatch(device->detail, phase, mods, device->sourceid, true, device->time);
         }
         XFreeEventData(m_display, &event.xcookie);
     }
 }
 
-void XInputKeySource::dispatch(int keycode, KeyPhase phase, unsigned mods, int sourceId, bool consumable)
+void XInputKeySource::syncServerClock()
+{
+    // Appending nothing to a property of a window of our own is answered with a
+    // property notice that carries the server's time.
+    if (!m_clockWindow) {
+        XSetWindowAttributes attributes{};
+        attributes.event_mask = PropertyChangeMask;
+        m_clockWindow = XCreateWindow(m_display, m_root, -1, -1, 1, 1, 0, CopyFromParent, InputOnly, CopyFromParent,
+                                      CWEventMask, &attributes);
+    }
+    const Atom atom = XInternAtom(m_display, "_ORVANE_KEY_CLOCK", False);
+    const unsigned char nothing = 0;
+    XChangeProperty(m_display, m_clockWindow, atom, XA_STRING, 8, PropModeAppend, &nothing, 0);
+    XEvent event;
+    XWindowEvent(m_display, m_clockWindow, PropertyChangeMask, &event);
+    m_lastServerTime = quint32(event.xproperty.time);
+    m_serverMilliseconds = m_lastServerTime;
+    m_serverClockOffset = Scheduler::main().now() - m_serverMilliseconds / 1000.0;
+}
+
+double XInputKeySource::timestampOf(unsigned long serverTime)
+{
+    // Stamped with the server's own time, a key held through a stall of ours keeps its
+    // length: its down and up are read together but happened apart.
+    // The server's time wraps after 49.7 days; events may come slightly out of order.
+    const quint32 raw = quint32(serverTime);
+    m_serverMilliseconds += qint32(raw - m_lastServerTime);
+    m_lastServerTime = raw;
+    m_serverClockOffset = std::min(m_serverClockOffset, Scheduler::main().now() - m_serverMilliseconds / 1000.0);
+    return m_serverMilliseconds / 1000.0 + m_serverClockOffset;
+}
+
+void XInputKeySource::dispatch(int keycode, KeyPhase phase, unsigned mods, int sourceId, bool consumable,
+                               unsigned long serverTime)
 {
     const auto it = m_keys.constFind(keycode);
     if (it == m_keys.constEnd()) return;
@@ -295,7 +331,7 @@ void XInputKeySource::dispatch(int keycode, KeyPhase phase, unsigned mods, int s
     event.phase = phase;
     event.modifiers = modifiersFrom(mods);
     event.keyboardType = sourceId;
-    event.timestamp = Scheduler::main().now();
+    event.timestamp = timestampOf(serverTime);
     event.consumable = consumable;
     deliver(event);
 }

@@ -13,7 +13,8 @@ typedef struct _XDisplay Display;
 // it; a key is kept from the desktop only through a passive grab on the master
 // keyboard, made for exactly the combinations the key path asks for (with and
 // without Caps Lock and Num Lock). A combination another client already holds
-// stays with it: its events are delivered as not consumable (observed).
+// stays with it: its events are delivered as not consumable (observed). Every event
+// carries the time the server gave it, not the time it was read.
 class XInputKeySource final : public KeySource {
     Q_OBJECT
 public:
@@ -43,7 +44,11 @@ private:
     std::optional<int> keycodeFor(const KeyCombination& c) const;
     void grab(int keycode, unsigned mask, bool* held);
     void ungrab(int keycode, unsigned mask);
-    void dispatch(int keycode, KeyPhase phase, unsigned mods, int sourceId, bool consumable);
+    void dispatch(int keycode, KeyPhase phase, unsigned mods, int sourceId, bool consumable, unsigned long serverTime);
+    // An event's own time (the server's, in milliseconds) on the scheduler's clock.
+    double timestampOf(unsigned long serverTime);
+    // Learns the server's time now, to place the events' times on our clock.
+    void syncServerClock();
 
     Display* m_display = nullptr;
     const char* m_displayName = nullptr;
@@ -62,4 +67,10 @@ private:
     // What we hold: keycode << 16 | modifier mask (without the lock bits).
     QSet<quint32> m_held;
     QSocketNotifier* m_notifier = nullptr;
+    // The server's clock, learnt at each start: its 32-bit milliseconds unwrapped, and the
+    // smallest distance seen from it to ours (the answer read soonest is the truest).
+    unsigned long m_clockWindow = 0;
+    quint32 m_lastServerTime = 0;
+    qint64 m_serverMilliseconds = 0;
+    double m_serverClockOffset = 0;
 };

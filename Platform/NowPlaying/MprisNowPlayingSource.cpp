@@ -2,8 +2,8 @@
 
 #include "Platform/NowPlaying/MprisArtwork.h"
 #include "Platform/NowPlaying/SimulatedNowPlayingSource.h"
+#include "Shared/OutsideText.h"
 
-#include <QDBusArgument>
 #include <QDBusObjectPath>
 #include <QDBusPendingCallWatcher>
 #include <QDBusVariant>
@@ -21,80 +21,28 @@ const QString rootInterface = QStringLiteral("org.mpris.MediaPlayer2");
 const QString playerInterface = QStringLiteral("org.mpris.MediaPlayer2.Player");
 const QString propertiesInterface = QStringLiteral("org.freedesktop.DBus.Properties");
 
-QVariant plain(const QVariant& value)
-{
-    if (value.canConvert<QDBusVariant>() && value.metaType() == QMetaType::fromType<QDBusVariant>())
-        return plain(value.value<QDBusVariant>().variant());
-    return value;
-}
-
-QVariantMap mapOf(const QVariant& value)
-{
-    const QVariant v = plain(value);
-    if (v.metaType() == QMetaType::fromType<QDBusArgument>()) {
-        const QDBusArgument argument = v.value<QDBusArgument>();
-        if (argument.currentType() == QDBusArgument::MapType) return qdbus_cast<QVariantMap>(argument);
-        return {};
-    }
-    return v.toMap();
-}
-
-QString textOf(const QVariant& value)
-{
-    const QVariant v = plain(value);
-    if (v.metaType() == QMetaType::fromType<QDBusObjectPath>()) return v.value<QDBusObjectPath>().path();
-    if (v.metaType() == QMetaType::fromType<QString>()) return v.toString();
-    return {};
-}
-
-QStringList textsOf(const QVariant& value)
-{
-    const QVariant v = plain(value);
-    if (v.metaType() == QMetaType::fromType<QStringList>()) return v.toStringList();
-    if (v.metaType() == QMetaType::fromType<QDBusArgument>()) {
-        const QDBusArgument argument = v.value<QDBusArgument>();
-        if (argument.currentSignature() == QLatin1String("as")) return qdbus_cast<QStringList>(argument);
-        return {};
-    }
-    if (v.metaType() == QMetaType::fromType<QString>()) return {v.toString()};
-    return {};
-}
-
-std::optional<double> numberOf(const QVariant& value)
-{
-    const QVariant v = plain(value);
-    switch (v.metaType().id()) {
-    case QMetaType::Double:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::UChar:
-        if (std::isfinite(v.toDouble())) return v.toDouble();
-        return std::nullopt;
-    default:
-        return std::nullopt;
-    }
-}
-
-std::optional<bool> flagOf(const QVariant& value)
-{
-    const QVariant v = plain(value);
-    if (v.metaType() == QMetaType::fromType<bool>()) return v.toBool();
-    return std::nullopt;
-}
-
 QDBusMessage busCall(const QString& method)
 {
     return QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
                                           QStringLiteral("org.freedesktop.DBus"), method);
 }
+
+std::optional<double> numberOf(const QVariant& value)
+{
+    if (value.metaType() != QMetaType::fromType<double>() && value.metaType() != QMetaType::fromType<qlonglong>())
+        return std::nullopt;
+    return value.toDouble();
+}
+
+std::optional<bool> flagOf(const QVariant& value)
+{
+    if (value.metaType() != QMetaType::fromType<bool>()) return std::nullopt;
+    return value.toBool();
+}
 }
 
 MprisNowPlayingSource::MprisNowPlayingSource(QDBusConnection bus, QObject* parent)
-    : PlayerListSource(parent), m_bus(std::move(bus))
+    : PlayerListSource(parent), m_bus(std::move(bus)), m_mistypes(lcMpris())
 {
     if (!m_bus.isConnected()) {
         qCWarning(lcMpris) << "no session bus; no players will be seen";
@@ -120,8 +68,14 @@ void MprisNowPlayingSource::listPlayers()
             return;
         }
         for (const QString& name : reply.arguments().value(0).toStringList())
-            if (name.startsWith(prefix)) readPlayer(name, QString());
+            if (name.startsWith(prefix) && hasRoomFor(name)) readPlayer(name, QString());
     });
+}
+
+bool MprisNowPlayingSource::hasRoomFor(const QString& busName) const
+{
+    // However many names a program takes, the list stays as long as a list can show.
+    return m_generations.contains(busName) || m_generations.size() < OutsideText::maximumCount;
 }
 
 void MprisNowPlayingSource::onNameOwnerChanged(const QString& name, const QString&, const QString& newOwner)
@@ -130,10 +84,52 @@ void MprisNowPlayingSource::onNameOwnerChanged(const QString& name, const QStrin
     if (newOwner.isEmpty()) {
         m_owners.remove(name);
         m_generations.remove(name);
+        m_pending.remove(name);
         removePlayer(name);
         return;
     }
-    readPlayer(name, newOwner);
+    if (hasRoomFor(name)) requestRead(name, newOwner);
+}
+
+MprisNowPlayingSource::Pending& MprisNowPlayingSource::pending(const QString& busName)
+{
+    if (!m_applyQueued) {
+        m_applyQueued = true;
+        later([self = QPointer(this)] {
+            if (self) self->applyPending();
+        });
+    }
+    return m_pending[busName];
+}
+
+void MprisNowPlayingSource::requestRead(const QString& busName, const QString& owner)
+{
+    // Counted from now, so a read already under way no longer counts.
+    m_generations[busName] = ++m_reads;
+    Pending& next = pending(busName);
+    next.read = true;
+    next.owner = owner;
+}
+
+void MprisNowPlayingSource::applyPending()
+{
+    m_applyQueued = false;
+    const QHash<QString, Pending> all = std::exchange(m_pending, {});
+    for (auto it = all.cbegin(); it != all.cend(); ++it) {
+        const QString& busName = it.key();
+        if (it->read) {
+            readPlayer(busName, it->owner);
+            continue;
+        }
+        const NowPlayingPlayer* known = find(busName);
+        if (!known) continue;
+        NowPlayingPlayer p = *known;
+        applyPlayerProperties(p, it->player);
+        if (it->root.contains(QStringLiteral("Identity"))) p.identity = it->root.value(QStringLiteral("Identity")).toString();
+        if (it->root.contains(QStringLiteral("DesktopEntry")))
+            p.identifier = SimulatedNowPlayingSource::identifierFor(busName, it->root.value(QStringLiteral("DesktopEntry")).toString());
+        updatePlayer(p);
+    }
 }
 
 QString MprisNowPlayingSource::busNameOf(const QString& uniqueName) const
@@ -148,8 +144,8 @@ NowPlayingPlayer MprisNowPlayingSource::playerFromProperties(const QString& busN
 {
     NowPlayingPlayer p;
     p.busName = busName;
-    p.identifier = SimulatedNowPlayingSource::identifierFor(busName, textOf(root.value(QStringLiteral("DesktopEntry"))));
-    p.identity = textOf(root.value(QStringLiteral("Identity")));
+    p.identifier = SimulatedNowPlayingSource::identifierFor(busName, root.value(QStringLiteral("DesktopEntry")).toString());
+    p.identity = root.value(QStringLiteral("Identity")).toString();
     p.pid = pid;
     applyPlayerProperties(p, properties);
     return p;
@@ -159,7 +155,7 @@ void MprisNowPlayingSource::applyPlayerProperties(NowPlayingPlayer& p, const QVa
 {
     using Status = NowPlayingPlayer::Status;
     if (properties.contains(QStringLiteral("PlaybackStatus"))) {
-        const QString status = textOf(properties.value(QStringLiteral("PlaybackStatus")));
+        const QString status = properties.value(QStringLiteral("PlaybackStatus")).toString();
         p.status = status == QLatin1String("Playing") ? Status::playing
             : status == QLatin1String("Paused")       ? Status::paused
                                                       : Status::stopped;
@@ -171,14 +167,14 @@ void MprisNowPlayingSource::applyPlayerProperties(NowPlayingPlayer& p, const QVa
     if (auto flag = flagOf(properties.value(QStringLiteral("CanGoPrevious")))) p.canGoPrevious = *flag;
     if (auto position = numberOf(properties.value(QStringLiteral("Position")))) p.position = std::max(0.0, *position / 1e6);
     if (properties.contains(QStringLiteral("Metadata"))) {
-        const QVariantMap m = mapOf(properties.value(QStringLiteral("Metadata")));
-        p.trackId = textOf(m.value(QStringLiteral("mpris:trackid")));
-        p.title = textOf(m.value(QStringLiteral("xesam:title")));
-        p.artist = textsOf(m.value(QStringLiteral("xesam:artist"))).join(QStringLiteral(", "));
-        p.album = textOf(m.value(QStringLiteral("xesam:album")));
+        const QVariantMap m = properties.value(QStringLiteral("Metadata")).toMap();
+        p.trackId = m.value(QStringLiteral("mpris:trackid")).toString();
+        p.title = m.value(QStringLiteral("xesam:title")).toString();
+        p.artist = OutsideText::cut(m.value(QStringLiteral("xesam:artist")).toStringList().join(QStringLiteral(", ")));
+        p.album = m.value(QStringLiteral("xesam:album")).toString();
         const std::optional<double> length = numberOf(m.value(QStringLiteral("mpris:length")));
         p.duration = length && *length > 0 ? *length / 1e6 : NowPlayingMetadata::unknown;
-        const MprisArtwork::Artwork art = MprisArtwork::fromUrl(textOf(m.value(QStringLiteral("mpris:artUrl"))));
+        const MprisArtwork::Artwork art = MprisArtwork::fromUrl(m.value(QStringLiteral("mpris:artUrl")).toString());
         p.artworkData = art.data;
         p.artworkMIMEType = art.mimeType;
         p.artworkURL = art.url;
@@ -233,9 +229,16 @@ void MprisNowPlayingSource::readPlayer(const QString& busName, const QString& kn
         getAll << interface;
         getAll.setAutoStartService(false);
         const bool isRoot = interface == rootInterface;
-        ask(getAll, [read, isRoot](const QDBusMessage& r) {
-            const QVariantMap map = mapOf(r.arguments().value(0));
-            (isRoot ? read->root : read->player) = map;
+        ask(getAll, [read, isRoot, busName, self = QPointer(this)](const QDBusMessage& r) {
+            const auto map = Mpris::properties(r.arguments().value(0),
+                                               isRoot ? Mpris::Interface::root : Mpris::Interface::player);
+            if (!map) {
+                read->failed = true;
+                if (self) self->m_mistypes.report(busName, {QStringLiteral("GetAll (%1)").arg(r.signature())});
+                return;
+            }
+            if (self) self->m_mistypes.report(busName, map->mistyped);
+            (isRoot ? read->root : read->player) = map->values;
         }, true);
     }
 }
@@ -243,40 +246,39 @@ void MprisNowPlayingSource::readPlayer(const QString& busName, const QString& kn
 void MprisNowPlayingSource::onPropertiesChanged(const QDBusMessage& message)
 {
     const QString busName = busNameOf(message.service());
-    const NowPlayingPlayer* known = busName.isEmpty() ? nullptr : find(busName);
-    if (!known) return;
+    if (busName.isEmpty() || !find(busName)) return;
+    if (message.signature() != QLatin1String("sa{sv}as")) {
+        m_mistypes.report(busName, {QStringLiteral("PropertiesChanged (%1)").arg(message.signature())});
+        return;
+    }
     const QVariantList args = message.arguments();
-    if (args.size() < 2) return;
-    const QString interface = args[0].toString();
-    const QVariantMap changed = mapOf(args[1]);
-    const QStringList invalidated = args.size() > 2 ? textsOf(args[2]) : QStringList();
-    if (!invalidated.isEmpty()) {   // the values must be asked for
-        readPlayer(busName, message.service());
+    const QString interface = args.at(0).toString();
+    if (interface != playerInterface && interface != rootInterface) return;
+    const Mpris::Interface which = interface == playerInterface ? Mpris::Interface::player : Mpris::Interface::root;
+    if (!Mpris::propertyNames(args.at(2), which).isEmpty()) {   // the values must be asked for
+        requestRead(busName, message.service());
         return;
     }
-    NowPlayingPlayer p = *known;
-    if (interface == playerInterface) {
-        applyPlayerProperties(p, changed);
-    } else if (interface == rootInterface) {
-        if (changed.contains(QStringLiteral("Identity"))) p.identity = textOf(changed.value(QStringLiteral("Identity")));
-        if (changed.contains(QStringLiteral("DesktopEntry")))
-            p.identifier = SimulatedNowPlayingSource::identifierFor(busName, textOf(changed.value(QStringLiteral("DesktopEntry"))));
-    } else {
-        return;
-    }
-    updatePlayer(p);
+    const auto changed = Mpris::properties(args.at(1), which);
+    m_mistypes.report(busName, changed->mistyped);
+    if (changed->values.isEmpty()) return;
+    Pending& next = pending(busName);
+    if (next.read) return;   // the read on the way takes everything
+    QVariantMap& into = which == Mpris::Interface::player ? next.player : next.root;
+    for (auto it = changed->values.cbegin(); it != changed->values.cend(); ++it) into.insert(it.key(), it.value());
 }
 
 void MprisNowPlayingSource::onSeeked(const QDBusMessage& message)
 {
     const QString busName = busNameOf(message.service());
-    const NowPlayingPlayer* known = busName.isEmpty() ? nullptr : find(busName);
-    if (!known || message.arguments().isEmpty()) return;
-    const std::optional<double> position = numberOf(message.arguments().first());
-    if (!position) return;
-    NowPlayingPlayer p = *known;
-    p.position = std::max(0.0, *position / 1e6);
-    updatePlayer(p);
+    if (busName.isEmpty() || !find(busName)) return;
+    const std::optional<qint64> position = Mpris::microseconds(message.arguments().value(0));
+    if (!position || message.arguments().size() != 1) {
+        m_mistypes.report(busName, {QStringLiteral("Seeked (%1)").arg(message.signature())});
+        return;
+    }
+    Pending& next = pending(busName);
+    if (!next.read) next.player.insert(QStringLiteral("Position"), qlonglong(*position));
 }
 
 void MprisNowPlayingSource::call(const QString& busName, const QString& interface, const QString& method,
@@ -305,9 +307,9 @@ void MprisNowPlayingSource::deliver(const NowPlayingPlayer& player, const QStrin
         setProperty(QStringLiteral("Rate"), value.toDouble());
     } else if (command == QLatin1String("SetPosition")) {
         call(name, playerInterface, command,
-             {QVariant::fromValue(QDBusObjectPath(player.trackId)), qlonglong(std::llround(value.toDouble() * 1e6))});
+             {QVariant::fromValue(QDBusObjectPath(player.trackId)), qlonglong(Mpris::toMicroseconds(value.toDouble()))});
     } else if (command == QLatin1String("Seek")) {
-        call(name, playerInterface, command, {qlonglong(std::llround(value.toDouble() * 1e6))});
+        call(name, playerInterface, command, {qlonglong(Mpris::toMicroseconds(value.toDouble()))});
     } else if (command == QLatin1String("Shuffle")) {
         setProperty(QStringLiteral("Shuffle"), value.toBool());
     } else if (command == QLatin1String("LoopStatus")) {
@@ -324,8 +326,9 @@ void MprisNowPlayingSource::freshPosition(const NowPlayingPlayer& player, Answer
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [watcher, answer, known = player.position] {
         watcher->deleteLater();
         const QDBusMessage reply = watcher->reply();
-        const std::optional<double> position =
-            reply.type() == QDBusMessage::ReplyMessage ? numberOf(reply.arguments().value(0)) : std::nullopt;
-        answer(position ? std::max(0.0, *position / 1e6) : known);
+        std::optional<QVariant> position;
+        if (reply.type() == QDBusMessage::ReplyMessage)
+            position = Mpris::property(reply.arguments().value(0), Mpris::Interface::player, QStringLiteral("Position"));
+        answer(position ? std::max(0.0, position->toDouble() / 1e6) : known);
     });
 }

@@ -1,6 +1,7 @@
 #include "Platform/NowPlaying/PlayerListSource.h"
 
 #include "Shared/NowPlayingInfoKeys.h"
+#include "Shared/OutsideText.h"
 
 #include <QJsonObject>
 #include <QLoggingCategory>
@@ -16,6 +17,15 @@ bool sameNumber(double a, double b) { return a == b || (std::isnan(a) && std::is
 std::optional<QString> present(const QString& text)
 {
     return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
+}
+
+// A player's texts as a view may show them, whichever source read them.
+void bound(NowPlayingPlayer& p)
+{
+    for (QString* shown : {&p.identity, &p.title, &p.artist, &p.album}) *shown = OutsideText::shown(*shown);
+    for (QString* text : {&p.busName, &p.identifier, &p.parentIdentifier, &p.trackId, &p.mediaType,
+                          &p.artworkMIMEType, &p.artworkURL})
+        *text = OutsideText::cut(*text);
 }
 }
 
@@ -87,7 +97,12 @@ void PlayerListSource::setPlayers(QList<NowPlayingPlayer> next)
 {
     using Status = NowPlayingPlayer::Status;
     const std::optional<NowPlayingPlayer> before = currentPlayer();
+    if (next.size() > OutsideText::maximumCount) {
+        qCWarning(lcNowPlayingSource) << next.size() << "players; the first" << OutsideText::maximumCount << "are kept";
+        next.resize(OutsideText::maximumCount);
+    }
     for (NowPlayingPlayer& p : next) {
+        bound(p);
         const NowPlayingPlayer* old = find(p.busName);
         p.enteredPlaying = old ? old->enteredPlaying : 0;
         p.leftPlaying = old ? old->leftPlaying : 0;
@@ -210,7 +225,9 @@ void PlayerListSource::setElapsedTime(double seconds)
 {
     const std::optional<NowPlayingPlayer> player = currentPlayer();
     if (!player || !std::isfinite(seconds)) return;
+    // Within the track: a player asked for a place past it may skip or wrap.
     seconds = std::max(0.0, seconds);
+    if (std::isfinite(player->duration) && player->duration > 0) seconds = std::min(seconds, player->duration);
     if (!player->trackId.isEmpty()) {
         send(*player, QStringLiteral("SetPosition"), seconds);
         return;

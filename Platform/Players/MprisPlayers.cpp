@@ -1,5 +1,7 @@
 #include "Platform/Players/Players.h"
 
+#include "Shared/OutsideText.h"
+
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
@@ -14,23 +16,63 @@ const QString dbusService = QStringLiteral("org.freedesktop.DBus");
 const QString dbusPath = QStringLiteral("/org/freedesktop/DBus");
 const QString propertiesInterface = QStringLiteral("org.freedesktop.DBus.Properties");
 constexpr int readTimeoutMs = 2000;
-
-QVariantMap plainMap(const QVariantMap& map)
-{
-    QVariantMap out;
-    for (auto it = map.begin(); it != map.end(); ++it) out.insert(it.key(), Mpris::plain(it.value()));
-    return out;
-}
 }
 
-MprisPlayers::MprisPlayers(QDBusConnection bus) : m_bus(std::move(bus))
+// Reads the players' change signals on its own thread and hands the main thread
+// what it read.
+class MprisChangeReader final : public QObject {
+    Q_OBJECT
+public:
+    explicit MprisChangeReader(MprisPlayers& players) : m_players(players) {}
+
+public slots:
+    void read(const QDBusMessage& message)
+    {
+        const QVariantList args = message.arguments();
+        std::optional<Mpris::Properties> changed;
+        QStringList invalidated;
+        if (message.signature() == QLatin1String("sa{sv}as")) {
+            if (args.at(0).toString() != Mpris::playerInterface) return;
+            changed = Mpris::properties(args.at(1), Mpris::Interface::player);
+            invalidated = Mpris::propertyNames(args.at(2), Mpris::Interface::player);
+        }
+        // The players outlive this thread's work: they stop it before they go.
+        MprisPlayers* players = &m_players;
+        QMetaObject::invokeMethod(
+            players,
+            [players, sender = message.service(), signature = message.signature(), changed, invalidated] {
+                players->propertiesChanged(sender, signature, changed, invalidated);
+            },
+            Qt::QueuedConnection);
+    }
+
+private:
+    MprisPlayers& m_players;
+};
+
+MprisPlayers::MprisPlayers(QDBusConnection bus) : m_bus(std::move(bus)), m_mistypes(lcPlayers())
 {
     if (!m_bus.isConnected()) {
         qCWarning(lcPlayers) << "no session bus; players are not followed";
         return;
     }
-    m_bus.connect(QString(), Mpris::path, propertiesInterface, QStringLiteral("PropertiesChanged"), this,
-                  SLOT(propertiesChanged(QString, QVariantMap, QStringList, QDBusMessage)));
+    m_readerThread = new QThread(this);
+    m_readerThread->setObjectName(QStringLiteral("com.pruvelkaston.Orvane.Players.changes"));
+    m_reader = new MprisChangeReader(*this);
+    m_reader->moveToThread(m_readerThread);
+    m_readerThread->start();
+    m_bus.connect(QString(), Mpris::path, propertiesInterface, QStringLiteral("PropertiesChanged"), m_reader,
+                  SLOT(read(QDBusMessage)));
+}
+
+MprisPlayers::~MprisPlayers()
+{
+    if (!m_readerThread) return;
+    m_bus.disconnect(QString(), Mpris::path, propertiesInterface, QStringLiteral("PropertiesChanged"), m_reader,
+                     SLOT(read(QDBusMessage)));
+    m_readerThread->quit();
+    m_readerThread->wait();
+    delete m_reader;
 }
 
 void MprisPlayers::follow(PlayerLink& followed)
@@ -53,6 +95,7 @@ void MprisPlayers::nameOwnerChanged(const QString& name, const QString&, const Q
 {
     PlayerLink& target = link(name);
     if (newOwner.isEmpty()) {
+        m_namedOwners.remove(name);
         target.setOwner(QString(), std::nullopt);
         return;
     }
@@ -61,6 +104,7 @@ void MprisPlayers::nameOwnerChanged(const QString& name, const QString&, const Q
 
 void MprisPlayers::gainOwner(PlayerLink& target, const QString& owner)
 {
+    m_namedOwners.insert(target.busName(), owner);
     if (target.owner() == owner) return;
     QDBusMessage ask = QDBusMessage::createMethodCall(dbusService, dbusPath, dbusService,
                                                       QStringLiteral("GetConnectionUnixProcessID"));
@@ -70,6 +114,8 @@ void MprisPlayers::gainOwner(PlayerLink& target, const QString& owner)
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher, name, owner] {
         watcher->deleteLater();
         QDBusPendingReply<uint> pid = *watcher;
+        // The name may have moved on (or left) while the bus looked up the process.
+        if (m_namedOwners.value(name) != owner) return;
         PlayerLink& player = link(name);
         player.setOwner(owner, pid.isError() ? std::nullopt : std::optional<qint32>(qint32(pid.value())));
         QDBusMessage getAll = QDBusMessage::createMethodCall(owner, Mpris::path, propertiesInterface,
@@ -78,23 +124,36 @@ void MprisPlayers::gainOwner(PlayerLink& target, const QString& owner)
         auto* read = new QDBusPendingCallWatcher(m_bus.asyncCall(getAll, readTimeoutMs), this);
         connect(read, &QDBusPendingCallWatcher::finished, this, [this, read, name, owner] {
             read->deleteLater();
-            QDBusPendingReply<QVariantMap> reply = *read;
-            if (reply.isError()) {
+            const QDBusMessage reply = read->reply();
+            if (reply.type() != QDBusMessage::ReplyMessage) {
                 // No Player interface, or no answer in time: the player is not ready.
-                qCInfo(lcPlayers) << name << "did not answer its first read:" << reply.error().name();
+                qCInfo(lcPlayers) << name << "did not answer its first read:" << reply.errorName();
                 return;
             }
-            link(name).setReadProperties(owner, plainMap(reply.value()));
+            const auto properties = Mpris::properties(reply.arguments().value(0), Mpris::Interface::player);
+            if (!properties) {
+                m_mistypes.report(name, {QStringLiteral("GetAll (%1)").arg(reply.signature())});
+                return;
+            }
+            m_mistypes.report(name, properties->mistyped);
+            link(name).setReadProperties(owner, properties->values);
         });
     });
 }
 
-void MprisPlayers::propertiesChanged(const QString& interface, const QVariantMap& changed,
-                                     const QStringList& invalidated, const QDBusMessage& message)
+void MprisPlayers::propertiesChanged(const QString& sender, const QString& signature,
+                                     const std::optional<Mpris::Properties>& changed, const QStringList& invalidated)
 {
-    if (interface != Mpris::playerInterface) return;
-    for (PlayerLink* player : links())
-        if (player->owner() == message.service()) player->applyChanged(message.service(), plainMap(changed), invalidated);
+    // Only a followed name's owner is listened to.
+    for (PlayerLink* player : links()) {
+        if (!player->hasOwner() || player->owner() != sender) continue;
+        if (!changed) {
+            m_mistypes.report(player->busName(), {QStringLiteral("PropertiesChanged (%1)").arg(signature)});
+            continue;
+        }
+        m_mistypes.report(player->busName(), changed->mistyped);
+        player->applyChanged(sender, changed->values, invalidated);
+    }
 }
 
 std::optional<QVariantMap> MprisPlayers::readProperties(const QString& busName, int timeoutMs) const
@@ -103,8 +162,14 @@ std::optional<QVariantMap> MprisPlayers::readProperties(const QString& busName, 
                                                          QStringLiteral("GetAll"));
     getAll << Mpris::playerInterface;
     const QDBusMessage reply = m_bus.call(getAll, QDBus::Block, timeoutMs);
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return std::nullopt;
-    return plainMap(qdbus_cast<QVariantMap>(reply.arguments().constFirst()));
+    if (reply.type() != QDBusMessage::ReplyMessage) return std::nullopt;
+    auto properties = Mpris::properties(reply.arguments().value(0), Mpris::Interface::player);
+    if (!properties) {
+        m_mistypes.report(busName, {QStringLiteral("GetAll (%1)").arg(reply.signature())});
+        return std::nullopt;
+    }
+    m_mistypes.report(busName, properties->mistyped);
+    return properties->values;
 }
 
 QStringList MprisPlayers::playerNames(int timeoutMs) const
@@ -116,7 +181,8 @@ QStringList MprisPlayers::playerNames(int timeoutMs) const
     for (const QString& name : reply.arguments().constFirst().toStringList())
         if (name.startsWith(Mpris::prefix)) names.append(name);
     names.sort();
-    return names;
+    // Nobody plays on more players than a list shows.
+    return names.mid(0, OutsideText::maximumCount);
 }
 
 std::optional<qint32> MprisPlayers::playerPid(const QString& busName, int timeoutMs) const
@@ -146,3 +212,5 @@ void MprisPlayers::writeProperty(const QString& busName, const QString& property
     message.setAutoStartService(false);
     m_bus.asyncCall(message, readTimeoutMs);
 }
+
+#include "MprisPlayers.moc"

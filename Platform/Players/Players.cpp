@@ -1,53 +1,5 @@
 #include "Platform/Players/Players.h"
 
-#include <QDBusArgument>
-#include <QDBusObjectPath>
-#include <QDBusVariant>
-
-QVariant Mpris::plain(const QVariant& value)
-{
-    if (value.canConvert<QDBusVariant>() && value.userType() == qMetaTypeId<QDBusVariant>())
-        return plain(value.value<QDBusVariant>().variant());
-    if (value.userType() == qMetaTypeId<QDBusObjectPath>()) return value.value<QDBusObjectPath>().path();
-    if (value.userType() == qMetaTypeId<QDBusArgument>()) {
-        const auto argument = value.value<QDBusArgument>();
-        switch (argument.currentType()) {
-        case QDBusArgument::MapType: {
-            QVariantMap map;
-            argument.beginMap();
-            while (!argument.atEnd()) {
-                QString key;
-                QVariant item;
-                argument.beginMapEntry();
-                argument >> key >> item;
-                argument.endMapEntry();
-                map.insert(key, plain(item));
-            }
-            argument.endMap();
-            return map;
-        }
-        case QDBusArgument::ArrayType: {
-            QVariantList list;
-            argument.beginArray();
-            while (!argument.atEnd()) {
-                QVariant item;
-                argument >> item;
-                list.append(plain(item));
-            }
-            argument.endArray();
-            return list;
-        }
-        default: return {};
-        }
-    }
-    if (value.typeId() == QMetaType::QVariantMap) {
-        QVariantMap map = value.toMap();
-        for (auto it = map.begin(); it != map.end(); ++it) it.value() = plain(it.value());
-        return map;
-    }
-    return value;
-}
-
 PlayerLink::PlayerLink(const QString& busName, Players& players, QObject* parent)
     : QObject(parent), m_busName(busName), m_players(players)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/Platform.h"
+#include "Platform/Players/MprisValues.h"
 
 #include <QDBusConnection>
 #include <QHash>
@@ -8,6 +9,7 @@
 #include <QJsonObject>
 #include <QObject>
 #include <QStringList>
+#include <QThread>
 #include <QVariantMap>
 
 #include <memory>
@@ -22,8 +24,6 @@ inline const QString prefix = QStringLiteral("org.mpris.MediaPlayer2.");
 inline const QString path = QStringLiteral("/org/mpris/MediaPlayer2");
 inline const QString rootInterface = QStringLiteral("org.mpris.MediaPlayer2");
 inline const QString playerInterface = QStringLiteral("org.mpris.MediaPlayer2.Player");
-// Metadata and nested maps arrive as D-Bus arguments; this turns them into plain values.
-QVariant plain(const QVariant& value);
 }
 
 // One MPRIS player as the application follows it, by its bus name. Lives on the
@@ -41,7 +41,7 @@ public:
     bool hasOwner() const { return !m_owner.isEmpty(); }
     // The current owner answered GetAll on the Player interface.
     bool isReady() const { return m_ready; }
-    // The Player interface's properties as last reported.
+    // The Player interface's properties as last reported (from the bus, each of the type MPRIS names: MprisValues.h).
     QVariantMap properties() const { return m_properties; }
     QVariant property(const QString& name) const { return m_properties.value(name); }
     std::optional<qint32> pid() const { return m_pid; }
@@ -108,11 +108,16 @@ private:
     QHash<QString, PlayerLink*> m_links;
 };
 
-// The players of the session bus (or of the bus a test hands in).
+class MprisChangeReader;
+
+// The players of the session bus (or of the bus a test hands in). Their change
+// signals are read on a thread of the links' own, so a value of megabytes is
+// converted there; the main thread gets only what MPRIS names, cut.
 class MprisPlayers final : public Players {
     Q_OBJECT
 public:
     explicit MprisPlayers(QDBusConnection bus = QDBusConnection::sessionBus());
+    ~MprisPlayers() override;
 
     std::optional<QVariantMap> readProperties(const QString& busName, int timeoutMs) const override;
     QStringList playerNames(int timeoutMs) const override;
@@ -126,12 +131,19 @@ protected:
 
 private slots:
     void nameOwnerChanged(const QString& name, const QString& oldOwner, const QString& newOwner);
-    void propertiesChanged(const QString& interface, const QVariantMap& changed, const QStringList& invalidated,
-                           const QDBusMessage& message);
 
 private:
+    friend class MprisChangeReader;
+    // A change signal as the reader read it: none when its arguments have another shape.
+    void propertiesChanged(const QString& sender, const QString& signature,
+                           const std::optional<Mpris::Properties>& changed, const QStringList& invalidated);
     void gainOwner(PlayerLink& link, const QString& owner);
     QDBusConnection m_bus;
+    QThread* m_readerThread = nullptr;
+    MprisChangeReader* m_reader = nullptr;
+    // Per followed name, the owner the bus named last: an answer about an earlier one is stale.
+    QHash<QString, QString> m_namedOwners;
+    mutable Mpris::MistypeLog m_mistypes;
 };
 
 // The simulated players: one list, driven by the simulator control (and by the

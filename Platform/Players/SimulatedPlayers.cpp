@@ -3,6 +3,8 @@
 #include <QJsonArray>
 #include <QTimer>
 
+#include <cmath>
+
 namespace {
 bool fail(QString* error, const QString& field)
 {
@@ -11,6 +13,13 @@ bool fail(QString* error, const QString& field)
 }
 
 QString statusText(const QVariantMap& properties) { return properties.value(QStringLiteral("PlaybackStatus")).toString(); }
+
+// A process id Linux can give: a whole number from 1 to 2^22.
+bool isProcessId(const QJsonValue& value)
+{
+    const double pid = value.toDouble(0);
+    return value.isDouble() && pid == std::floor(pid) && pid >= 1 && pid <= 4194304;
+}
 }
 
 SimulatedPlayers::SimulatedPlayers() = default;
@@ -32,7 +41,7 @@ bool SimulatedPlayers::setPlayerFromJson(const QJsonObject& o, QString* error)
     if (!text("identity", p.identity)) return fail(error, "identity");
     if (o.contains("pid")) {
         if (o.value("pid").isNull()) p.pid.reset();
-        else if (!o.value("pid").isDouble()) return fail(error, "pid");
+        else if (!isProcessId(o.value("pid"))) return fail(error, "pid");
         else p.pid = o.value("pid").toInt();
     }
     if (o.contains("ready")) {

@@ -63,9 +63,10 @@ std::optional<SimulatedPowerSources::Description> SimulatedPowerSources::parse(c
     for (const auto& [key, into] : {std::pair{"timeToEmpty", &d.timeToEmpty}, std::pair{"timeToFull", &d.timeToFull}}) {
         const QJsonValue value = object.value(QLatin1String(key));
         if (value.isUndefined() || value.isNull()) continue;
+        // As the battery reports them: 0 to 65535, the largest meaning "not known".
         const double minutes = value.toDouble(std::nan(""));
-        if (!value.isDouble() || minutes != std::floor(minutes) || std::abs(minutes) > 1e12)
-            return fail(QStringLiteral("%1: whole minutes are required").arg(QLatin1String(key)));
+        if (!value.isDouble() || minutes != std::floor(minutes) || minutes < 0 || minutes > 65535)
+            return fail(QStringLiteral("%1: whole minutes from 0 to 65535 are required").arg(QLatin1String(key)));
         *into = qint64(minutes);
     }
     return d;

@@ -11,6 +11,8 @@
 
 #include <unistd.h>
 
+#include <utility>
+
 Q_LOGGING_CATEGORY(lcSessionLock, "com.pruvelkaston.Orvane.SessionLock")
 
 namespace {
@@ -60,6 +62,7 @@ NativeSessionLock::NativeSessionLock(DistributedNotificationCenter& centre, QDBu
     }
     if (!m_system.isConnected()) {
         qCWarning(lcSessionLock) << "no system bus; the session's lock is not followed";
+        m_answered = true;
         return;
     }
     findSession();
@@ -76,6 +79,7 @@ void NativeSessionLock::findSession()
         QDBusPendingReply<QDBusObjectPath> reply = *watcher;
         if (reply.isError()) {
             qCWarning(lcSessionLock) << "no login session to follow:" << reply.error().message();
+            setAnswered();
             return;
         }
         watchSession(reply.value().path());
@@ -96,7 +100,14 @@ void NativeSessionLock::watchSession(const QString& path)
         // The state at start is the probe's answer; it is not announced.
         if (value.typeId() == QMetaType::Bool) m_locked = value.toBool();
         else qCWarning(lcSessionLock) << "the session's LockedHint cannot be read";
+        setAnswered();
     });
+}
+
+void NativeSessionLock::setAnswered()
+{
+    if (std::exchange(m_answered, true)) return;
+    emit answered();
 }
 
 void NativeSessionLock::sessionPropertiesChanged(const QString& interface, const QVariantMap& changed,

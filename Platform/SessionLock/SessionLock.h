@@ -29,6 +29,13 @@ public:
 
     // Locked now, as far as is known; false when nothing could be read.
     virtual bool isSessionLocked() const = 0;
+    // Whether the state at start has been read (or found unreadable); until then
+    // isSessionLocked() says false for want of an answer.
+    virtual bool hasAnswered() const { return true; }
+
+signals:
+    // The state at start was read; sent once, when hasAnswered() becomes true.
+    void answered();
 };
 
 // The probe only: the simulator posts the notifications themselves.
@@ -37,9 +44,19 @@ class SimulatedSessionLock final : public SessionLock {
 public:
     bool isSessionLocked() const override { return m_locked; }
     void setLocked(bool locked) { m_locked = locked; }
+    bool hasAnswered() const override { return m_answered; }
+    // As a lock service whose answer is still on its way; answer() delivers it.
+    void awaitAnswer() { m_answered = false; }
+    void answer(bool locked)
+    {
+        m_locked = locked;
+        m_answered = true;
+        emit answered();
+    }
 
 private:
     bool m_locked = false;
+    bool m_answered = true;
 };
 
 class NativeSessionLock final : public SessionLock {
@@ -49,6 +66,7 @@ public:
                       QDBusConnection sessionBus = QDBusConnection::sessionBus());
 
     bool isSessionLocked() const override { return m_locked; }
+    bool hasAnswered() const override { return m_answered; }
 
 private slots:
     void sessionPropertiesChanged(const QString& interface, const QVariantMap& changed, const QStringList& invalidated);
@@ -58,9 +76,11 @@ private:
     void findSession();
     void watchSession(const QString& path);
     void setLocked(bool locked);
+    void setAnswered();
 
     DistributedNotificationCenter& m_centre;
     QDBusConnection m_system;
     QDBusConnection m_session;
     bool m_locked = false;
+    bool m_answered = false;
 };

@@ -114,7 +114,14 @@ bool SimulatorControl::handleMessage(const QDBusMessage& message, const QDBusCon
     }
     if (it->deferred) {
         message.setDelayedReply(true);
+        g_failed = false;
+        // A deferred handler that cannot act calls fail() right before its reply.
         it->deferred(message.arguments(), [message, connection](const QVariantList& result) {
+            if (g_failed) {
+                connection.send(message.createErrorReply(QDBusError::InvalidArgs, g_failure));
+                g_failed = false;
+                return;
+            }
             connection.send(message.createReply(result));
         });
         return true;

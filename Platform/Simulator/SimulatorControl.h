@@ -26,7 +26,8 @@ public:
     // ("sd", "b"); a handler that cannot act returns an error through fail().
     void addMethod(const QString& name, const QString& inSignature, const QString& outSignature,
                    const QStringList& argumentNames, Handler handler);
-    // A method whose answer comes later: the handler calls `reply` once.
+    // A method whose answer comes later: the handler calls `reply` once (right after
+    // fail() to answer with an error).
     using DeferredHandler = std::function<void(const QVariantList& arguments, std::function<void(QVariantList)> reply)>;
     void addDeferredMethod(const QString& name, const QString& inSignature, const QString& outSignature,
                            const QStringList& argumentNames, DeferredHandler handler);

@@ -7,6 +7,7 @@
 
 namespace WindowTags {
 static constexpr const char* property = "orvaneWindowKind";
+static constexpr const char* inputProperty = "orvaneInputRegion";
 
 void tag(QWindow* window, const QString& kind)
 {
@@ -29,5 +30,17 @@ QList<QWindow*> taggedWindows()
     for (QWindow* window : QGuiApplication::allWindows())
         if (!kind(window).isEmpty()) result.append(window);
     return result;
+}
+
+void setInputRegion(QWindow* window, const QRegion& region)
+{
+    if (window) window->setProperty(inputProperty, QVariant::fromValue(region));
+}
+
+std::optional<QRegion> inputRegion(const QWindow* window)
+{
+    const QVariant value = window ? window->property(inputProperty) : QVariant();
+    if (!value.isValid()) return std::nullopt;
+    return value.value<QRegion>();
 }
 }

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QList>
+#include <QRegion>
 #include <QString>
+
+#include <optional>
 
 class QWindow;
 class QWidget;
@@ -13,4 +16,8 @@ void tag(QWindow* window, const QString& kind);
 void tag(QWidget* widget, const QString& kind);
 QString kind(const QWindow* window);
 QList<QWindow*> taggedWindows();
+// Where a window takes the pointer, in its own coordinates, when it says so itself
+// (a window shaped through the window system rather than Qt's mask).
+void setInputRegion(QWindow* window, const QRegion& region);
+std::optional<QRegion> inputRegion(const QWindow* window);
 }

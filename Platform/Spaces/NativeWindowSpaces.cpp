@@ -43,7 +43,11 @@ void NativeWindowSpaces::showSpaces(const QList<SpaceID>& spaces)
 }
 
 void NativeWindowSpaces::hideSpaces(const QList<SpaceID>&) {}
-void NativeWindowSpaces::destroySpace(SpaceID space) { m_members.remove(space); }
+void NativeWindowSpaces::destroySpace(SpaceID space)
+{
+    for (const auto& w : m_members.take(space))
+        if (w && !isMember(w)) disconnect(m_shownConnections.take(w));
+}
 
 void NativeWindowSpaces::apply(QWindow* window)
 {
@@ -54,6 +58,13 @@ void NativeWindowSpaces::apply(QWindow* window)
     X11Ewmh::keepAbove(quint32(window->winId()), window->isVisible());
 }
 
+bool NativeWindowSpaces::isMember(QWindow* window) const
+{
+    for (const auto& members : m_members)
+        if (members.contains(window)) return true;
+    return false;
+}
+
 void NativeWindowSpaces::addWindowsToSpaces(const QList<QWindow*>& windows, const QList<SpaceID>& spaces)
 {
     for (auto s : spaces) {
@@ -61,11 +72,16 @@ void NativeWindowSpaces::addWindowsToSpaces(const QList<QWindow*>& windows, cons
             if (!w) continue;
             m_members[s].append(QPointer<QWindow>(w));
             apply(w);
-            // The window manager forgets desktop and state hints when a window is unmapped.
-            connect(w, &QWindow::visibleChanged, this, [this, guard = QPointer<QWindow>(w), s](bool visible) {
-                if (!visible || !guard || !m_members.value(s).contains(guard)) return;
-                X11Ewmh::keepAbove(quint32(guard->winId()), true);
-            }, Qt::UniqueConnection);
+            // The window manager forgets desktop and state hints when a window is
+            // unmapped: they are given again each time it is shown, once showing is
+            // done (Qt may make the native window anew after it says it is visible).
+            // One connection per window, however many spaces hold it.
+            if (m_shownConnections.contains(w)) continue;
+            m_shownConnections.insert(w, connect(w, &QWindow::visibleChanged, this, [this, guard = QPointer<QWindow>(w)](bool visible) {
+                if (!visible || !guard || !guard->isVisible() || !isMember(guard)) return;
+                if (X11Ewmh::available()) X11Ewmh::keepAbove(quint32(guard->winId()), true);
+            }, Qt::QueuedConnection));
+            connect(w, &QObject::destroyed, this, [this, w] { m_shownConnections.remove(w); });
         }
     }
 }
@@ -79,6 +95,8 @@ void NativeWindowSpaces::removeWindowsFromSpaces(const QList<QWindow*>& windows,
             if (w && X11Ewmh::available()) X11Ewmh::releaseAbove(quint32(w->winId()), w->isVisible());
         }
     }
+    for (auto* w : windows)
+        if (w && !isMember(w)) disconnect(m_shownConnections.take(w));
 }
 
 NativeWindowSpaces::Layout NativeWindowSpaces::readLayout() const

@@ -2,6 +2,7 @@
 
 #include "Platform/Spaces/WindowSpaces.h"
 
+#include <QHash>
 #include <QPointer>
 
 // X11: a private space is the set of EWMH hints that keep its windows above
@@ -31,9 +32,12 @@ private:
     };
     Layout readLayout() const;
     void apply(QWindow* window);
+    bool isMember(QWindow* window) const;
 
     const Screens& m_screens;
     SpaceID m_nextSpace = 0x10000;
     QMap<SpaceID, QList<QPointer<QWindow>>> m_members;
+    // Each member window's hints are given again whenever it is shown.
+    QHash<QWindow*, QMetaObject::Connection> m_shownConnections;
     quint32 m_watchedActive = 0;
 };

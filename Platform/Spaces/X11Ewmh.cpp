@@ -4,8 +4,12 @@
 #include <QHash>
 #include <QMutex>
 
+#include <X11/Xlib.h>
+#include <X11/extensions/Xfixes.h>
+#include <X11/extensions/shape.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -108,6 +112,74 @@ bool compositingManagerRunning()
     return owned;
 }
 
+namespace {
+Display* xlibDisplay()
+{
+    auto* app = qGuiApp;
+    auto* x11 = app ? app->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->display() : nullptr;
+}
+}
+
+void setShape(Window window, ShapeKind kind, const std::optional<QRegion>& region)
+{
+    Display* display = xlibDisplay();
+    if (!display || !window) return;
+    const int which = kind == ShapeKind::bounding ? ShapeBounding : ShapeInput;
+    if (!region) {
+        XShapeCombineMask(display, window, which, 0, 0, 0, ShapeSet);
+    } else {
+        QList<XRectangle> rectangles;
+        for (const QRect& r : *region)
+            rectangles.append(XRectangle{short(r.x()), short(r.y()), ushort(r.width()), ushort(r.height())});
+        XShapeCombineRectangles(display, window, which, 0, 0, rectangles.data(), int(rectangles.size()), ShapeSet,
+                                Unsorted);
+    }
+    XFlush(display);
+}
+
+QImage rootPixels()
+{
+    auto* c = connection();
+    if (!c) return {};
+    const xcb_setup_t* setup = xcb_get_setup(c);
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(setup).data;
+    if (!screen) return {};
+    const int width = screen->width_in_pixels, height = screen->height_in_pixels;
+    // Row by row: one request for the whole screen could pass the server's
+    // largest reply on a big display.
+    QImage image(width, height, QImage::Format_RGB32);
+    if (image.isNull()) return {};
+    constexpr int band = 64;
+    for (int top = 0; top < height; top += band) {
+        const int rows = std::min(band, height - top);
+        auto* reply = xcb_get_image_reply(
+            c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, screen->root, 0, qint16(top), quint16(width), quint16(rows), ~0u),
+            nullptr);
+        // Only the common 24- and 32-bit depths, stored as 32 bits a pixel in the server's order.
+        const bool usable = reply && reply->depth >= 24
+            && xcb_get_image_data_length(reply) >= width * rows * 4;
+        if (!usable) {
+            std::free(reply);
+            return {};
+        }
+        const uint8_t* data = xcb_get_image_data(reply);
+        // The server's padding byte is no alpha: every pixel on screen is opaque.
+        const bool lsbFirst = setup->image_byte_order == XCB_IMAGE_ORDER_LSB_FIRST;
+        for (int y = 0; y < rows; ++y) {
+            auto* line = reinterpret_cast<quint32*>(image.scanLine(top + y));
+            const uint8_t* in = data + size_t(y) * width * 4;
+            for (int x = 0; x < width; ++x, in += 4) {
+                const quint32 value = lsbFirst ? quint32(in[0]) | quint32(in[1]) << 8 | quint32(in[2]) << 16
+                                               : quint32(in[3]) | quint32(in[2]) << 8 | quint32(in[1]) << 16;
+                line[x] = 0xff000000u | value;
+            }
+        }
+        std::free(reply);
+    }
+    return image;
+}
+
 Atom atom(const char* name)
 {
     static QMutex mutex;
@@ -208,6 +280,19 @@ X11PropertyWatcher::X11PropertyWatcher()
 {
     if (!X11Ewmh::available()) return;
     watchWindow(X11Ewmh::root());
+    // A compositing manager owns a selection while it runs: the server reports each
+    // change of its owner.
+    int errorBase = 0;
+    if (Display* display = X11Ewmh::xlibDisplay(); display && XFixesQueryExtension(display, &m_fixesEventBase, &errorBase)) {
+        int major = 5, minor = 0;
+        XFixesQueryVersion(display, &major, &minor);
+        XFixesSelectSelectionInput(display, X11Ewmh::root(), X11Ewmh::atom("_NET_WM_CM_S0"),
+                                   XFixesSetSelectionOwnerNotifyMask | XFixesSelectionWindowDestroyNotifyMask
+                                       | XFixesSelectionClientCloseNotifyMask);
+        XFlush(display);
+    } else {
+        m_fixesEventBase = -1;
+    }
     qGuiApp->installNativeEventFilter(this);
 }
 
@@ -232,6 +317,8 @@ bool X11PropertyWatcher::nativeEventFilter(const QByteArray& eventType, void* me
     if ((event->response_type & ~0x80) == XCB_PROPERTY_NOTIFY) {
         auto* property = reinterpret_cast<xcb_property_notify_event_t*>(event);
         emit propertyChanged(property->window, property->atom);
+    } else if (m_fixesEventBase >= 0 && (event->response_type & ~0x80) == m_fixesEventBase + XFixesSelectionNotify) {
+        emit compositingManagerChanged();
     }
     return false;
 }

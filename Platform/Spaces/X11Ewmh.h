@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QAbstractNativeEventFilter>
+#include <QImage>
 #include <QList>
 #include <QObject>
 #include <QRect>
+#include <QRegion>
 
 #include <optional>
 
@@ -24,6 +26,16 @@ Atom atom(const char* name);
 // Whether a compositing manager owns the first screen's selection (translucent
 // windows and window opacity show only then); false without X11.
 bool compositingManagerRunning();
+
+// A window's shapes, in its own device pixels: the bounding shape is what is drawn
+// (an empty region draws nothing), the input shape where it takes the pointer within
+// that. No region: the whole window.
+enum class ShapeKind { bounding, input };
+void setShape(Window window, ShapeKind kind, const std::optional<QRegion>& region);
+
+// What the X server shows on the first screen: the root window's own pixels, with
+// stacking, shapes and whatever a compositing manager drew; null without X11.
+QImage rootPixels();
 
 std::optional<Window> activeWindow();
 QList<Window> clientList();
@@ -52,7 +64,10 @@ public:
 
 signals:
     void propertyChanged(X11Ewmh::Window window, X11Ewmh::Atom atom);
+    // A compositing manager started or ended (its selection changed owner).
+    void compositingManagerChanged();
 
 private:
     X11PropertyWatcher();
+    int m_fixesEventBase = -1;
 };

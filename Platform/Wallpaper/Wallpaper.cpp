@@ -1,6 +1,8 @@
 #include "Platform/Wallpaper/Wallpaper.h"
 
 #include "Platform/BackdropLuminance/NativeBackdropLuminance.h"
+#include "Runtime/Scheduler.h"
+#include "Runtime/SerialQueue.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -47,89 +49,144 @@ QImage Wallpaper::readPicture(const QString& path)
 
 // Native
 
-NativeWallpaper::NativeWallpaper() { watch(); }
+namespace {
+// Decoding stays off the interface thread; one picture at a time. The results go to
+// the scheduler of the thread that first asks (the interface thread), named here
+// so that the worker never makes it.
+SerialQueue& decodeQueue()
+{
+    static SerialQueue queue(QStringLiteral("com.pruvelkaston.Orvane.Wallpaper"), &Scheduler::main());
+    return queue;
+}
+
+const QString backgroundSchema = QStringLiteral("org.gnome.desktop.background");
+const QString interfaceSchema = QStringLiteral("org.gnome.desktop.interface");
+const QString lightKey = QStringLiteral("picture-uri");
+const QString darkKey = QStringLiteral("picture-uri-dark");
+const QString styleKey = QStringLiteral("color-scheme");
+}
+
+NativeWallpaper::NativeWallpaper(const QString& gsettings)
+    : m_gsettings(gsettings.isEmpty() ? QStandardPaths::findExecutable(QStringLiteral("gsettings")) : gsettings)
+{
+    if (isPlasma()) watchPlasma();
+    else watchGnome();
+}
 
 NativeWallpaper::~NativeWallpaper()
 {
-    if (m_monitor) {
-        m_monitor->disconnect(this);
-        m_monitor->kill();
-        m_monitor->waitForFinished(1000);
+    for (QProcess* monitor : std::as_const(m_monitors)) {
+        monitor->disconnect(this);
+        monitor->kill();
+        monitor->waitForFinished(1000);
     }
 }
 
-QString NativeWallpaper::currentFile() const
+QImage NativeWallpaper::picture() const
 {
-    if (isPlasma()) {
-        QFile config(plasmaConfigPath());
-        if (!config.open(QIODevice::ReadOnly)) return {};
-        return NativeBackdropLuminance::wallpaperFromPlasmaConfig(QString::fromUtf8(config.readAll()));
-    }
-    return m_path;
+    std::lock_guard lock(m_pictureLock);
+    return m_picture;
 }
 
-void NativeWallpaper::askPath()
+void NativeWallpaper::show(const QString& file)
 {
-    const QString gsettings = QStandardPaths::findExecutable(QStringLiteral("gsettings"));
-    if (gsettings.isEmpty()) return;
-    // Asked in the background; the answer is kept for the next sample.
-    for (const char* key : {"picture-uri", "picture-uri-dark"}) {
-        auto* process = new QProcess(this);
-        const bool dark = QLatin1String(key) == QLatin1String("picture-uri-dark");
-        connect(process, &QProcess::finished, this, [this, process, dark](int code, QProcess::ExitStatus status) {
-            process->deleteLater();
-            if (status != QProcess::NormalExit || code != 0) return;
-            const QString path =
-                NativeBackdropLuminance::wallpaperFromSettingValue(QString::fromUtf8(process->readAllStandardOutput()));
-            (dark ? m_darkPath : m_lightPath) = path;
-            m_path = m_lightPath.isEmpty() ? m_darkPath : m_lightPath;
-            // Told once the new file is known, so that a sample taken on the news reads it.
-            if (std::exchange(m_announce, false)) emit changed();
-        });
-        connect(process, &QProcess::errorOccurred, process, &QObject::deleteLater);
-        process->start(gsettings, {QStringLiteral("get"), QStringLiteral("org.gnome.desktop.background"), QLatin1String(key)});
-    }
+    if (file == m_shown) return;
+    m_shown = file;
+    const quint64 generation = ++m_generation;
+    decodeQueue().async<QImage>([file] { return readPicture(file); },
+                                [self = QPointer(this), generation](QImage picture) {
+                                    // A newer file may have been chosen while this one was read.
+                                    if (!self || generation != self->m_generation) return;
+                                    {
+                                        std::lock_guard lock(self->m_pictureLock);
+                                        self->m_picture = std::move(picture);
+                                    }
+                                    emit self->changed();
+                                });
 }
 
-QImage NativeWallpaper::picture() const { return readPicture(currentFile()); }
-
-void NativeWallpaper::watch()
+void NativeWallpaper::apply(const QString& key, const QString& value)
 {
-    if (isPlasma()) {
-        const QString config = plasmaConfigPath();
-        if (config.isEmpty()) {
-            qCInfo(lcWallpaper) << "Plasma's desktop configuration is missing; wallpaper changes are not seen";
-            return;
+    if (key == lightKey) m_lightPath = NativeBackdropLuminance::wallpaperFromSettingValue(value);
+    else if (key == darkKey) m_darkPath = NativeBackdropLuminance::wallpaperFromSettingValue(value);
+    else if (key == styleKey) m_darkStyle = value.trimmed() == QLatin1String("'prefer-dark'");
+    else return;
+    if (m_unanswered > 0) return;   // the first picture waits for all three answers
+    // The dark style shows its own picture where the desktop names one.
+    show(m_darkStyle && !m_darkPath.isEmpty() ? m_darkPath : m_lightPath);
+}
+
+void NativeWallpaper::ask(const QString& schema, const QString& key)
+{
+    ++m_unanswered;
+    auto* process = new QProcess(this);
+    const auto answered = [this, process, key](const QString& value) {
+        process->deleteLater();
+        --m_unanswered;
+        apply(key, value);
+    };
+    connect(process, &QProcess::finished, this, [process, answered](int code, QProcess::ExitStatus status) {
+        answered(status == QProcess::NormalExit && code == 0 ? QString::fromUtf8(process->readAllStandardOutput())
+                                                             : QString());
+    });
+    connect(process, &QProcess::errorOccurred, this, [answered](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart) answered(QString());
+    });
+    process->start(m_gsettings, {QStringLiteral("get"), schema, key});
+}
+
+void NativeWallpaper::monitor(const QString& schema, const QStringList& keys)
+{
+    auto* process = new QProcess(this);
+    m_monitors.append(process);
+    process->setProcessChannelMode(QProcess::SeparateChannels);
+    connect(process, &QProcess::readyReadStandardOutput, this, [this, process, keys] {
+        // Lines read "key: value".
+        while (process->canReadLine()) {
+            const QString line = QString::fromUtf8(process->readLine());
+            const int colon = line.indexOf(QLatin1Char(':'));
+            if (colon > 0 && keys.contains(line.left(colon))) apply(line.left(colon), line.mid(colon + 1));
         }
-        m_watcher = new QFileSystemWatcher({config}, this);
-        connect(m_watcher, &QFileSystemWatcher::fileChanged, this, [this](const QString& path) {
-            // Editors replace the file; watch the new one.
-            if (!m_watcher->files().contains(path) && QFileInfo::exists(path)) m_watcher->addPath(path);
-            emit changed();
-        });
-        return;
-    }
-    const QString gsettings = QStandardPaths::findExecutable(QStringLiteral("gsettings"));
-    if (gsettings.isEmpty()) {
+    });
+    connect(process, &QProcess::finished, this, [schema](int code, QProcess::ExitStatus) {
+        qCInfo(lcWallpaper) << "The desktop's" << schema << "settings cannot be watched (gsettings ended with" << code
+                            << ")";
+    });
+    QStringList arguments{QStringLiteral("monitor"), schema};
+    if (keys.size() == 1) arguments << keys.first();
+    process->start(m_gsettings, arguments);
+}
+
+void NativeWallpaper::watchGnome()
+{
+    if (m_gsettings.isEmpty()) {
         qCInfo(lcWallpaper) << "No gsettings; wallpaper changes are not seen";
         return;
     }
-    m_monitor = new QProcess(this);
-    m_monitor->setProcessChannelMode(QProcess::SeparateChannels);
-    connect(m_monitor, &QProcess::readyReadStandardOutput, this, [this] {
-        bool seen = false;
-        while (m_monitor->canReadLine()) {
-            const QString line = QString::fromUtf8(m_monitor->readLine());
-            if (line.startsWith(QLatin1String("picture-uri:")) || line.startsWith(QLatin1String("picture-uri-dark:")))
-                seen = true;
-        }
-        if (!seen) return;
-        m_announce = true;
-        askPath();
+    monitor(backgroundSchema, {lightKey, darkKey});
+    monitor(interfaceSchema, {styleKey});
+    ask(backgroundSchema, lightKey);
+    ask(backgroundSchema, darkKey);
+    ask(interfaceSchema, styleKey);
+}
+
+void NativeWallpaper::watchPlasma()
+{
+    const QString config = plasmaConfigPath();
+    if (config.isEmpty()) {
+        qCInfo(lcWallpaper) << "Plasma's desktop configuration is missing; wallpaper changes are not seen";
+        return;
+    }
+    const auto reread = [this, config] {
+        QFile file(config);
+        if (!file.open(QIODevice::ReadOnly)) return;
+        show(NativeBackdropLuminance::wallpaperFromPlasmaConfig(QString::fromUtf8(file.readAll())));
+    };
+    m_watcher = new QFileSystemWatcher({config}, this);
+    connect(m_watcher, &QFileSystemWatcher::fileChanged, this, [this, reread](const QString& path) {
+        // Editors replace the file; watch the new one.
+        if (!m_watcher->files().contains(path) && QFileInfo::exists(path)) m_watcher->addPath(path);
+        reread();
     });
-    connect(m_monitor, &QProcess::finished, this, [](int code, QProcess::ExitStatus) {
-        qCInfo(lcWallpaper) << "The desktop's background settings cannot be watched (gsettings ended with" << code << ")";
-    });
-    askPath();
-    m_monitor->start(gsettings, {QStringLiteral("monitor"), QStringLiteral("org.gnome.desktop.background")});
+    reread();
 }

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <memory>
+#include <mutex>
 
 class QFileSystemWatcher;
 class QProcess;
@@ -43,26 +44,39 @@ private:
     QImage m_picture;
 };
 
-// The file the desktop names: GNOME-family desktops through GSettings
-// (watched with `gsettings monitor`), Plasma through its configuration file.
-// Only local files are read. Without either it logs once and has no picture.
+// The file the desktop names: GNOME-family desktops through GSettings (the dark
+// style's own picture while the dark style is chosen; watched with `gsettings
+// monitor`), Plasma through its configuration file. Only local files are read, on a
+// worker thread and once per change of the file shown; changed() follows the new
+// picture. Without either desktop it logs once and has no picture.
 class NativeWallpaper final : public Wallpaper {
     Q_OBJECT
 public:
-    NativeWallpaper();
+    // gsettings: the program to ask (empty: the one on the path).
+    explicit NativeWallpaper(const QString& gsettings = {});
     ~NativeWallpaper() override;
+    // The picture decoded last: cheap, and safe from any thread.
     QImage picture() const override;
 
 private:
-    void watch();
-    void askPath();
-    QString currentFile() const;
+    void watchGnome();
+    void watchPlasma();
+    void ask(const QString& schema, const QString& key);
+    void monitor(const QString& schema, const QStringList& keys);
+    // A GSettings key's value, from an answer or the monitor.
+    void apply(const QString& key, const QString& value);
+    // Decodes the file the desktop shows now, when it is another than the one shown.
+    void show(const QString& file);
 
-    QString m_path;
+    QString m_gsettings;
     QString m_lightPath;
     QString m_darkPath;
-    bool m_announce = false;
-
-    QProcess* m_monitor = nullptr;
+    bool m_darkStyle = false;
+    int m_unanswered = 0;
+    QString m_shown;
+    quint64 m_generation = 0;
+    mutable std::mutex m_pictureLock;
+    QImage m_picture;
+    QList<QProcess*> m_monitors;
     QFileSystemWatcher* m_watcher = nullptr;
 };

@@ -146,8 +146,8 @@ WeatherProvider::Result NetworkWeatherProvider::parse(const QByteArray& body, co
     const QJsonValue current = root.value(QStringLiteral("current"));
     if (!current.isObject()) return failure(QStringLiteral("current is missing"));
     const QJsonValue temperature = current.toObject().value(QStringLiteral("temperature_2m"));
-    if (!temperature.isDouble() || !std::isfinite(temperature.toDouble()) || temperature.toDouble() < -90
-        || temperature.toDouble() > 60)
+    if (!temperature.isDouble() || !std::isfinite(temperature.toDouble())
+        || temperature.toDouble() < lowestTemperatureCelsius || temperature.toDouble() > highestTemperatureCelsius)
         return failure(QStringLiteral("current temperature is missing or out of range"));
     report.temperatureCelsius = temperature.toDouble();
     const QJsonValue code = current.toObject().value(QStringLiteral("weather_code"));
@@ -220,13 +220,20 @@ void NetworkWeatherProvider::weather(const QGeoCoordinate& coordinate, Completio
 
     QNetworkReply* reply = m_network->get(request);
     auto done = std::make_shared<bool>(false);
-    auto finish = [this, reply, done, completion](const Result& result) {
+    auto deadline = std::make_shared<TaskHandle>();
+    auto finish = [this, reply, done, deadline, completion](const Result& result) {
         if (*done) return;
         *done = true;
+        deadline->cancel();
         if (!result.report) qCWarning(lcWeatherProvider) << "Weather request failed:" << result.error;
         reply->deleteLater();
         answerLater(completion, result);
     };
+    // The transfer time-out counts silence only: an answer dripping in would be waited for without end.
+    *deadline = Scheduler::main().after(deadlineSeconds, [reply = QPointer(reply), finish] {
+        finish(failure(QStringLiteral("the answer took longer than %1 s").arg(deadlineSeconds)));
+        if (reply) reply->abort();
+    });
     connect(reply, &QNetworkReply::downloadProgress, this, [reply, finish](qint64 received, qint64) {
         if (received <= maxAnswerBytes) return;
         finish(failure(QStringLiteral("the answer is too large")));

@@ -45,6 +45,10 @@ public:
     };
     using Completion = std::function<void(const Result&)>;
 
+    // The temperatures a report may carry; a service answering beyond them is not believed.
+    static constexpr double lowestTemperatureCelsius = -90;
+    static constexpr double highestTemperatureCelsius = 60;
+
     static std::unique_ptr<WeatherProvider> create(Platform::Mode mode);
 
     // Answers once, on the main thread and never from inside the call.
@@ -75,7 +79,10 @@ class NetworkWeatherProvider final : public WeatherProvider {
     Q_OBJECT
 public:
     static constexpr qint64 maxAnswerBytes = 256 * 1024;
+    // Silence for this long ends a request; so does the whole request taking longer
+    // than the deadline, however steadily the answer trickles in.
     static constexpr int timeoutMs = 15000;
+    static constexpr double deadlineSeconds = 30;
     static constexpr int maxEntries = 400;
     static constexpr qint64 maxTimeOffsetSeconds = 3 * 86400;
 

@@ -8,6 +8,9 @@
 
 #include <functional>
 
+#include <sys/inotify.h>
+#include <unistd.h>
+
 using namespace UpdateFixtures;
 
 namespace {
@@ -73,7 +76,10 @@ private slots:
     void installsAVerifiedArchiveAndStartsTheNewVersion()
     {
         Installation installation;
-        const QList<Entry> entries = appEntries("Orvane.app", 2, standIn());
+        // Modes wider than an installation needs are narrowed: nothing the user's alone to change turns writable by others.
+        const QList<Entry> entries = appEntries("Orvane.app", 2, standIn())
+            + QList<Entry>{Entry{"Orvane.app/share/", 040777, {}}, fileEntry("Orvane.app/share/data", "x", 0100666),
+                           fileEntry("Orvane.app/bin/tool", "x", 0101777)};
         installation.stage(zip(entries));
         UpdateHelper helper(recording(installation.options()));
 
@@ -86,6 +92,11 @@ private slots:
         QCOMPARE(read(installation.app() + "/bundle.json"), bundleJson(2));
         QCOMPARE(read(installation.app() + "/bin/Orvane"), standIn());
         QVERIFY(QFileInfo(installation.app() + "/bin/Orvane").isExecutable());
+        const auto installed = snapshot(installation.app());
+        QVERIFY(installed.value("share").startsWith("40755:"));
+        QVERIFY(installed.value("share/data").startsWith("100644:"));
+        QVERIFY(installed.value("bin/tool").startsWith("100755:"));
+        QVERIFY(installed.value("bin/Orvane").startsWith("100755:"));
         QCOMPARE(installation.leftovers(), QStringList());
         QVERIFY(!present(installation.zipPath()));
         QVERIFY(!present(installation.zipPath() + ".sig"));
@@ -241,8 +252,14 @@ private slots:
         const bool zipWasThere = present(c.zipPath);
         const bool signatureWasThere = present(c.zipPath + ".sig");
         UpdateHelper helper(recording(c.options));
+        // What is made beside the installation, noted by the kernel as it happens.
+        const int beside = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        QVERIFY(beside >= 0 && ::inotify_add_watch(beside, QFile::encodeName(installation.apps()).constData(), IN_CREATE) >= 0);
 
         const Answer answer = install(helper, c.zipPath, c.appPath);
+        char events[4096];
+        const bool madeBeside = ::read(beside, events, sizeof events) > 0;
+        ::close(beside);
         QVERIFY(answer.done);
         QVERIFY(answer.failed);
         expected.replace("%zip", c.zipPath).replace("%app", c.appPath);
@@ -254,6 +271,8 @@ private slots:
         }
         QCOMPARE(snapshot(installation.app()), before);
         QCOMPARE(installation.leftovers(), QStringList());
+        // An archive is checked where it was staged: an unsigned one is never copied beside the installation.
+        if (answer.text == QLatin1String("Update signature is missing or invalid.")) QVERIFY(!madeBeside);
         QCOMPARE(present(c.zipPath), zipWasThere && !zipRemoved);
         QCOMPARE(present(c.zipPath + ".sig"), signatureWasThere && !zipRemoved);
         QVERIFY(!present(QStringLiteral("/tmp/orvane-update-escape-%1").arg(QCoreApplication::applicationPid())));

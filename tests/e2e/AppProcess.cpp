@@ -129,6 +129,13 @@ QImage AppProcess::screenshot(const QString& name)
     return QImage(path);
 }
 
+QImage AppProcess::composeWindows(const QString& name)
+{
+    const QString path = artifactPath(name);
+    if (!call(QStringLiteral("ComposeWindows"), {path}).toBool()) return {};
+    return QImage(path);
+}
+
 QString artifactsFolder()
 {
     const QString folder = qEnvironmentVariable("ORVANE_E2E_ARTIFACTS", QDir::temp().filePath(QStringLiteral("orvane-artifacts")));

@@ -29,8 +29,11 @@ public:
     QString callError(const QString& method, const QVariantList& arguments = {});
     QJsonObject state();
     void advance(double seconds);
-    // A Screenshot kept under the build's artifacts folder for review; a null image when it failed.
+    // What the X display shows (the simulator's Screenshot), kept under the build's artifacts
+    // folder for review; a null image when it failed. Pixel (x, y) is Qt's global (x, y).
     QImage screenshot(const QString& name);
+    // The windows composed off-screen (ComposeWindows), for fine detail a user does not judge.
+    QImage composeWindows(const QString& name);
 
     QString home() const { return m_home.path(); }
     // Everything the program wrote so far (kept, so a check after a failure message still sees it all).
@@ -44,6 +47,11 @@ private:
     std::unique_ptr<QDBusInterface> m_control;
     mutable QString m_output;
 };
+
+// Pixels of the virtual display per point: the scenes run Qt at its own scale, one pixel a
+// point, whatever scale the simulated screens report. With one main screen at the origin,
+// the display's pixel of a point (x, y) is (x, main screen's height - y).
+constexpr double displayScale = 1;
 
 // The build's artifacts folder, where pictures are kept for review (from the test's environment).
 QString artifactsFolder();

@@ -35,7 +35,7 @@ QString playingTrack()
 // The pixels of a region (screen points) that differ between two pictures.
 int changedPixels(const QImage& a, const QImage& b, const QRectF& rect)
 {
-    const double scale = a.height() / kTop;
+    const double scale = displayScale;
     int n = 0;
     for (int y = int((kTop - rect.bottom()) * scale); y < int((kTop - rect.top()) * scale); ++y)
         for (int x = int(rect.left() * scale); x < int(rect.right() * scale); ++x)
@@ -47,14 +47,14 @@ QByteArray dump(const QJsonObject& o) { return QJsonDocument(o).toJson(QJsonDocu
 // The lightness at a point (screen points, origin bottom-left).
 int lightnessAt(const QImage& image, double x, double y)
 {
-    const double scale = image.height() / kTop;
+    const double scale = displayScale;
     return image.pixelColor(int(x * scale), int((kTop - y) * scale)).lightness();
 }
 
 // The pixels of a region (screen points) whose green leads both other channels.
 int greenish(const QImage& image, const QRectF& rect)
 {
-    const double scale = image.height() / kTop;
+    const double scale = displayScale;
     int n = 0;
     for (int y = int((kTop - rect.bottom()) * scale); y < int((kTop - rect.top()) * scale); ++y)
         for (int x = int(rect.left() * scale); x < int(rect.right() * scale); ++x) {

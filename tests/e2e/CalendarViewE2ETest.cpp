@@ -93,7 +93,7 @@ Picture shoot(AppProcess& app, const QString& name)
 {
     Picture picture;
     picture.image = app.screenshot(name).convertToFormat(QImage::Format_RGB32);
-    picture.scale = picture.image.width() / kScreenWidth;
+    picture.scale = displayScale;
     return picture;
 }
 

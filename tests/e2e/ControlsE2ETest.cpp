@@ -32,7 +32,7 @@ private slots:
         const QImage shot = app.screenshot(QStringLiteral("controls-volume-hud.png"));
         QVERIFY(!shot.isNull());
         // The bar right of the housing: its white fill reaches into its leading half only.
-        const double scale = shot.width() / 1512.0;
+        const double scale = displayScale;
         const auto litIn = [&](double from, double to) {
             for (int x = int(from * scale); x < int(to * scale); ++x)
                 for (int y = 0; y < int(32 * scale); ++y)

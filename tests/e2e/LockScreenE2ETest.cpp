@@ -170,7 +170,7 @@ private slots:
             QVERIFY2(!frames.isEmpty(), QJsonDocument(app.state().value("mediaPlayers").toArray()).toJson());
             const QImage shot = app.screenshot(QString::fromLatin1(scene.picture).replace("card", "screen"));
             QVERIFY(!shot.isNull());
-            const double scale = 1;   // one picture pixel per point: the main screen at the origin
+            const double scale = displayScale;
             // The card: 18 points left of the artwork, 16 above it, 345 wide.
             const QRectF art = rectOf(frames.value("artwork"));
             const QRectF play = rectOf(frames.value("playPause"));
@@ -239,11 +239,14 @@ private slots:
         lock(app);
         const QJsonObject frames = lockPlayerFrames(app);
         QVERIFY2(!frames.isEmpty(), QJsonDocument(app.state().value("mediaPlayers").toArray()).toJson());
-        const QString name = QStringLiteral("lock-player-%1.png").arg(QString::fromLatin1(QTest::currentDataTag()).replace(QRegularExpression("[^a-z0-9]+"), "-"));
+        const QString tag = QString::fromLatin1(QTest::currentDataTag()).replace(QRegularExpression("[^a-z0-9]+"), "-");
+        const QString name = QStringLiteral("lock-player-%1.png").arg(tag);
         const QImage shot = app.screenshot(name);
         QVERIFY(!shot.isNull());
-        // Screen points (origin bottom-left) to the picture's pixels on the main screen at the origin.
-        auto box = [](const QRectF& r) { return QRect(int(r.left()), int(982 - r.bottom()), int(std::ceil(r.width())), int(std::ceil(r.height()))); };
+        // Screen points (origin bottom-left) to the display's pixels, the main screen at the origin.
+        auto box = [](const QRectF& r) {
+            return QRectF(r.left(), 982 - r.bottom(), r.width(), r.height()).toAlignedRect();
+        };
         const QRectF titles = rectOf(frames.value("title"));
         const QRectF progress = rectOf(frames.value("progress"));
         // The titles' frame holds the title over the artist; the progress row holds the times at its ends.

@@ -117,6 +117,17 @@ private slots:
         advanceDrawing(app, 1.5);
         QVERIFY(!app.screenshot(QStringLiteral("mediaplayer-no-artwork.png")).isNull());
 
+        // A player's title of 100,000 characters opened by a right-to-left override: the player
+        // shows the first few hundred, in the order they were written.
+        QString words;
+        while (words.size() < 100'000) words += QStringLiteral("Reads Forwards ");
+        app.call("SetNowPlaying", {track(QStringLiteral("\\u202E") + words, true, true)});
+        const QString shownTitle = words.left(499);   // 500 characters kept, less the override
+        QVERIFY2(waitForPlayer(app, [&](const QJsonObject& o) { return o.value("title").toString() == shownTitle; }),
+                 qPrintable(dump(player(app))));
+        advanceDrawing(app, 1.0);
+        QVERIFY(!app.screenshot(QStringLiteral("mediaplayer-outside-title.png")).isNull());
+
         // A live stream: the marker instead of the slider.
         app.call("SetNowPlaying", {track("Radio Hour", true, true, 1e10, 0)});
         QVERIFY2(waitForPlayer(app, [](const QJsonObject& o) { return o.value("live").toBool(); }),

@@ -40,7 +40,7 @@ private slots:
         const QImage image(shot);
         QVERIFY(!image.isNull());
         // The screen's top row is the picture's top row, at the screen's pixels per point.
-        const double ratio = image.width() / 1440.0;
+        const double ratio = displayScale;
         const int left = int(frame.at(0).toDouble() * ratio), top = int((900 - frame.at(1).toDouble() - h) * ratio);
         const QColor grey(128, 128, 128);
         // The rounded corner leaves the background showing; the middle of the top edge is the frame.

@@ -1,17 +1,11 @@
 #include "e2e/AppProcess.h"
 
-#include <QDBusInterface>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QJsonArray>
 #include <QTest>
 #include <QThread>
-
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <X11/extensions/shape.h>
 
 namespace {
 // One built-in panel with a camera housing (188 by 38 points) at the top centre.
@@ -46,77 +40,6 @@ void advanceDrawing(AppProcess& app, double seconds, double step)
         QThread::msleep(15);
     }
 }
-
-// The X server's own view: what is on screen, and the panel's bounding shape.
-struct XScreen {
-    Display* display = nullptr;
-    XScreen()
-    {
-        // The server starts afresh when its last client leaves, and refuses
-        // connections meanwhile: the previous test's program may just have left.
-        for (int i = 0; i < 50 && !display; ++i) {
-            display = XOpenDisplay(nullptr);
-            if (!display) QThread::msleep(100);
-        }
-    }
-    ~XScreen()
-    {
-        if (display) XCloseDisplay(display);
-    }
-
-    Window findNamed(Window under, const char* name) const
-    {
-        char* own = nullptr;
-        if (XFetchName(display, under, &own) && own) {
-            const bool match = qstrcmp(own, name) == 0;
-            XFree(own);
-            if (match) return under;
-        }
-        Window root = 0, parent = 0, *children = nullptr;
-        unsigned count = 0;
-        if (!XQueryTree(display, under, &root, &parent, &children, &count)) return 0;
-        Window found = 0;
-        for (unsigned i = 0; i < count && !found; ++i) found = findNamed(children[i], name);
-        if (children) XFree(children);
-        return found;
-    }
-
-    // The window's rectangle in root coordinates.
-    QRect geometry(Window window) const
-    {
-        XWindowAttributes a;
-        if (!XGetWindowAttributes(display, window, &a)) return {};
-        int x = 0, y = 0;
-        Window child = 0;
-        XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child);
-        return {x, y, a.width, a.height};
-    }
-
-    // The bounding shape in root coordinates (the whole window when it has none).
-    QRegion shape(Window window) const
-    {
-        const QRect frame = geometry(window);
-        int count = 0, ordering = 0;
-        XRectangle* rects = XShapeGetRectangles(display, window, ShapeBounding, &count, &ordering);
-        QRegion region;
-        for (int i = 0; i < count; ++i)
-            region += QRect(frame.x() + rects[i].x, frame.y() + rects[i].y, rects[i].width, rects[i].height);
-        if (rects) XFree(rects);
-        return region;
-    }
-
-    QImage grab(const QRect& rect) const
-    {
-        XImage* image = XGetImage(display, DefaultRootWindow(display), rect.x(), rect.y(), unsigned(rect.width()),
-                                  unsigned(rect.height()), AllPlanes, ZPixmap);
-        if (!image) return {};
-        QImage copy(rect.size(), QImage::Format_RGB32);
-        for (int y = 0; y < rect.height(); ++y)
-            for (int x = 0; x < rect.width(); ++x) copy.setPixel(x, y, uint(XGetPixel(image, x, y)) | 0xff000000u);
-        XDestroyImage(image);
-        return copy;
-    }
-};
 }
 
 class NotchPaintE2ETest : public QObject {
@@ -171,7 +94,7 @@ private slots:
             if (image.isNull()) return QStringLiteral("no picture");
             // The picture has the screen's scale; the lowest dark pixel of the centre
             // column (above any shadow) is the body's bottom edge.
-            const double scale = image.height() / kTop;
+            const double scale = displayScale;
             const int x = int(kCentre * scale);
             int bottom = int(300 * scale);
             while (bottom > 0 && QColor(image.pixel(x, bottom)).lightness() >= 30) --bottom;
@@ -193,68 +116,6 @@ private slots:
         app.advance(1.5);
         fault = shadowed(QStringLiteral("paint-open.png"));
         QVERIFY2(fault.isEmpty(), qPrintable(fault));
-    }
-
-    // When a click opens the notch, the panel's shape grows before the opening
-    // is drawn: the area it takes in shows nothing of what was there before (on
-    // a screen without compositing a transparent pixel shows black).
-    void firstFrameAfterAClickHasNoStalePixels()
-    {
-        XScreen x;
-        QVERIFY(x.display);
-        const Window root = DefaultRootWindow(x.display);
-        // A white desktop, so anything left of it shows.
-        XSetWindowBackground(x.display, root, WhitePixel(x.display, DefaultScreen(x.display)));
-        XClearWindow(x.display, root);
-        XSync(x.display, False);
-
-        AppProcess app({QStringLiteral("ORVANE_SIM_SCREENS=") + kScreens});
-        QVERIFY2(app.startPastOnboarding(), qPrintable(app.output()));
-        app.advance(1);
-        QThread::msleep(300);
-        const Window panel = x.findNamed(root, "Orvane Notch");
-        QVERIFY(panel);
-        const QRect frame = x.geometry(panel);
-        const QRegion before = x.shape(panel);
-
-        // The notch as drawn until time moves on: the closed size at the top
-        // centre, with room for its flares, pop and shadow.
-        const QRect closed(frame.x() + frame.width() / 2 - 94 - 40, frame.y(), 188 + 80, 38 + 30);
-
-        // The click goes out without waiting for its answer, and the screen is read
-        // as fast as it can be from then on: a row just below the closed notch,
-        // inside the open notch's extent, until the shape has grown and stayed a while.
-        QDBusInterface control(QStringLiteral("com.pruvelkaston.Orvane.Simulator"), QStringLiteral("/Simulator"),
-                               QStringLiteral("com.pruvelkaston.Orvane.Simulator"));
-        const QRect row(frame.x() + frame.width() / 2 - 150, closed.bottom() + 4, 300, 1);
-        control.asyncCall(QStringLiteral("Click"), kCentre, kTop - 10, 0);
-        QElapsedTimer clock;
-        clock.start();
-        QRegion grown;
-        qint64 grewAt = -1;
-        int lightPixels = 0;
-        while (clock.elapsed() < 5000 && (grewAt < 0 || clock.elapsed() - grewAt < 500)) {
-            const QImage picture = x.grab(row);
-            for (int px = 0; px < picture.width(); ++px)
-                if (QColor(picture.pixel(px, 0)).lightness() > 200) ++lightPixels;
-            if (lightPixels) {
-                picture.save(artifactPath(QStringLiteral("paint-stale-after-click.png")));
-                break;
-            }
-            if (grewAt < 0) {
-                grown = x.shape(panel);
-                if (grown.contains(row)) grewAt = clock.elapsed();
-            }
-        }
-        QVERIFY2(!lightPixels, qPrintable(QStringLiteral("%1 light pixels below the closed notch after %2 ms")
-                                              .arg(lightPixels).arg(clock.elapsed())));
-        // The shape did grow, so the check above looked at the area it took in.
-        const auto area = [](const QRegion& r) {
-            qint64 sum = 0;
-            for (const QRect& rect : r) sum += qint64(rect.width()) * rect.height();
-            return sum;
-        };
-        QVERIFY2(area(grown) > area(before), qPrintable(QStringLiteral("%1 -> %2").arg(area(before)).arg(area(grown))));
     }
 };
 

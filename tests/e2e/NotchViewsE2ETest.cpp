@@ -9,7 +9,8 @@
 
 namespace {
 // A built-in panel with a camera housing (188 by 38 points) and a plain display
-// to its right; the screenshot spans both, its top row at y = 1080.
+// to its right, farther than one X screen reaches: the composed picture spans both,
+// its top row at y = 1080.
 const QString kScreens = QStringLiteral(
     R"([{"uuid":"37D8832A-2D66-02CA-B9F7-8F30A301B230","name":"Built-in","frame":[0,0,1512,982],"builtIn":true,)"
     R"("main":true,"notch":{"safeAreaTop":38,"leftWidth":662,"rightWidth":662}},)"
@@ -57,7 +58,7 @@ private slots:
         QVERIFY(notchOf(app, kBuiltIn).value("isEnabled").toBool());
         QVERIFY(notchOf(app, kPlain).value("isEnabled").toBool());
 
-        const QImage closed = app.screenshot(QStringLiteral("notch-closed.png"));
+        const QImage closed = app.composeWindows(QStringLiteral("notch-closed.png"));
         QVERIFY(!closed.isNull());
         // The notch hangs from the top of the built-in panel, over its camera housing.
         QVERIFY(isDark(closed, 756, 982 - 10));
@@ -70,7 +71,7 @@ private slots:
         // A forced simulated notch is drawn on the plain display as a notch.
         app.call("WriteSetting", {QStringLiteral("forceSimulatedNotch"), QStringLiteral("true")});
         app.advance(2);
-        const QImage simulated = app.screenshot(QStringLiteral("notch-closed-plain-simulated.png"));
+        const QImage simulated = app.composeWindows(QStringLiteral("notch-closed-plain-simulated.png"));
         QVERIFY(!simulated.isNull());
         QVERIFY(isDark(simulated, 1512 + 960, kTop - 8));
         QVERIFY(isDark(simulated, 756, 982 - 10));
@@ -84,7 +85,7 @@ private slots:
         app.call("Click", {756.0, 982.0 - 10, 0});
         app.advance(1);
         QVERIFY(notchOf(app, kBuiltIn).value("isExpanded").toBool());
-        app.screenshot(QStringLiteral("notch-expanded.png"));
+        app.composeWindows(QStringLiteral("notch-expanded.png"));
 
         // Leaving collapses; with expand-on-hover a rest on the notch opens it again.
         app.call("MovePointer", {756.0, 500.0});
@@ -112,7 +113,7 @@ private slots:
         app.call("ShowNotification", {QStringLiteral("didChangeVolume"), kBuiltIn, 1.5});
         app.advance(0.6);
         QCOMPARE(notchOf(app, kBuiltIn).value("notification").toString(), QStringLiteral("didChangeVolume"));
-        const QImage volume = app.screenshot(QStringLiteral("hud-volume.png"));
+        const QImage volume = app.composeWindows(QStringLiteral("hud-volume.png"));
         QVERIFY(!volume.isNull());
         // The HUD widens the notch beyond the camera housing on both sides...
         QVERIFY(isDark(volume, 756 - 110, 982 - 6));
@@ -129,7 +130,7 @@ private slots:
         app.call("ShowNotification", {QStringLiteral("didChangeBrightness"), kBuiltIn, 1.5});
         app.advance(0.6);
         QCOMPARE(notchOf(app, kBuiltIn).value("notification").toString(), QStringLiteral("didChangeBrightness"));
-        const QImage brightness = app.screenshot(QStringLiteral("hud-brightness.png"));
+        const QImage brightness = app.composeWindows(QStringLiteral("hud-brightness.png"));
         QVERIFY(!brightness.isNull());
         QVERIFY(hasLightPixel(brightness, QRectF(756 - 150, 982 - 32, 50, 30)));
 

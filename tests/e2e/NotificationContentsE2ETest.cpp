@@ -81,7 +81,7 @@ private slots:
         // The glyph sits in the trailing column, right of the housing.
         const QJsonArray frame = notch(app).value("drawnFrame").toArray();
         const double right = frame[0].toDouble() + frame[2].toDouble();
-        const qreal scale = shot.width() / 1512.0;
+        const qreal scale = displayScale;
         const QRect glyph(int((right - 45) * scale), int(8 * scale), int(40 * scale), int(24 * scale));
         QVERIFY2(greenShare(shot, glyph) > 0.02, qPrintable(QString::number(greenShare(shot, glyph))));
         app.advance(6);

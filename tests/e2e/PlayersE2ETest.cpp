@@ -62,6 +62,12 @@ private slots:
         QVERIFY(show.value("isPodcast").toBool());
         QVERIFY(show.value("hasRewind").toBool());
 
+        // A seek stays within the track; a position that is no number is refused.
+        app.call("MediaCommand", {QStringLiteral("seek"), 1e308});
+        QCOMPARE(app.state().value("nowPlaying").toObject().value("seekerPosition").toDouble(), 3600.0);
+        for (double notANumber : {qQNaN(), qInf(), -qInf()})
+            QVERIFY(app.callError("MediaCommand", {QStringLiteral("seek"), notANumber}).contains("value"));
+
         // The player leaves: the activity ends and the model resets.
         app.call("RemoveMprisPlayer", {QStringLiteral("org.mpris.MediaPlayer2.spotify")});
         app.advance(1);

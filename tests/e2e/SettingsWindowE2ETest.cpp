@@ -13,7 +13,7 @@ const QString builtIn = QStringLiteral("37D8832A-2D66-02CA-B9F7-8F30A301B230");
 const QString external = QStringLiteral("5E8F1A20-4B3C-4D2E-9F10-AA11BB22CC33");
 const QString screens = QStringLiteral(R"(ORVANE_SIM_SCREENS=[{"uuid":"%1","name":"Built-in Display","frame":[0,0,1512,982],
     "builtIn":true,"main":true,"notch":{"safeAreaTop":38,"leftWidth":662,"rightWidth":662}},
-    {"uuid":"%2","name":"Studio","frame":[1512,0,1920,1080]}])").arg(builtIn, external);
+    {"uuid":"%2","name":"Studio & Co\u202E","frame":[1512,0,1920,1080]}])").arg(builtIn, external);
 
 QJsonObject settings(AppProcess& app) { return app.state().value("settings").toObject(); }
 
@@ -109,8 +109,9 @@ private slots:
         app.call("MovePointer", {paneCentre.x(), paneCentre.y()});
         for (int i = 0; i < 20; ++i) app.call("Scroll", {0.0, 100.0, QStringLiteral("none"), true});
         app.advance(0.5);
+        // The external screen's name reads as itself: its "&" marks no shortcut, its override reorders nothing.
         click(app, centre(row(settings(app), "showOnDisplay")));
-        app.call("ChooseMenuItem", {QStringLiteral(R"(["Studio"])")});
+        app.call("ChooseMenuItem", {QStringLiteral(R"(["Studio & Co"])")});
         app.advance(1);
         QCOMPARE(app.call("ReadSetting", {QStringLiteral("showOnDisplay")}).toString(), QStringLiteral("\"specificDisplay\""));
         const QJsonArray notches = app.state().value("notches").toArray();
@@ -118,7 +119,8 @@ private slots:
         QCOMPARE(notches.first().toObject().value("displayUUID").toString(), external);
         s = settings(app);
         QVERIFY(!cards(s).contains("tuning"));
-        QCOMPARE(row(s, "showOnDisplay").value("value").toString(), QStringLiteral("Studio"));
+        QCOMPARE(row(s, "showOnDisplay").value("value").toString(), QStringLiteral("Studio & Co"));
+        QVERIFY(!app.screenshot("settings-show-on-outside-name.png").isNull());
 
         // A switch clicked where the state puts it; a setting written elsewhere shows at once.
         click(app, centre(row(s, "hideWhileGaming")));

@@ -59,6 +59,14 @@ private slots:
             {"SetVolume", {notANumber, false}, "level"},
             {"SetFullscreen", {other, true}, other},
             {"ShowNotification", {QStringLiteral("didChangeVolume"), other, 2.0}, other},
+            {"SendKeyEvent", {QStringLiteral(R"({"key":"volumeUp","phase":"down","keyboardType":1e12})")}, "keyboardType"},
+            {"SendKeyEvent", {QStringLiteral(R"({"key":"volumeUp","phase":"down","keyboardType":-1})")}, "keyboardType"},
+            {"SetKeyboards", {QStringLiteral(R"([{"keyboardType":1},{"keyboardType":4294967297}])")}, "[1].keyboardType"},
+            {"SetMprisPlayer", {QStringLiteral(R"({"busName":"org.mpris.MediaPlayer2.x","pid":-1})")}, "pid"},
+            {"SetMprisPlayer", {QStringLiteral(R"({"busName":"org.mpris.MediaPlayer2.x","pid":1e12})")}, "pid"},
+            {"SetPowerSource", {QStringLiteral(R"({"internal":true,"level":50,"charging":false,"pluggedIn":false,)"
+                                               R"("lowPowerMode":false,"timeToEmpty":-5})")}, "timeToEmpty"},
+            {"SetWeather", {QStringLiteral(R"({"temperatureCelsius":1e308,"condition":"clear"})")}, "temperatureCelsius"},
             {"Screenshot", {QStringLiteral("shot.png")}, "absolute"},
             {"Screenshot", {folder + QStringLiteral("/missing/shot.png")}, "absolute"},
             {"Screenshot", {folder}, "absolute"},
@@ -70,9 +78,21 @@ private slots:
         }
         QCOMPARE(app.call("Now").toString(), now);
         const QJsonObject after = app.state();
-        QCOMPARE(after.value("notches"), before.value("notches"));
-        QCOMPARE(after.value("windows"), before.value("windows"));
+        for (const char* key : {"notches", "windows", "mediaKeys", "battery", "players"})
+            QVERIFY2(after.value(key) == before.value(key), key);
         QVERIFY(!QFile::exists(folder + QStringLiteral("/missing")));
+    }
+
+    // A setting the preferences file cannot take is an error, not a quiet success.
+    void aWriteThatCannotBeSavedIsAnError()
+    {
+        AppProcess app;
+        QVERIFY2(app.startPastOnboarding(), qPrintable(app.output()));
+        const QString file = QDir(app.home()).filePath(QStringLiteral(".config/com.pruvelkaston.Orvane.json"));
+        QVERIFY(QFile::remove(file) || !QFile::exists(file));
+        QVERIFY(QDir().mkdir(file));
+        const QString error = app.callError(QStringLiteral("WriteSetting"), {QStringLiteral("hoverDuration"), QStringLiteral("0.125")});
+        QVERIFY2(error.contains("hoverDuration") && error.contains("cannot be saved"), qPrintable(error));
     }
 
     // SIGTERM while a long Advance runs the loop ends the application cleanly.

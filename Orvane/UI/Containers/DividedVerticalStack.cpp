@@ -4,6 +4,7 @@
 #include "Orvane/UI/Styles/RoundedShape.h"
 
 #include <algorithm>
+#include <optional>
 
 DividedVerticalStack::DividedVerticalStack(QQuickItem* parent) : QQuickItem(parent)
 {
@@ -59,6 +60,7 @@ void DividedVerticalStack::watch(QQuickItem* child)
 {
     if (isSeparator(child)) return;
     connect(child, &QQuickItem::visibleChanged, this, [this] { polish(); });
+    connect(child, &QQuickItem::widthChanged, this, [this] { polish(); });
     connect(child, &QQuickItem::heightChanged, this, [this] { polish(); });
     connect(child, &QQuickItem::implicitWidthChanged, this, [this] { polish(); });
     connect(child, &QQuickItem::implicitHeightChanged, this, [this] { polish(); });
@@ -71,6 +73,7 @@ void DividedVerticalStack::itemChange(ItemChange change, const ItemChangeData& d
         polish();
     } else if (change == ItemChildRemovedChange) {
         if (!isSeparator(data.item)) disconnect(data.item, nullptr, this, nullptr);
+        m_givenWidths.remove(data.item);
         polish();
     }
     QQuickItem::itemChange(change, data);
@@ -96,16 +99,32 @@ void DividedVerticalStack::updatePolish()
         separator->setParentItem(this);
         separator->setZ(1);
     }
+    // A row with a width of its own counts with it; one without (its width is the
+    // one the stack gave it, or its implicit width), with its implicit width.
+    const auto same = [](double a, double b) { return qFuzzyCompare(a + 1, b + 1); };
+    const auto ownWidth = [this, same](const QQuickItem* row) -> std::optional<double> {
+        const auto given = m_givenWidths.constFind(row);
+        const bool flexible = given != m_givenWidths.cend() ? same(row->width(), *given)
+                                                             : row->width() <= 0 || same(row->width(), row->implicitWidth());
+        if (flexible) return std::nullopt;
+        return row->width();
+    };
     double widest = 0;
-    for (QQuickItem* row : list) widest = std::max(widest, row->implicitWidth());
+    for (QQuickItem* row : list) widest = std::max(widest, ownWidth(row).value_or(row->implicitWidth()));
     const double w = width() > 0 ? width() : widest;
     double y = 0;
     int used = 0;
     for (int i = 0; i < list.size(); ++i) {
         QQuickItem* row = list[i];
         if (i > 0) y += gap;
-        row->setWidth(w);
-        row->setX(0);
+        if (const auto own = ownWidth(row)) {
+            m_givenWidths.remove(row);
+            row->setX((w - *own) / 2);
+        } else {
+            m_givenWidths.insert(row, w);
+            row->setWidth(w);
+            row->setX(0);
+        }
         row->setY(y);
         y += row->height();
         if (i + 1 < list.size() && m_showDividers) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QQuickItem>
@@ -12,7 +13,8 @@ class RoundedShape;
 // by one); a hidden child adds no row and no separator. With dividers the rows
 // are `spacing` apart on both sides of each separator; without them the gap is
 // half of `spacing`. The separators are inset 0.5 on each side in the light
-// appearance and 1 in the dark one.
+// appearance and 1 in the dark one. A row that sets no width of its own takes
+// the stack's width; one that does keeps it and is centred.
 //   DividedVerticalStack { width: parent.width; showDividers: true; Row1 {} Row2 {} }
 class DividedVerticalStack : public QQuickItem {
     Q_OBJECT
@@ -55,4 +57,7 @@ private:
     double m_spacing = 0;
     bool m_showDividers = true;
     QList<QPointer<RoundedShape>> m_separators;
+    // The width the stack gave each row it stretched: a row whose width is
+    // another has a width of its own.
+    QHash<const QQuickItem*, double> m_givenWidths;
 };

@@ -104,6 +104,9 @@ ModalWindow::ModalWindow(const QUrl& content, Options options, const QVariantMap
     fill();
     setOpacity(0);
     centerWindowOnMainActor(this);
+    connect(&X11PropertyWatcher::shared(), &X11PropertyWatcher::compositingManagerChanged, this, [this] {
+        if (isVisible()) updateMask();
+    });
 }
 
 ModalWindow::~ModalWindow() { releaseContent(); }
@@ -175,7 +178,6 @@ void ModalWindow::orderFrontRegardless()
     placeBeforeShowing();
     show();
     raise();
-    updateMask();
     Scheduler::main().post([self = QPointer(this)] {
         if (!self) return;
         self->setOpacity(1.0);
@@ -218,6 +220,13 @@ void ModalWindow::resizeEvent(QResizeEvent* event)
 {
     QQuickWindow::resizeEvent(event);
     if (isVisible()) updateMask();
+}
+
+void ModalWindow::showEvent(QShowEvent* event)
+{
+    // Shaped before it is first drawn, however it was brought up.
+    updateMask();
+    QQuickWindow::showEvent(event);
 }
 
 bool ModalWindow::event(QEvent* event)

@@ -34,12 +34,15 @@ Column {
         }
     }
 
+    // One row per tab, kept while the tabs change in place, so a change of a
+    // row's badge can animate.
     Repeater {
         id: repeater
-        model: root.tabs
+        model: root.tabs.length
         delegate: SidebarButtonStyle {
             id: row
-            required property var modelData
+            required property int index
+            readonly property var modelData: root.tabs[index]
             readonly property string sidebarTab: modelData.tab
             readonly property bool rowEnabled: modelData.enabled
             width: root.width
@@ -66,7 +69,7 @@ Column {
                 Text {
                     id: label
                     x: tile.width + 7
-                    width: parent.width - x - (badge.active ? badge.width : 0)
+                    width: parent.width - x - (badgeSwap.active ? badgeSwap.width : 0)
                     anchors.verticalCenter: parent.verticalCenter
                     text: row.modelData.title
                     textFormat: Text.PlainText
@@ -75,14 +78,31 @@ Column {
                     color: ColorPalette.primary
                     opacity: row.modelData.enabled ? 1 : 0.5
                 }
-                Loader {
-                    id: badge
+                // A new text of a shown badge cross-fades in 0.1 s; a badge
+                // that comes or goes does so at once.
+                KeyedTransition {
+                    id: badgeSwap
+                    objectName: "badge"
+                    readonly property bool active: row.modelData.badge !== undefined
                     anchors.right: parent.right
                     anchors.verticalCenter: parent.verticalCenter
-                    active: row.modelData.badge !== undefined
+                    width: implicitWidth
+                    height: implicitHeight
+                    key: active ? row.modelData.badge.text : null
+                    transition: Transitions.opacity()
+                    animation: (from, to) => present(from) && present(to) ? Motion.easeOut(0.1) : Motion.none()
                     opacity: (row.modelData.enabled ? 1 : 0.5) * (active ? row.modelData.badge.opacity : 1)
-                    sourceComponent: SettingsSectionBadge {
-                        badge: row.modelData.badge
+                    // Each badge keeps its own text while it fades.
+                    function withText(text) {
+                        const shown = Object.assign({ style: "capsule", color: "secondary", usesInfoTint: false, cutoutText: false,
+                                                      bordered: false, hidesWhenActive: false, opacity: 1 },
+                                                    active ? row.modelData.badge : {})
+                        shown.text = text
+                        return shown
+                    }
+                    delegate: SettingsSectionBadge {
+                        property var key
+                        badge: badgeSwap.withText(key)
                         isActive: row.modelData.active
                         isWindowActive: root.windowIsKey
                     }

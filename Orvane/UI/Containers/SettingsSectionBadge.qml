@@ -24,13 +24,21 @@ Item {
     implicitWidth: (isCircle ? circle.width : capsule.width) + 4
     implicitHeight: isCircle ? circle.height : capsule.height
 
-    // The numbered circle: a white numeral on the tint, the tint vanishing when clear.
+    // The numbered circle: a white numeral on the tint, the whole mark vanishing
+    // when clear. The white shows only through the numeral cut out of the disc,
+    // so it stays inside the disc's edge and goes with the tint.
     Item {
         id: circle
         visible: root.isCircle
         width: 16
         height: 16
-        Rectangle { anchors.fill: parent; anchors.margins: 2; radius: width / 2; color: "white" }
+        Rectangle {
+            anchors.fill: parent
+            anchors.margins: 3.5
+            radius: width / 2
+            visible: root.tint.a > 0
+            color: "white"
+        }
         SymbolImage {
             anchors.fill: parent
             name: root.isCircle ? root.badge.text + ".circle.fill" : ""

@@ -22,6 +22,8 @@ Item {
     property var checkmarkColor
     property var uncheckedColor
     property font labelFont
+    // A lit box, as the calendar list draws it; plain otherwise.
+    property bool usesGradientFill: false
     property bool value: false
     readonly property alias checkbox: checkbox
 
@@ -45,7 +47,7 @@ Item {
             uncheckedColor: root.uncheckedColor
             labelFont: root.labelFont
             luminanceThreshold: 0.7
-            usesGradientFill: false
+            usesGradientFill: root.usesGradientFill
             controlSize: root.size
             enabled: !root.disabled
             onToggled: {

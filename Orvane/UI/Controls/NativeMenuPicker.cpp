@@ -1,8 +1,10 @@
 #include "Orvane/UI/Controls/NativeMenuPicker.h"
 
 #include "Orvane/Settings/SymbolImage.h"
+#include "Orvane/Settings/TextFormatting.h"
 #include "Orvane/UI/Controls/ControlRules.h"
 #include "Platform/Simulator/WindowTags.h"
+#include "Shared/OutsideText.h"
 
 #include <QAction>
 #include <QFont>
@@ -15,6 +17,9 @@ namespace {
 QPointer<NativeMenuPicker> g_open;
 
 QString text(const QVariantMap& entry, const char* key) { return entry.value(QLatin1String(key)).toString(); }
+
+// Labels may name a display or another program: each reads as itself, never as a shortcut mark or a reordering.
+QString label(const QVariantMap& entry) { return OutsideText::menuEntry(text(entry, "label")); }
 
 QIcon imageIcon(const QString& url)
 {
@@ -115,7 +120,7 @@ void NativeMenuPicker::rebuild()
     }
     for (int i = 0; i < m_entries.size(); ++i) {
         if (isSeparator(i)) m_menu->addSeparator();
-        else m_menu->addAction(text(m_entries.at(i).toMap(), "label"));
+        else m_menu->addAction(label(m_entries.at(i).toMap()));
     }
 }
 
@@ -128,7 +133,7 @@ void NativeMenuPicker::configure()
         const QVariantMap entry = m_entries.at(i).toMap();
         QAction* action = actions.at(i);
         const bool header = entry.value(QStringLiteral("isHeader")).toBool();
-        action->setText(text(entry, "label"));
+        action->setText(label(entry));
         action->setData(i);
         action->setEnabled(!header);
         action->setCheckable(true);
@@ -225,7 +230,7 @@ QJsonObject NativeMenuPicker::openMenuState() const
     for (int i = 0; i < actions.size(); ++i) {
         const QAction* a = actions.at(i);
         const QVariantMap entry = m_entries.value(i).toMap();
-        list.append(QJsonObject{{"title", a->isSeparator() ? QString() : a->text()},
+        list.append(QJsonObject{{"title", a->isSeparator() ? QString() : TextFormatting::shownMenuText(a->text())},
                                 {"enabled", a->isEnabled()},
                                 {"checked", a->isChecked()},
                                 {"header", entry.value(QStringLiteral("isHeader")).toBool()},
@@ -237,7 +242,7 @@ QJsonObject NativeMenuPicker::openMenuState() const
 bool NativeMenuPicker::chooseTitled(const QString& title)
 {
     for (QAction* a : m_menu->actions()) {
-        if (a->isSeparator() || !a->isEnabled() || a->text() != title) continue;
+        if (a->isSeparator() || !a->isEnabled() || TextFormatting::shownMenuText(a->text()) != title) continue;
         // As a click: the menu closes, then the action fires.
         close();
         a->trigger();

@@ -28,7 +28,7 @@ Item {
 
     property bool appeared: false
     Component.onCompleted: appeared = true
-    onSelectionChanged: if (appeared && Settings.enableHaptics) HapticFeedback.perform(HapticFeedback.levelChange, false)
+    onSelectionChanged: if (appeared && Settings.enableHaptics) HapticFeedback.perform(HapticFeedback.Pattern.levelChange, false)
 
     Item {
         anchors.fill: parent

@@ -72,7 +72,7 @@ Item {
     // One tick per change of the value, whoever made it; none when it first shows.
     property bool appeared: false
     Component.onCompleted: appeared = true
-    onValueChanged: if (appeared && Settings.enableHaptics) HapticFeedback.perform(HapticFeedback.levelChange, false)
+    onValueChanged: if (appeared && Settings.enableHaptics) HapticFeedback.perform(HapticFeedback.Pattern.levelChange, false)
 
     Component {
         id: titleGroup

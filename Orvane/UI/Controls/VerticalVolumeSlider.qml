@@ -1,4 +1,5 @@
 import QtQuick
+import Qt5Compat.GraphicalEffects
 import Orvane
 
 // The compact volume control: a quiet icon (stepping down), a capsule track and
@@ -96,12 +97,36 @@ Item {
             Item {
                 width: 16
                 height: 16
-                SymbolImage {
-                    anchors.centerIn: parent
-                    name: "speaker.fill"
-                    pointSize: 12.5
-                    weight: "semibold"
-                    color: quiet.tint
+                // The speaker, with a band a little wider than the slash taken
+                // out of it while the slash shows; whatever lies beneath shows
+                // through the band.
+                Item {
+                    objectName: "speaker"
+                    anchors.fill: parent
+                    layer.enabled: slash.reveal > 0.001
+                    layer.effect: OpacityMask { maskSource: cutOut; invert: true }
+                    SymbolImage {
+                        anchors.centerIn: parent
+                        name: "speaker.fill"
+                        pointSize: 12.5
+                        weight: "semibold"
+                        color: quiet.tint
+                    }
+                }
+                Item {
+                    id: cutOut
+                    anchors.fill: parent
+                    visible: false
+                    Rectangle {
+                        x: 1
+                        y: 8 - 1.65
+                        width: 18
+                        height: 3.3
+                        radius: 1.65
+                        color: "black"
+                        opacity: slash.reveal
+                        transform: [Scale { xScale: slash.reveal }, Rotation { angle: 45; origin.x: 9; origin.y: 1.65 }]
+                    }
                 }
                 // The slash grows across the speaker when the shown value is exactly 0.
                 Item {
@@ -113,15 +138,6 @@ Item {
                     property real reveal: model.showsSlash ? 1 : 0
                     ModelAnimation on reveal { to: model.showsSlash ? 1 : 0; animation: Motion.springDuration(0.35, 0.3) }
                     opacity: reveal
-                    Rectangle {
-                        x: 1
-                        y: 8 - 1.65
-                        width: 18
-                        height: 3.3
-                        radius: 1.65
-                        color: root.isDark ? "#1e1e1e" : "#f2f2f2"
-                        transform: [Scale { xScale: slash.reveal }, Rotation { angle: 45; origin.x: 9; origin.y: 1.65 }]
-                    }
                     Rectangle {
                         x: 2
                         y: 8 - 0.65

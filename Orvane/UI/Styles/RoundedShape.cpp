@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-RoundedShape::RoundedShape(QQuickItem* parent) : QQuickPaintedItem(parent)
+RoundedShape::RoundedShape(QQuickItem* parent) : PaintedItem(parent)
 {
     setAntialiasing(true);
     connect(this, &RoundedShape::shapeChanged, this, [this] { update(); });

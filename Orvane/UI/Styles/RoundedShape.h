@@ -1,8 +1,9 @@
 #pragma once
 
+#include "Orvane/Effects/PaintedItem.h"
+
 #include <QColor>
 #include <QPainterPath>
-#include <QQuickPaintedItem>
 #include <QtQml/qqmlregistration.h>
 
 // The rounded outline every style and card draws with: four corner radii, each
@@ -18,7 +19,7 @@
 //                  strokeWidth: 1; strokeColor: border; strokePlacement: RoundedShape.Centred }
 //
 // A negative corner radius (the default) means `radius`.
-class RoundedShape : public QQuickPaintedItem {
+class RoundedShape : public PaintedItem {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(double radius READ radius WRITE setRadius NOTIFY shapeChanged)

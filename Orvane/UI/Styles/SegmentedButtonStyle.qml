@@ -71,12 +71,18 @@ T.AbstractButton {
             objectName: "selectionTint"
             anchors.fill: parent
             active: control.showsSelectionHighlight
-            sourceComponent: RoundedShape {
-                objectName: "selectionTintShape"
-                radius: control.storedCornerRadius - 0.5
-                // plus-lighter: an additive blend stands in as a light tint
-                fillColor: ColorPalette.saturated(ColorPalette.brightened(ColorPalette.accent, 0.2), 1.2)
+            // Added onto the segment (plus-lighter); drawn only while it shows.
+            sourceComponent: BlendModeItem {
+                objectName: "selectionTintBlend"
+                blendMode: "plusLighter"
                 opacity: StyleRules.segmentedTintOpacity(control.segmentedButtonIsSelected, control.windowIsKey)
+                visible: opacity > 0
+                RoundedShape {
+                    objectName: "selectionTintShape"
+                    anchors.fill: parent
+                    radius: control.storedCornerRadius - 0.5
+                    fillColor: ColorPalette.saturated(ColorPalette.brightened(ColorPalette.accent, 0.2), 1.2)
+                }
             }
         }
         RoundedShape {

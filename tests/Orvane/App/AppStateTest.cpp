@@ -14,6 +14,7 @@
 #include "Orvane/Updates/UpdateManager.h"
 #include "Platform/LoginItem/LoginItem.h"
 #include "Platform/Permissions/Applications.h"
+#include "Platform/Players/Players.h"
 #include "Platform/Screens/BuiltInDisplay.h"
 #include "Platform/Screens/Screens.h"
 #include "Platform/SystemVersion/SystemVersion.h"
@@ -293,6 +294,22 @@ private slots:
         QCOMPARE(h.state->subscriptionCount(), 46);
     }
 
+    // Early-bird updates check at once; the update window opens on the check's verdict.
+    void earlyBirdOpensTheWindowWhenTheCheckFindsAnUpdate()
+    {
+        Harness h;
+        h.launch();
+        h.services.holdUpdateChecks = true;
+        h.services.take();
+        h.settings->set(SettingsKeys::earlyBirdUpdates, true);
+        h.scheduler.runUntilIdle();
+        QCOMPARE(h.services.calls, (QStringList{"resetUpdateState", "checkForUpdates"}));
+        h.services.updateAvailable = true;
+        h.services.finishUpdateCheck();
+        h.scheduler.runUntilIdle();
+        QCOMPARE(h.services.calls, (QStringList{"resetUpdateState", "checkForUpdates", "showUpdateWindowIfAvailable"}));
+    }
+
     void wallpaperChangeResamplesTheBackdrop()
     {
         Harness h;
@@ -391,6 +408,27 @@ private slots:
         // Without a playback speed there is neither a speed entry nor an extra control.
         h.media.setPlaybackSpeed(std::nullopt);
         QVERIFY(!titles(h.menu()).contains("menu.media.speed"));
+    }
+
+    // The favourite item is offered while the player runs, and chosen only where it can mark one.
+    void favouriteItemIsDisabledWhereThePlayerCannotMarkOne()
+    {
+        Harness h;
+        h.settings->set(SettingsKeys::automaticMusicApp, false);
+        h.settings->set(SettingsKeys::musicApp, MusicApp::music);
+        h.settings->set(SettingsKeys::controlChoice, ControlType::like);
+        h.launch();
+        h.services.anyLiveActivity = true;
+        h.services.activity = NotchController::LiveActivity::isPlaying;
+        auto& players = dynamic_cast<SimulatedPlayers&>(h.get<Players>());
+        SimulatedPlayers::Player music;
+        music.busName = QStringLiteral("org.mpris.MediaPlayer2.GnomeMusic");
+        music.properties = {{"PlaybackStatus", "Playing"}};
+        players.setPlayer(music);
+        const QJsonObject like = find(h.menu(), title(ControlType::like));
+        players.removePlayer(music.busName);
+        QVERIFY(!like.isEmpty());
+        QVERIFY(!like.value("enabled").toBool());
     }
 
     void speedIsShownOnlyWhenSent()

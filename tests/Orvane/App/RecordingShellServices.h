@@ -4,6 +4,9 @@
 
 #include <QStringList>
 
+#include <functional>
+#include <utility>
+
 // Records every call the application state makes into the other subsystems.
 class RecordingShellServices final : public ShellServices {
 public:
@@ -80,7 +83,16 @@ public:
     void updateTimeToLeaveForNextEvent() override { rec("updateTimeToLeaveForNextEvent"); }
     void scheduleUpdateChecks() override { rec("scheduleUpdateChecks"); }
     void resetUpdateState() override { rec("resetUpdateState"); }
-    void checkForUpdates() override { rec("checkForUpdates"); }
+    // A held check answers only when finishUpdateCheck() is called.
+    bool holdUpdateChecks = false;
+    std::function<void()> pendingUpdateCheck;
+    void checkForUpdates(std::function<void()> done) override
+    {
+        rec("checkForUpdates");
+        if (holdUpdateChecks) pendingUpdateCheck = std::move(done);
+        else if (done) done();
+    }
+    void finishUpdateCheck() { std::exchange(pendingUpdateCheck, {})(); }
     bool isUpdateAvailable() override { return updateAvailable; }
     void showUpdateWindowIfAvailable() override { rec("showUpdateWindowIfAvailable"); }
     bool isUpdateWindowOpen() override { return updateWindowOpen; }

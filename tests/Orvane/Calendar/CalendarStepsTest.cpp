@@ -1,5 +1,6 @@
 #include "Orvane/Calendar/CalendarSteps.h"
 #include "Orvane/Calendar/EventConversion.h"
+#include "Shared/OutsideText.h"
 
 #include <QGuiApplication>
 #include <QTest>
@@ -221,6 +222,22 @@ private slots:
         QCOMPARE(accountEmail("Work", std::nullopt, std::optional<QString>("x@y.org")), std::optional<QString>("x@y.org"));
         QCOMPARE(accountEmail("Work", std::nullopt, std::nullopt), std::nullopt);
 
+        // Texts of an event are outside text: cut, and unable to reorder what is shown.
+        event.title = QStringLiteral("\u202E") + QString(100'000, u't');
+        event.placeTitle = QString(100'000, u'p') + QStringLiteral("\u202E");
+        work.title = QStringLiteral("\u202EkroW");
+        model = EventConversion::eventModel(event, work);
+        QCOMPARE(model.title, QString(OutsideText::maximumLength - 1, u't'));
+        QCOMPARE(model.location->title, QString(OutsideText::maximumLength, u'p'));
+        QCOMPARE(model.calendar.title, QStringLiteral("kroW"));
+
+        // An end before the start is an event of no length, not a day that runs backwards.
+        event.allDay = false;
+        event.start = QDateTime(QDate(2026, 1, 5), QTime(15, 0), QTimeZone::utc());
+        event.end = event.start.addSecs(-3600);
+        model = EventConversion::eventModel(event, work);
+        QCOMPARE(model.endDate, model.startDate);
+
         const auto listed = EventConversion::availableCalendars({holidays, work, birthdays});
         QCOMPARE(listed.first().id, QStringLiteral("w"));
         QVERIFY(listed.last().isBirthday && !listed.last().isHoliday);
@@ -310,13 +327,14 @@ private slots:
     void allDayPieces()
     {
         const QTimeZone zone("Europe/Berlin");
+        const DayRange january{QDate(2026, 1, 1), QDate(2026, 1, 31)};
         EventModel e;
         e.id = "trip";
         e.isAllDay = true;
         e.startDate = local(zone, 2026, 1, 5);
         for (const auto& end : {local(zone, 2026, 1, 8), local(zone, 2026, 1, 7, 23, 59).addSecs(59)}) {
             e.endDate = end;
-            const auto pieces = dayOccurrences(e, zone);
+            const auto pieces = dayOccurrences(e, zone, january);
             QCOMPARE(pieces.size(), 3);
             for (int i = 0; i < 3; ++i) {
                 QCOMPARE(pieces[i].startDate, local(zone, 2026, 1, 5 + i));
@@ -326,9 +344,59 @@ private slots:
             }
         }
         e.endDate = local(zone, 2026, 1, 6);
-        QCOMPARE(dayOccurrences(e, zone), QList<EventModel>{e});
+        QCOMPARE(dayOccurrences(e, zone, january), QList<EventModel>{e});
         e.endDate = e.startDate;
-        QCOMPARE(dayOccurrences(e, zone), QList<EventModel>{e});
+        QCOMPARE(dayOccurrences(e, zone, january), QList<EventModel>{e});
+    }
+
+    // Only the days in view are cut out, however long the event: one from year 1 to
+    // 9999 gives the week asked for, at once.
+    void piecesOnlyOnTheDaysInView_data()
+    {
+        QTest::addColumn<QDateTime>("start");
+        QTest::addColumn<QDateTime>("end");
+        QTest::addColumn<bool>("allDay");
+        QTest::addColumn<QList<QDate>>("days");   // the pieces' start days within 5 to 11 January 2026
+        const QTimeZone utc = QTimeZone::utc();
+        const QDateTime year1(QDate(1, 1, 1), QTime(0, 0), utc);
+        const QDateTime year9999(QDate(9999, 12, 31), QTime(0, 0), utc);
+        QList<QDate> week;
+        for (int d = 5; d <= 11; ++d) week << QDate(2026, 1, d);
+        QTest::newRow("all day, centuries") << year1 << year9999 << true << week;
+        QTest::newRow("all day, ends inside") << year1 << local(utc, 2026, 1, 7) << true
+                                              << QList<QDate>{QDate(2026, 1, 5), QDate(2026, 1, 6)};
+        QTest::newRow("all day, starts inside") << local(utc, 2026, 1, 10) << year9999 << true
+                                                << QList<QDate>{QDate(2026, 1, 10), QDate(2026, 1, 11)};
+        QTest::newRow("all day, before") << year1 << local(utc, 2026, 1, 5) << true << QList<QDate>{};
+        QTest::newRow("one day after") << local(utc, 2026, 1, 12) << local(utc, 2026, 1, 13) << true << QList<QDate>{};
+        QTest::newRow("timed, centuries") << year1 << year9999 << false << QList<QDate>{};
+        QTest::newRow("overnight into the first day") << local(utc, 2026, 1, 4, 22) << local(utc, 2026, 1, 5, 1) << false
+                                                      << QList<QDate>{QDate(2026, 1, 5)};
+        QTest::newRow("overnight out of the last day") << local(utc, 2026, 1, 11, 22) << local(utc, 2026, 1, 12, 1)
+                                                       << false << QList<QDate>{QDate(2026, 1, 11)};
+    }
+    void piecesOnlyOnTheDaysInView()
+    {
+        QFETCH(QDateTime, start);
+        QFETCH(QDateTime, end);
+        QFETCH(bool, allDay);
+        QFETCH(QList<QDate>, days);
+        const QTimeZone utc = QTimeZone::utc();
+        EventModel e;
+        e.id = "long";
+        e.isAllDay = allDay;
+        e.startDate = start;
+        e.endDate = end;
+        QList<QDate> starts;
+        for (const auto& piece : dayOccurrences(e, utc, {QDate(2026, 1, 5), QDate(2026, 1, 11)}))
+            starts << piece.startDate.toTimeZone(utc).date();
+        QCOMPARE(starts, days);
+    }
+
+    void daysInView()
+    {
+        QCOMPARE(agendaDays(QDate(2026, 1, 28)), (DayRange{QDate(2026, 1, 28), QDate(2026, 2, 4)}));
+        QCOMPARE(monthDays(QDate(2028, 2, 17)), (DayRange{QDate(2028, 2, 1), QDate(2028, 2, 29)}));
     }
 
     void piecesAcrossDaylightSaving()
@@ -338,7 +406,7 @@ private slots:
         e.isAllDay = true;
         e.startDate = local(zone, 2026, 3, 28);
         e.endDate = local(zone, 2026, 3, 31);
-        const auto pieces = dayOccurrences(e, zone);
+        const auto pieces = dayOccurrences(e, zone, monthDays(QDate(2026, 3, 1)));
         QCOMPARE(pieces.size(), 3);
         QCOMPARE(pieces[1].startDate.toTimeZone(zone).time(), QTime(0, 0));
         QCOMPARE(pieces[1].startDate.secsTo(pieces[1].endDate), 23 * 3600);
@@ -347,20 +415,21 @@ private slots:
     void overnightPieces()
     {
         const QTimeZone zone = QTimeZone::utc();
+        const DayRange january = monthDays(QDate(2026, 1, 1));
         EventModel e;
         e.startDate = local(zone, 2026, 1, 5, 22);
         e.endDate = local(zone, 2026, 1, 6, 1);
-        auto pieces = dayOccurrences(e, zone);
+        auto pieces = dayOccurrences(e, zone, january);
         QCOMPARE(pieces.size(), 2);
         QCOMPARE(pieces[0].timeLabelStyle, EventModel::TimeLabelStyle::startOnly);
         QCOMPARE(pieces[0].endDate, local(zone, 2026, 1, 6));
         QCOMPARE(pieces[1].timeLabelStyle, EventModel::TimeLabelStyle::endsOnly);
         QCOMPARE(pieces[1].startDate, local(zone, 2026, 1, 6));
         e.endDate = local(zone, 2026, 1, 6);
-        QCOMPARE(dayOccurrences(e, zone).size(), 1);
+        QCOMPARE(dayOccurrences(e, zone, january).size(), 1);
         e.startDate = local(zone, 2026, 1, 5, 10);
         e.endDate = local(zone, 2026, 1, 7, 10);
-        QCOMPARE(dayOccurrences(e, zone), QList<EventModel>{e});
+        QCOMPARE(dayOccurrences(e, zone, january), QList<EventModel>{e});
     }
 
     void entriesOfOneDay()

@@ -150,7 +150,6 @@ private slots:
 int main(int argc, char** argv)
 {
     if (const auto code = relaunchUnderXvfb(argc, argv)) return *code;
-    qputenv("QSG_RENDER_LOOP", "basic");
     QGuiApplication app(argc, argv);
     StringCatalogue::install();
     DummyNotchScreenshotTest test;

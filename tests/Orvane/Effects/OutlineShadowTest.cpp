@@ -116,7 +116,6 @@ Rectangle {
 int main(int argc, char** argv)
 {
     if (const auto code = relaunchUnderXvfb(argc, argv)) return *code;
-    qputenv("QSG_RENDER_LOOP", "basic");
     QApplication app(argc, argv);
     OutlineShadowTest test;
     return QTest::qExec(&test, argc, argv);

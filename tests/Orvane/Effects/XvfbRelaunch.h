@@ -26,7 +26,6 @@ inline std::optional<int> relaunchUnderXvfb(int argc, char** argv)
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    env.insert(QStringLiteral("QSG_RENDER_LOOP"), QStringLiteral("basic"));
     env.insert(QStringLiteral("ORVANE_UNDER_XVFB"), QStringLiteral("1"));
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::ForwardedChannels);

@@ -103,6 +103,7 @@ struct HardwareFixture {
         output.writes.clear();
         displays.smoothStatus = displays.plainStatus = 0;
         displays.increment.reset();
+        displays.desktopTakesOtherKeys = false;
         for (const auto& s : screens.screens()) displays.setDisplay(s.uuid, 0.5f, s.builtIn);
         displays.writes.clear();
 

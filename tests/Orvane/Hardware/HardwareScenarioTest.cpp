@@ -197,6 +197,31 @@ private slots:
         QCOMPARE(f.shown(builtIn), Notification::didChangeBrightness);
     }
 
+    // A key the desktop keeps, pressed and never seen released: its window is bounded,
+    // and it closes when monitoring stops (its release can no longer be seen).
+    void aHeldObservedKeysWindowEnds_data()
+    {
+        QTest::addColumn<bool>("stopMonitoring");
+        QTest::addColumn<double>("after");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("held: the desktop's steps show") << false << 2.0 << true;
+        QTest::newRow("held past the limit") << false << MediaKeyManager::observedHoldLimit + 0.5 << false;
+        QTest::newRow("monitoring stopped mid-press") << true << 0.1 << false;
+    }
+    void aHeldObservedKeysWindowEnds()
+    {
+        QFETCH(bool, stopMonitoring);
+        QFETCH(double, after);
+        HardwareFixture f;
+        QVERIFY(!f.key("volumeDown", KeyPhase::down, "", false));
+        if (stopMonitoring) f.keys->stopMonitoring();
+        f.scheduler.advance(after);
+        f.output.setDeviceState(0.3f, false);
+        f.scheduler.advance(0.05);
+        QCOMPARE(f.volume->volume(), 0.3f);
+        QTEST(f.shown(builtIn) == Notification::didChangeVolume, "shown");
+    }
+
     // Brightness
 
     void tenPressesTwoMillisecondsApartWriteOnce()
@@ -359,6 +384,57 @@ private slots:
         f.displays.setDisplay(builtIn, 0.5f, false);
         QVERIFY(!f.key("brightnessUp", KeyPhase::down, "control"));
         QVERIFY(f.displays.writes.isEmpty());
+    }
+
+    // Where the desktop takes the keys of the displays we cannot change (natively: every
+    // display but the built-in panel's backlight), a key aimed at one of them goes to the
+    // desktop untouched; and as one grab holds the key of every keyboard, whichever display
+    // is active, a brightness key is held only when every such key would be ours.
+    void keysForDisplaysTheDesktopTakes_data()
+    {
+        QTest::addColumn<QStringList>("screens");
+        QTest::addColumn<bool>("builtInChanges");
+        QTest::addColumn<QString>("active");
+        QTest::addColumn<int>("keyboardType");
+        QTest::addColumn<bool>("swallowed");
+        QTest::addColumn<bool>("grabbed");
+        const QString b = screen(builtIn, "Built-in", true, true, 0);
+        const QString e = screen(external, "Studio", false, false, 1512);
+        QTest::newRow("panel alone, built-in keyboard") << QStringList{b} << true << builtIn << 1 << true << true;
+        QTest::newRow("panel alone, external keyboard") << QStringList{b} << true << builtIn << 2 << true << true;
+        QTest::newRow("with a monitor, built-in keyboard") << QStringList{b, e} << true << external << 1 << true << false;
+        QTest::newRow("with a monitor, external keyboard on the panel") << QStringList{b, e} << true << builtIn << 2
+                                                                        << true << false;
+        QTest::newRow("with a monitor, external keyboard on it") << QStringList{b, e} << true << external << 2 << false
+                                                                 << false;
+        QTest::newRow("no backlight") << QStringList{b} << false << builtIn << 1 << false << false;
+    }
+    void keysForDisplaysTheDesktopTakes()
+    {
+        QFETCH(QStringList, screens);
+        QFETCH(bool, builtInChanges);
+        QFETCH(QString, active);
+        QFETCH(int, keyboardType);
+        QFETCH(bool, swallowed);
+        QFETCH(bool, grabbed);
+        HardwareFixture f(screens);
+        auto& spaces = dynamic_cast<SimulatedWindowSpaces&>(Platform::current().get<WindowSpaces>());
+        spaces.setActiveDisplay(active);
+        f.displays.desktopTakesOtherKeys = true;
+        f.displays.setDisplay(builtIn, 0.5f, builtInChanges);
+        f.keyboards.setKeyboards({SimulatedKeyboards::defaultKeyboard(), {2, "USB Keyboard", "usb", false}});
+        f.keys->updateKeyGrabs();
+        bool holdsBrightness = false;
+        for (const auto& c : f.keySource.grabs()) holdsBrightness |= c.code == KeyTypes::brightnessUp;
+        auto event = KeyNames::event(QStringLiteral("brightnessUp"));
+        event->keyboardType = keyboardType;
+        event->timestamp = f.scheduler.now();
+        const bool sent = f.keySource.send(*event);
+        f.scheduler.advance(0.05);
+        spaces.setActiveDisplay(QString());
+        QCOMPARE(holdsBrightness, grabbed);
+        QCOMPARE(sent, swallowed);
+        QCOMPARE(f.displays.writes.isEmpty(), !swallowed);
     }
 
     // Sounds

@@ -15,6 +15,8 @@ struct World {
     bool feedback = false;
     bool canChange = true;
     bool paneKnown = true;
+    // Targets whose brightness keys the desktop takes.
+    QStringList desktopTakes;
 };
 
 struct Ev {
@@ -25,6 +27,17 @@ struct Ev {
     double t;
     int keyboard = 1;
 };
+
+QString target(const DisplayTargetPreference& t)
+{
+    switch (t.kind) {
+    case DisplayTargetPreference::Kind::display: return QStringLiteral("display%1").arg(t.displayID);
+    case DisplayTargetPreference::Kind::automatic: return QStringLiteral("automatic");
+    case DisplayTargetPreference::Kind::internalDisplay: return QStringLiteral("internal");
+    case DisplayTargetPreference::Kind::externalDisplay: return QStringLiteral("external");
+    }
+    return {};
+}
 
 MediaKeyInputs inputsFor(const World& w)
 {
@@ -44,18 +57,9 @@ MediaKeyInputs inputsFor(const World& w)
     };
     in.activeSpaceDisplayID = [] { return std::optional<quint32>(2); };
     in.canChangeBrightness = [w](const DisplayTargetPreference&) { return w.canChange; };
+    if (!w.desktopTakes.isEmpty())
+        in.handlesBrightnessKey = [w](const DisplayTargetPreference& t) { return !w.desktopTakes.contains(target(t)); };
     return in;
-}
-
-QString target(const DisplayTargetPreference& t)
-{
-    switch (t.kind) {
-    case DisplayTargetPreference::Kind::display: return QStringLiteral("display%1").arg(t.displayID);
-    case DisplayTargetPreference::Kind::automatic: return QStringLiteral("automatic");
-    case DisplayTargetPreference::Kind::internalDisplay: return QStringLiteral("internal");
-    case DisplayTargetPreference::Kind::externalDisplay: return QStringLiteral("external");
-    }
-    return {};
 }
 
 QString describe(const QList<MediaKeyAction>& actions)
@@ -123,6 +127,10 @@ private slots:
         feedbackOn.feedback = true;
         World noPane = w;
         noPane.paneKnown = false;
+        World nothingOurs = w;
+        nothingOurs.desktopTakes = {"internal", "external", "display2"};
+        World monitorNotOurs = w;
+        monitorNotOurs.desktopTakes = {"display2"};
 
         QTest::newRow("untrusted: passed, one stop queued") << untrusted
             << QList<Ev>{{aux, 0, down, "", 0}, {aux, 0, up, "", 0.1}} << "pp" << "stop|";
@@ -146,6 +154,13 @@ private slots:
             << QList<Ev>{{aux, 2, down, "", 0}, {code, 107, down, "", 0}} << "pp" << "|";
         QTest::newRow("brightness while the display utility handles it") << utility
             << QList<Ev>{{aux, 2, down, "", 0}, {aux, 0, down, "", 0.1}} << "ps" << "|vol0.0625";
+        QTest::newRow("brightness keys the desktop takes pass, with option or control too") << nothingOurs
+            << QList<Ev>{{aux, 2, down, "", 0}, {aux, 3, down, "option", 1}, {code, 113, down, "control", 2},
+                         {aux, 0, down, "", 3}}
+            << "ppps" << "|||vol0.0625";
+        QTest::newRow("the external keyboard's key at a monitor the desktop takes passes") << monitorNotOurs
+            << QList<Ev>{{aux, 2, down, "", 0, 2}, {aux, 2, up, "", 0.1, 2}, {aux, 2, down, "", 1, 1}}
+            << "pps" << "||bri+:internal";
         QTest::newRow("control brightness at a display that cannot change") << cannotChange
             << QList<Ev>{{aux, 3, down, "control", 0}} << "p" << "";
         QTest::newRow("brightness down, repeat, up from the built-in keyboard") << w
@@ -229,6 +244,36 @@ private slots:
         }
         QCOMPARE(gotOutcomes, outcomes);
         QCOMPARE(gotActions.join('|'), actions);
+    }
+
+    // A grab holds a key from every keyboard: a brightness combination is held only
+    // when no keyboard's key with it is left to the desktop.
+    void grabs_data()
+    {
+        QTest::addColumn<QStringList>("desktopTakes");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("modifiers");
+        QTest::addColumn<bool>("grabbed");
+        const QStringList nothingOurs{"internal", "external", "display2"};
+        QTest::newRow("all ours") << QStringList{} << KeyTypes::brightnessUp << "" << true;
+        QTest::newRow("nothing ours") << nothingOurs << KeyTypes::brightnessUp << "" << false;
+        QTest::newRow("nothing ours, option") << nothingOurs << KeyTypes::brightnessUp << "option" << false;
+        QTest::newRow("nothing ours, volume still") << nothingOurs << KeyTypes::soundUp << "" << true;
+        QTest::newRow("an external keyboard aims at a monitor not ours") << QStringList{"display2"}
+                                                                         << KeyTypes::brightnessDown << "" << false;
+        QTest::newRow("with control both keyboards aim at ours") << QStringList{"display2"} << KeyTypes::brightnessDown
+                                                                 << "control" << true;
+    }
+    void grabs()
+    {
+        QFETCH(QStringList, desktopTakes);
+        QFETCH(int, code);
+        QFETCH(QString, modifiers);
+        World w;
+        w.desktopTakes = desktopTakes;
+        QTEST(MediaKeyPath::wouldSwallowFirstDown(KeyEvent::Kind::auxiliary, code, *KeyModifiers::parse(modifiers),
+                                                  inputsFor(w)),
+              "grabbed");
     }
 
     void brightnessRecords()

@@ -58,7 +58,7 @@ struct LockFixture {
     explicit LockFixture(bool start = true)
     {
         for (const QString& key : settings->storedValues().keys()) settings->setStoredValue(key, QJsonValue::Undefined);
-        setSessionLocked(false);
+        sessionLock().answer(false);
         auto parsed = SimulatedScreens::parse(QStringLiteral(
             R"([{"uuid":"%1","frame":[0,0,1512,982],"builtIn":true,"main":true,
                  "notch":{"safeAreaTop":38,"leftWidth":662,"rightWidth":662}},
@@ -107,7 +107,8 @@ struct LockFixture {
     SimulatedPowerAssertions& power() { return powerService; }
     SimulatedLoginWindow& loginWindow() { return loginWindowService; }
     SimulatedUserAccounts& accounts() { return accountsService; }
-    void setSessionLocked(bool locked) { static_cast<SimulatedSessionLock&>(get<SessionLock>()).setLocked(locked); }
+    SimulatedSessionLock& sessionLock() { return static_cast<SimulatedSessionLock&>(get<SessionLock>()); }
+    void setSessionLocked(bool locked) { sessionLock().setLocked(locked); }
 
     void start()
     {

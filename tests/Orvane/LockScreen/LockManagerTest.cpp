@@ -199,11 +199,24 @@ private slots:
         }
     }
 
+    // Natively the lock state is read after start: the launch waits for the answer.
+    void launchWhileLockedShowsTheLayerAndTheActivity_data()
+    {
+        QTest::addColumn<bool>("answeredLater");
+        QTest::newRow("known at start") << false;
+        QTest::newRow("read after start") << true;
+    }
     void launchWhileLockedShowsTheLayerAndTheActivity()
     {
+        QFETCH(bool, answeredLater);
         LockFixture f(false);
-        f.setSessionLocked(true);
+        if (answeredLater) f.sessionLock().awaitAnswer();
+        else f.setSessionLocked(true);
         f.start();
+        if (answeredLater) {
+            QVERIFY(!f.lock->isLocked());
+            f.sessionLock().answer(true);
+        }
         QVERIFY(f.lock->isLocked());
         QVERIFY(f.lock->isVisible());
         f.advance(0.19);

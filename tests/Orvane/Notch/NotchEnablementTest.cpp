@@ -207,12 +207,12 @@ void NotchEnablementTest::pointerPassesThroughOutsideTheNotch()
     NotchPanel* notch = c->windowController();
     // The notch (188 wide with 5-point flares, 38 deep) centred at the panel's top.
     QVERIFY(!notch->isTransparentForPointer());
-    QCOMPARE(notch->mask(), QRegion(QRect(312 - 99, 0, 198, 38)));
+    QCOMPARE(WindowTags::inputRegion(notch).value_or(QRegion()), QRegion(QRect(312 - 99, 0, 198, 38)));
     c->setHasLiveActivity(true);
     c->setLiveActivity(LiveActivity::isPlaying);
-    QCOMPARE(notch->mask(), QRegion(QRect(312 - 139, 0, 278, 38)));
+    QCOMPARE(WindowTags::inputRegion(notch).value_or(QRegion()), QRegion(QRect(312 - 139, 0, 278, 38)));
     c->setIsExpanded(true);
-    QCOMPARE(notch->mask(), QRegion(QRect(312 - 182, 0, 364, 180)));
+    QCOMPARE(WindowTags::inputRegion(notch).value_or(QRegion()), QRegion(QRect(312 - 182, 0, 364, 180)));
     c->setIsHidden(true);
     QVERIFY(notch->isTransparentForPointer());
     c->disable(true);

@@ -5,15 +5,21 @@
 #include "Orvane/Notch/NotchFixture.h"
 
 #include "Orvane/App/StringCatalogue.h"
+#include "Orvane/NotchViews/NotchCalendarSource.h"
 #include "Orvane/NotchViews/NotchLiveActivitiesModel.h"
 #include "Orvane/NotchViews/NotchMediaControls.h"
 #include "Orvane/NotchViews/NotchQuickPeekModel.h"
 #include "Orvane/NotchViews/NotchViewModel.h"
+#include "Runtime/Clock.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QSignalSpy>
+#include <QScopeGuard>
+#include <QTimeZone>
 #include <QTest>
+
+#include <functional>
 
 using LiveActivity = NotchController::LiveActivity;
 
@@ -41,6 +47,32 @@ void keepPicture(QQuickWindow* window, const QString& name)
     dir.mkpath(QStringLiteral("artifacts"));
     window->grabWindow().save(dir.filePath(QStringLiteral("artifacts/") + name));
 }
+
+// The next event and its timers as a test sets them.
+struct SetCalendar final : NotchCalendarSource {
+    using EventModel = CalendarRecords::EventModel;
+    std::optional<EventModel> event;
+    std::optional<double> untilStart, untilEnd, progress;
+    std::optional<EventModel> nextEventActivity() const override { return event; }
+    std::optional<double> timeUntilStart() const override { return untilStart; }
+    std::optional<double> timeUntilEnd() const override { return untilEnd; }
+    std::optional<double> progressUntilEnd() const override { return progress; }
+    void setEvent(const QString& title, const QDateTime& start, const QDateTime& end)
+    {
+        EventModel e;
+        e.id = QStringLiteral("review");
+        e.iCalUID = QStringLiteral("u");
+        e.title = title;
+        e.startDate = start;
+        e.endDate = end;
+        e.meeting = CalendarRecords::EventMeeting{QUrl(QStringLiteral("https://meet.example.com/abc")), std::nullopt};
+        event = e;
+        emit changed();
+    }
+    void set() { emit changed(); }
+};
+
+QDateTime at(int hour, int minute) { return QDateTime(QDate(2026, 1, 5), QTime(hour, minute), QTimeZone::utc()); }
 
 SettingsStore* g_settings = nullptr;
 
@@ -103,6 +135,16 @@ struct ViewWorld {
         QQuickItem* i = item(name);
         return i ? i->mapToScene(QPointF(i->width() / 2, i->height() / 2)).toPoint() : QPoint();
     }
+    // A property of an item, sampled every 0.02 s of animation time for `seconds`.
+    QList<double> sample(QQuickItem* i, const char* property, double seconds)
+    {
+        QList<double> values;
+        for (double t = 0; t < seconds; t += 0.02) {
+            harness.advance(0.02);
+            values << i->property(property).toDouble();
+        }
+        return values;
+    }
     // The notch's own click: its pointer area's mouse area.
     QObject* notchClickArea() const
     {
@@ -160,6 +202,77 @@ private slots:
         QCOMPARE(notchClicks.count(), 1);
     }
 
+    // Hovering a meeting's countdown dims and grows it with the hover's own
+    // spring, which does not overshoot; the event starting under the pointer
+    // shrinks its ring with the bouncy spring keyed on that change.
+    void meetingTimerMovesWithTheSpringOfWhatChanged()
+    {
+        ViewWorld w;
+        QVERIFY(w.root);
+        SetCalendar calendar;
+        SettableClock clock(at(9, 0), &w.notch.scheduler);
+        w.live->setClock(&clock);
+        w.live->setCalendarSource(&calendar);
+        const auto restore = qScopeGuard([&] { w.live->setClock(nullptr); });
+        calendar.untilStart = 600;
+        calendar.setEvent(QStringLiteral("Review"), at(9, 10), at(9, 40));
+        w.show(LiveActivity::isCalendar);
+        QQuickItem* view = w.item("liveActivitiesView");
+        QCOMPARE(view->property("timerScale").toDouble(), 1.0);
+
+        w.live->dispatchHover(false, true);
+        const QList<double> hovering = w.sample(view, "timerScale", 0.8);
+        QVERIFY2(*std::max_element(hovering.cbegin(), hovering.cend()) <= 1.2 + 1e-4,
+                 qPrintable(QStringLiteral("grew to %1").arg(*std::max_element(hovering.cbegin(), hovering.cend()))));
+        QVERIFY(std::abs(hovering.constLast() - 1.2) < 1e-3);
+
+        clock.set(at(9, 10));
+        calendar.untilStart.reset();
+        calendar.progress = 0.01;
+        calendar.set();
+        const QList<double> starting = w.sample(view, "timerScale", 0.8);
+        QVERIFY2(*std::min_element(starting.cbegin(), starting.cend()) < 0.94,
+                 qPrintable(QStringLiteral("shrank to %1").arg(*std::min_element(starting.cbegin(), starting.cend()))));
+        QVERIFY(std::abs(starting.constLast() - 0.95) < 0.005);
+        w.live->dispatchHover(false, false);
+    }
+
+    // The event's peek: a new title moves the centred row to its new place
+    // with a quick spring instead of at once.
+    void calendarPeekMovesToANewTitleWithItsSpring()
+    {
+        ViewWorld w;
+        QVERIFY(w.root);
+        SetCalendar calendar;
+        SettableClock clock(at(9, 0), &w.notch.scheduler);
+        auto* peek = w.root->findChild<NotchQuickPeekModel*>();
+        peek->setClock(&clock);
+        peek->setCalendarSource(&calendar);
+        w.live->setClock(&clock);
+        w.live->setCalendarSource(&calendar);
+        const auto restore = qScopeGuard([&] { w.live->setClock(nullptr); peek->setClock(nullptr); });
+        calendar.untilStart = 600;
+        calendar.setEvent(QStringLiteral("Review"), at(9, 10), at(9, 40));
+        w.show(LiveActivity::isCalendar);
+        w.controller->setQuickPeek(NotchController::QuickPeek::isCalendar);
+        w.controller->setIsQuickPeeking(true);
+        w.settle();
+        QQuickItem* row = w.item("calendarPeekRow");
+        QVERIFY(row);
+        const double before = row->x();
+
+        calendar.setEvent(QStringLiteral("Review of the quarter"), at(9, 10), at(9, 40));
+        w.harness.advance(0.04);
+        const double during = row->x();
+        w.harness.advance(1.0);
+        const double after = row->x();
+        QVERIFY2(after < before - 20, qPrintable(QStringLiteral("%1 -> %2").arg(before).arg(after)));
+        QVERIFY2(during < before - 1 && during > after + 1,
+                 qPrintable(QStringLiteral("%1 -> %2 -> %3").arg(before).arg(during).arg(after)));
+        keepPicture(w.harness.window(), QStringLiteral("live-calendar-peek.png"));
+        w.controller->setIsQuickPeeking(false);
+    }
+
     // Pictures: the playing activity at rest and hovered, the padlock, the
     // adjustment, and the track peek (whose title is shown as the text it is).
     void pictures()
@@ -213,7 +326,6 @@ private slots:
 int main(int argc, char** argv)
 {
     if (const auto code = relaunchUnderXvfb(argc, argv)) return *code;
-    qputenv("QSG_RENDER_LOOP", "basic");
     QApplication app(argc, argv);
     LiveActivitiesQuickTest test;
     return QTest::qExec(&test, argc, argv);

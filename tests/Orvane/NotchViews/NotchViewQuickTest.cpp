@@ -390,7 +390,6 @@ private slots:
 int main(int argc, char** argv)
 {
     if (const auto code = relaunchUnderXvfb(argc, argv)) return *code;
-    qputenv("QSG_RENDER_LOOP", "basic");
     QApplication app(argc, argv);
     NotchViewQuickTest test;
     return QTest::qExec(&test, argc, argv);

@@ -99,6 +99,13 @@ private slots:
         c = f.show(Notification::isFocus);
         QCOMPARE(c.value("focusSymbol").toString(), "");
         QCOMPARE(c.value("focusText").toString(), "On");
+        // The application's own lookup shows a symbol name the map lacks (drawn as the
+        // neutral glyph), but not a picture asset's id.
+        f.model.setSymbolLookup(nullptr);
+        f.focus = {true, QStringLiteral("briefcase.fill"), QStringLiteral("OrvanePurpleColor"), true};
+        QCOMPARE(f.show(Notification::isFocus).value("focusSymbol").toString(), "briefcase.fill");
+        f.focus = {true, QStringLiteral("711495D10BB643F6BDA3693886C0BCAF"), QStringLiteral("OrvanePurpleColor"), true};
+        QCOMPARE(f.show(Notification::isFocus).value("focusSymbol").toString(), "");
         f.focus = {true, QStringLiteral("moon.fill"), QStringLiteral("OrvanePurpleColor"), false};
         c = f.show(Notification::isFocus);
         QCOMPARE(c.value("focusSymbol").toString(), "moon.fill");

@@ -5,6 +5,7 @@
 #include "Shared/AppIdentities.h"
 #include "Shared/NowPlayingInfoKeys.h"
 
+#include <QBuffer>
 #include <QLocale>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -46,6 +47,17 @@ public:
 private:
     QTcpServer m_server;
 };
+}
+
+namespace {
+QByteArray encoded(const QImage& image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
 }
 
 class ArtworkTest : public QObject {
@@ -239,6 +251,37 @@ private slots:
         QVERIFY(!MediaManager::makeArtwork("not an image"));
         auto cancelled = std::make_shared<std::atomic_bool>(true);
         QVERIFY(!MediaManager::makeArtwork(NowPlayingScene::png(Qt::red), cancelled));
+        // A picture past the pixel bound is refused from its header, before decoding.
+        QImage vast(5001, 5001, QImage::Format_Mono);
+        vast.fill(0);
+        QVERIFY(!MediaManager::makeArtwork(encoded(vast)));
+    }
+
+    // Palette pictures keep their colours when scaled, rather than dithering into noise.
+    void palettePictures_data()
+    {
+        QTest::addColumn<QImage>("picture");
+        QImage mono(1200, 1200, QImage::Format_Mono);
+        mono.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
+        QImage indexed(1200, 1200, QImage::Format_Indexed8);
+        indexed.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
+        for (QImage* picture : {&mono, &indexed})
+            for (int y = 0; y < 1200; ++y)
+                for (int x = 0; x < 1200; ++x) picture->setPixel(x, y, x < 600 ? 0 : 1);
+        QTest::newRow("one bit") << mono;
+        QTest::newRow("eight bit palette") << indexed;
+    }
+    void palettePictures()
+    {
+        QFETCH(QImage, picture);
+        const auto art = MediaManager::makeArtwork(encoded(picture));
+        QVERIFY(art);
+        QCOMPARE(art->large.size(), QSize(600, 600));
+        for (const QImage& image : {art->large, art->thumbnail})
+            for (int y : {2, image.height() / 2, image.height() - 3}) {
+                QCOMPARE(image.pixelColor(image.width() / 4, y).rgb(), qRgb(0, 0, 0));
+                QCOMPARE(image.pixelColor(image.width() * 3 / 4, y).rgb(), qRgb(255, 255, 255));
+            }
         // Two bands give two colours, the larger first; near shades merge.
         QImage bands(48, 48, QImage::Format_RGB32);
         bands.fill(QColor(200, 30, 30));
@@ -333,6 +376,12 @@ private slots:
         QCOMPARE(provider.requestImage(art->dataDigest + "/thumbnail", &size, {}).size(), QSize(168, 168));
         QVERIFY(provider.requestImage("0000/large", &size, {}).isNull());
         QVERIFY(provider.requestImage(art->dataDigest + "/other", &size, {}).isNull());
+        // Views ask for the device pixels they cover: scaled to them, past the thumbnail from the large image.
+        QCOMPARE(provider.requestImage(art->dataDigest + "/thumbnail", &size, QSize(80, 80)),
+                 art->thumbnail.scaled(80, 80, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation));
+        QCOMPARE(size, QSize(80, 80));
+        QCOMPARE(provider.requestImage(art->dataDigest + "/thumbnail", &size, QSize(240, 240)),
+                 art->large.scaled(240, 240, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation));
         QCOMPARE(t.albumArtSource(), "image://artwork/" + art->dataDigest + "/thumbnail");
         ArtworkImageProvider::publish(Track{});
         QVERIFY(provider.requestImage(art->dataDigest + "/large", &size, {}).isNull());

@@ -3,6 +3,7 @@
 #include "Platform/Permissions/Applications.h"
 #include "Platform/Players/Players.h"
 #include "Platform/SystemVersion/SystemVersion.h"
+#include "Shared/OutsideText.h"
 
 #include <QElapsedTimer>
 #include <QThreadPool>
@@ -177,6 +178,29 @@ private slots:
         QVERIFY(!m.isPlaying());
     }
 
+    // A player announces a change of its playback state or track, nothing else: Music
+    // appearing stopped, or changing only its volume, leaves a playing browser the source.
+    void aQuietPlayerLeavesThePlayingSourceAlone()
+    {
+        PlayersScene s;
+        s.settings->set(SettingsKeys::automaticMusicApp, true);
+        MediaManager& m = s.start();
+        s.play(NowPlayingScene::player("Song", true));
+        QVERIFY(m.isPlaying());
+        s.notch.take();
+        s.setPlayer(musicBus, "Stopped", "Queued", 200, {{"Volume", 1.0}});
+        s.setPlayer(musicBus, "Stopped", "Queued", 200, {{"Volume", 0.5}});
+        s.idle();
+        QCOMPARE(s.settings->get(SettingsKeys::musicApp), MusicApp::system);
+        QVERIFY(m.isPlaying());
+        QCOMPARE(m.currentTrack().title, QStringLiteral("Song"));
+        QVERIFY(!s.notch.take().contains("end"));
+        // Starting to play is news: Music takes over.
+        s.setPlayer(musicBus, "Playing", "Queued", 200, {{"Volume", 0.5}});
+        QVERIFY(s.waitFor([&] { return m.currentTrack().title == QLatin1String("Queued"); }));
+        QCOMPARE(s.settings->get(SettingsKeys::musicApp), MusicApp::music);
+    }
+
     void ownerLeavingResets()
     {
         PlayersScene s;
@@ -251,6 +275,25 @@ private slots:
         QCOMPARE(m.trackDuration(), 0.0);
     }
 
+    // A player's texts are cut and cannot reorder what is shown, through the helper and through a link.
+    void outsideTextsAreShownAsText()
+    {
+        const QString title = QStringLiteral("\u202E") + QString(100'000, u'T');
+        const QString shown(OutsideText::maximumLength - 1, u'T');
+        {
+            PlayersScene s;
+            MediaManager& m = s.start();
+            s.play(NowPlayingScene::player(title, true));
+            QCOMPARE(m.currentTrack().title, shown);
+        }
+        PlayersScene s;
+        s.settings->set(SettingsKeys::musicApp, MusicApp::spotify);
+        MediaManager& m = s.start();
+        s.setPlayer(spotifyBus, "Playing", title, 200, {}, {{"xesam:artist", QStringList(1000, QString(600, u'a'))}});
+        QVERIFY(s.waitFor([&] { return m.currentTrack().title == shown; }));
+        QCOMPARE(m.currentTrack().artist, QString(OutsideText::maximumLength, u'a'));
+    }
+
     void transportRouting()
     {
         PlayersScene s;
@@ -290,6 +333,15 @@ private slots:
         QCOMPARE(m.seekerPosition(), 10.0);   // the model waits for the player
         QVERIFY(s.waitFor([&] { return s.players().player(spotifyBus)->properties.value("Position").toLongLong() == 0; }));
         QCOMPARE(m.spotify()->calls().last(), QStringLiteral("SetPosition"));
+        // A seek past either end stays in the track.
+        for (const auto& [asked, kept] : {std::pair(1e308, 3600.0), std::pair(-1.0, 0.0)}) {
+            m.setSeekerPosition(asked);
+            m.seek();
+            QCOMPARE(m.seekerPosition(), kept);
+            QVERIFY(s.waitFor([&, kept = kept] {
+                return s.players().player(spotifyBus)->properties.value("Position").toLongLong() == qlonglong(kept * 1e6);
+            }));
+        }
         // Music's previous is always the player's own.
         s.settings->set(SettingsKeys::musicApp, MusicApp::music);
         s.setPlayer(musicBus, "Playing", "Song", 200);
@@ -338,7 +390,9 @@ private slots:
         m.fetchFromScriptingSource(false, false);
         QVERIFY(s.waitFor([&] { return !m.pendingMusicShuffleEnabled; }));
         QVERIFY(!m.isShuffled());
-        QVERIFY(!m.canLove() || m.isMusicRunning());
+        // Music's player cannot mark a favourite: its control is off while it runs.
+        QVERIFY(m.isMusicRunning());
+        QVERIFY(!m.canLove());
     }
 
     void spotifyRepeatRollsBack()

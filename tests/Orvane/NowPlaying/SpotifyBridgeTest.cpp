@@ -3,6 +3,7 @@
 
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusMetaType>
 #include <QDBusObjectPath>
 #include <QDBusVariant>
 #include <QDBusVirtualObject>
@@ -15,13 +16,16 @@ class FakeSpotify final : public QDBusVirtualObject {
 public:
     QString loopStatus = QStringLiteral("None");
     QString trackId = QStringLiteral("/com/spotify/track/6rqhFgbbKwnb9MLmUQDhG6");
+    bool mistyped = false;   // answers its metadata as a map of texts
     QString introspect(const QString&) const override { return {}; }
     bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override
     {
         if (message.member() == QLatin1String("Get")) {
             QVariantMap metadata{{"mpris:trackid", QVariant::fromValue(QDBusObjectPath(trackId))},
                                  {"xesam:title", "Song"}};
-            connection.send(message.createReply(QVariant::fromValue(QDBusVariant(QVariant::fromValue(metadata)))));
+            const QVariant value = mistyped ? QVariant::fromValue(QMap<QString, QString>{{"mpris:trackid", trackId}})
+                                            : QVariant::fromValue(metadata);
+            connection.send(message.createReply(QVariant::fromValue(QDBusVariant(value))));
         } else if (message.member() == QLatin1String("Set")) {
             loopStatus = message.arguments().value(2).value<QDBusVariant>().variant().toString();
             connection.send(message.createReply());
@@ -89,6 +93,12 @@ private slots:
         // A track id that is not base-62 never becomes a URI.
         player.trackId = "/com/spotify/track/abc_def";
         QVERIFY(!Scripting::currentTrackUri(run(Scripting::currentTrackArguments())));
+        // Metadata of another type than MPRIS names is no track, and no crash.
+        qDBusRegisterMetaType<QMap<QString, QString>>();
+        player.trackId = "/com/spotify/track/6rqhFgbbKwnb9MLmUQDhG6";
+        player.mistyped = true;
+        const auto mistyped = run(Scripting::currentTrackArguments());
+        QVERIFY(mistyped && mistyped->status == 1);
     }
 };
 

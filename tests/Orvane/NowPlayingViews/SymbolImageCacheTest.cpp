@@ -3,32 +3,19 @@
 #include "Orvane/NowPlayingViews/SymbolImageCache.h"
 #include "Orvane/Settings/SymbolImage.h"
 
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
 #include <QTest>
-
-namespace {
-// Left half filled: a shape whose pixels can be told from the background.
-const char* kGlyph = "<svg xmlns='http://www.w3.org/2000/svg' width='16' height='16'>"
-                     "<rect x='0' y='0' width='8' height='16' fill='#2e3436'/></svg>";
-}
 
 class SymbolImageCacheTest : public QObject {
     Q_OBJECT
-    QTemporaryDir m_theme;
     std::unique_ptr<SymbolMap> m_map;
 
 private slots:
     void initTestCase()
     {
-        QVERIFY(QDir(m_theme.path()).mkpath("status"));
-        QFile file(m_theme.filePath("status/moon-symbolic.svg"));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(kGlyph);
-        file.close();
-        m_map = std::make_unique<SymbolMap>(R"({"moon.fill":"status/moon","headphones":"status/moon"})",
-                                            m_theme.path());
+        // A filled square in the middle: a shape whose pixels can be told from the background.
+        m_map = std::make_unique<SymbolMap>(R"({"moon.fill":"material/stop","headphones":"material/stop"})",
+                                            SymbolMap::packagedFonts());
+        QVERIFY(m_map->contains("headphones"));
     }
 
     void keysAreThePlayersKeys()
@@ -84,9 +71,9 @@ private slots:
         blue.setColor(Qt::blue);
         QCOMPARE(cache.builds(), 1);
         QCOMPARE(red.cacheKey(), MediaPlayerRules::outputSymbolCacheKey("headphones", false));
-        QCOMPARE(red.shownImage().pixelColor(4, 18).rgba(), QColor(Qt::red).rgba());
-        QCOMPARE(blue.shownImage().pixelColor(4, 18).rgba(), QColor(Qt::blue).rgba());
-        QCOMPARE(red.shownImage().pixelColor(32, 18).alpha(), 0);
+        QCOMPARE(red.shownImage().pixelColor(18, 18).rgba(), QColor(Qt::red).rgba());
+        QCOMPARE(blue.shownImage().pixelColor(18, 18).rgba(), QColor(Qt::blue).rgba());
+        QCOMPARE(red.shownImage().pixelColor(2, 18).alpha(), 0);
         // A rename to nothing shows nothing.
         red.setName("");
         QVERIFY(red.shownImage().isNull());

@@ -139,6 +139,16 @@ private slots:
         QCOMPARE(QSet<DisplayMenuOption>({a, b, a}).size(), 2);
     }
 
+    // A display's name is shown as text (it cannot reorder itself) and stored as the display gives it.
+    void aDisplaysNameIsShownAsText()
+    {
+        const QString name = QStringLiteral("\u202EyalpsiD oidutS");
+        const auto option = DisplayMenuOption::forDisplay({kExternal, name, "display"});
+        QCOMPARE(option.title(), QStringLiteral("yalpsiD oidutS"));
+        QCOMPARE(option.toVariantMap().value("title").toString(), QStringLiteral("yalpsiD oidutS"));
+        QCOMPARE(option.toVariantMap().value("name").toString(), name);
+    }
+
     void notchOfAType_data()
     {
         QTest::addColumn<QString>("type");

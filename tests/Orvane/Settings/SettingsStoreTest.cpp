@@ -371,15 +371,67 @@ private slots:
         QVERIFY(!QFile::exists(path() + ".lock"));
     }
 
-    void aWriteTakesTheAdvisoryLock()
+    // Nothing is written without the lock. While another writer holds it our change
+    // waits, seen by reads, and lands once the lock is free, beside the other
+    // writer's own change made under the lock.
+    void aWriteWaitsForTheLockWithoutLosingEitherChange()
     {
+        writeFile(path(), R"({"enableVolume": false})");
+        m_store->reload();
         QLockFile other(path() + ".lock");
         QVERIFY(other.tryLock(0));
-        // Held by another writer: ours waits briefly, then goes ahead rather than lose the change.
-        QTest::ignoreMessage(QtWarningMsg, "another writer holds the preferences lock; writing without it");
-        m_store->set(SettingsKeys::enableBattery, false);
-        QCOMPARE(QJsonDocument::fromJson(fileBytes(path())).object().value("enableBattery"), QJsonValue(false));
+        QTest::ignoreMessage(QtInfoMsg, "another writer holds the preferences lock; changes wait until it is free");
+        QVERIFY(m_store->setStoredValue("enableBattery", false));
+        QCOMPARE(m_store->get(SettingsKeys::enableBattery), false);
+        QCOMPARE(QJsonDocument::fromJson(fileBytes(path())).object(), QJsonDocument::fromJson(R"({"enableVolume":false})").object());
+
+        // The other writer's read-modify-write, then it lets go.
+        writeFile(path(), R"({"enableVolume": false, "musicApp": "spotify"})");
         other.unlock();
+        const QJsonObject both = QJsonDocument::fromJson(R"({"enableVolume":false,"musicApp":"spotify","enableBattery":false})").object();
+        QTRY_COMPARE(QJsonDocument::fromJson(fileBytes(path())).object(), both);
+        QTRY_COMPARE(m_store->storedValues(), both);
+        QVERIFY(!QFile::exists(path() + ".lock"));
+
+        // A store closed while it waits gives up the wait.
+        QVERIFY(other.tryLock(0));
+        QTest::ignoreMessage(QtInfoMsg, "another writer holds the preferences lock; changes wait until it is free");
+        SettingsStore(path()).setStoredValue("hoverDuration", 2.0);
+        other.unlock();
+    }
+
+    // An editor that pauses halfway through rewriting the file in place: the
+    // half-written file is set aside before our write, the editor finishes in
+    // the copy, and its change joins ours.
+    void aSlowEditInPlaceIsNotLost()
+    {
+        m_store.reset();
+        SettingsStore::setShared(nullptr);
+        writeFile(path(), R"({"enableVolume": false})");
+        ManualScheduler scheduler;
+        SettingsStore store(path(), &scheduler);
+        QFile editor(path());
+        QVERIFY(editor.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        editor.write(R"({"enableVolume": false, "musicApp": "spo)");
+        QVERIFY(editor.flush());
+        store.reload();
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("is damaged"));
+        scheduler.advance(0.2);   // still half-written at the second look
+
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^damaged preferences file kept as"));
+        store.set(SettingsKeys::enableBattery, false);
+        QCOMPARE(QJsonDocument::fromJson(fileBytes(path())).object(),
+                 QJsonDocument::fromJson(R"({"enableVolume":false,"enableBattery":false})").object());
+
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("was completed after it was set aside"));
+        editor.write(R"(tify"})");
+        editor.close();
+        QTRY_COMPARE(store.get(SettingsKeys::musicApp), MusicApp::spotify);
+        QCOMPARE(QJsonDocument::fromJson(fileBytes(path())).object(),
+                 QJsonDocument::fromJson(R"({"enableVolume":false,"enableBattery":false,"musicApp":"spotify"})").object());
+        const QStringList kept = backupsIn(m_dir.path());
+        QCOMPARE(kept.size(), 1);
+        QCOMPARE(fileBytes(m_dir.filePath(kept.first())), QByteArray(R"({"enableVolume": false, "musicApp": "spotify"})"));
     }
 
     // A file that does not parse may be a write caught halfway: it is looked at
@@ -441,6 +493,11 @@ private slots:
         QTest::newRow("deep inside a wide array") << "[1,[2]," + nested(32) + "]" << false;
         QTest::newRow("a string just short of 1 MiB") << "\"" + QByteArray(1024 * 1024 - 512, 'x') + "\"" << true;
         QTest::newRow("a string beyond 1 MiB") << "\"" + QByteArray(1024 * 1024, 'x') + "\"" << false;
+        // Deep and wide: 130 KB as compact JSON, several MB once indented; it is written compact.
+        QTest::newRow("small, but vast once indented")
+            << QByteArray(30, '[') + QByteArray("1,").repeated(65000) + "1" + QByteArray(30, ']') << true;
+        // Under 1 MiB as written here, 3.4 MB as the store would write it.
+        QTest::newRow("numbers written short") << "[" + QByteArray("9e15,").repeated(200000) + "9e15]" << false;
     }
     void boundsOfSizeAndNesting()
     {
@@ -491,11 +548,15 @@ private slots:
         if (kind == "link to a pipe") QVERIFY(QFile::link(pipe, path()));
 
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^cannot read .*not a regular file"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^preferences not saved: not a regular file"));
         QTest::failOnWarning(QRegularExpression("^cannot read"));   // once only
         {
             SettingsStore store(path());
             QCOMPARE(store.get(SettingsKeys::enableBattery), true);
-            store.set(SettingsKeys::enableBattery, false);   // kept in memory, written nowhere
+            // Kept in memory, written nowhere, and said so.
+            QString error;
+            QVERIFY(!store.setStoredValue("enableBattery", false, &error));
+            QVERIFY2(error.contains("not a regular file"), qPrintable(error));
             store.set(SettingsKeys::enableVolume, true);
             QCOMPARE(store.get(SettingsKeys::enableBattery), false);
             store.reload();

@@ -113,32 +113,21 @@ private slots:
         QCOMPARE(TextFormatting::formattedPlaybackTime(TextFormatting::UnitsStyle::positional, seconds), text);
     }
 
-    void outsideNamesInMenus_data()
+    // A menu entry's text (outside names doubled their "&") as the menu shows it.
+    void menuEntriesAsShown_data()
     {
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<QString>("text");    // as set on the entry
-        QTest::addColumn<QString>("shown");   // as the menu shows it
-        QTest::newRow("plain") << "DELL U2720Q" << "DELL U2720Q" << "DELL U2720Q";
-        QTest::newRow("ampersand") << "A&B" << "A&&B" << "A&B";
-        QTest::newRow("doubled ampersand") << "A&&B" << "A&&&&B" << "A&&B";
-        QTest::newRow("trailing ampersand") << "AB&" << "AB&&" << "AB&";
-        QTest::newRow("marks") << QString::fromUtf8("a\u200Eb\u200Fc\u061Cd") << "abcd" << "abcd";
-        QTest::newRow("embeddings and overrides")
-            << QString::fromUtf8("\u202Atxt.exe\u202B\u202C\u202Dx\u202E") << "txt.exex" << "txt.exex";
-        QTest::newRow("isolates") << QString::fromUtf8("\u2066L\u2067R\u2068F\u2069") << "LRF" << "LRF";
-        QTest::newRow("right-to-left letters stay") << QString::fromUtf8("\u05E9\u05DC\u05D5\u05DD & 1")
-                                                    << QString::fromUtf8("\u05E9\u05DC\u05D5\u05DD && 1")
-                                                    << QString::fromUtf8("\u05E9\u05DC\u05D5\u05DD & 1");
-        QTest::newRow("neighbours of the ranges stay")
-            << QString::fromUtf8("\u200D\u2029\u202F\u2065\u206A") << QString::fromUtf8("\u200D\u2029\u202F\u2065\u206A")
-            << QString::fromUtf8("\u200D\u2029\u202F\u2065\u206A");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("plain") << "DELL U2720Q" << "DELL U2720Q";
+        QTest::newRow("doubled ampersand") << "A&&B" << "A&B";
+        QTest::newRow("two doubled ampersands") << "A&&&&B" << "A&&B";
+        QTest::newRow("trailing doubled ampersand") << "AB&&" << "AB&";
+        QTest::newRow("a shortcut mark shows as nothing") << "&File" << "File";
     }
-    void outsideNamesInMenus()
+    void menuEntriesAsShown()
     {
-        QFETCH(QString, name);
         QFETCH(QString, text);
         QFETCH(QString, shown);
-        QCOMPARE(TextFormatting::menuText(name), text);
         QCOMPARE(TextFormatting::shownMenuText(text), shown);
     }
 
@@ -157,17 +146,43 @@ private slots:
         QCOMPARE(TextFormatting::minutesDuration(minutes), expected);
     }
 
+    // Whole numbers with their sign; a fraction rounds to the nearest whole
+    // number, halves to the even one, as the platform's number formatter does.
+    void signedNumbers_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("positive") << 3.0 << "+3";
+        QTest::newRow("negative") << -2.0 << "-2";
+        QTest::newRow("zero") << 0.0 << "+0";
+        QTest::newRow("fraction rounds up") << 2.7 << "+3";
+        QTest::newRow("negative fraction") << -2.7 << "-3";
+        QTest::newRow("fraction rounds down") << 2.2 << "+2";
+        QTest::newRow("half to even, down") << 2.5 << "+2";
+        QTest::newRow("half to even, up") << 3.5 << "+4";
+        QTest::newRow("no grouping") << 12345.0 << "+12345";
+        QTest::newRow("not a number") << std::numeric_limits<double>::quiet_NaN() << QString();
+    }
     void signedNumbers()
     {
+        QFETCH(double, value);
+        QFETCH(QString, text);
         const auto& formatter = TextFormatting::signedNumberFormatter();
         QCOMPARE(&formatter, &TextFormatting::signedNumberFormatter());   // one shared formatter
-        QCOMPARE(formatter.string(3), "+3");
-        QCOMPARE(formatter.string(-2), "-2");
-        QCOMPARE(formatter.string(0), "+0");
-        QCOMPARE(formatter.string(2.9), "+2");
-        QCOMPARE(formatter.string(-2.9), "-2");
-        QCOMPARE(formatter.string(12345), "+12345");   // no grouping
-        QCOMPARE(formatter.string(std::numeric_limits<double>::quiet_NaN()), QString());
+        QCOMPARE(formatter.string(value), text);
+    }
+
+    // A size with a fraction keeps it: 13.5 points measure between 13 and 14.
+    void fractionalSizesKeepTheirFraction()
+    {
+        const QString text = QStringLiteral("The quick brown fox jumps over the lazy dog");
+        const double at13 = TextFormatting::size(text, 13).width();
+        const double at13_5 = TextFormatting::size(text, 13.5).width();
+        const double at14 = TextFormatting::size(text, 14).width();
+        QVERIFY2(at13 < at13_5 - 1 && at13_5 < at14 - 1, qPrintable(QStringLiteral("%1 %2 %3").arg(at13).arg(at13_5).arg(at14)));
+        QFont whole;
+        whole.setPixelSize(13);
+        QVERIFY(std::abs(TextFormatting::width(text, whole) - at13) < 0.05 * at13);
     }
 
     void kerningWidensEveryCharacter()

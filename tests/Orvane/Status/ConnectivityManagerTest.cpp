@@ -60,6 +60,31 @@ private slots:
         QCOMPARE(f->neighbours.shown.size(), 1);
     }
 
+    // A sound server describes the device present at start only after start-up, and
+    // describes it again when BlueZ's details arrive: both are the starting state.
+    void airPodsPresentAtStartAreNoConnection()
+    {
+        f->output.awaitServer();
+        f->make();
+        f->setBuds(80, 60);
+        AudioOutputDevice undetailed = ConnectivityFixture::airPods();
+        undetailed.modelUID.clear();
+        f->output.setDevice(undetailed);
+        f->settle();
+        QCOMPARE(f->manager->virtualDevice()->kind, Case::headphones);
+        f->output.setDevice(ConnectivityFixture::airPods());
+        f->settle();
+        QCOMPARE(f->manager->virtualDevice()->kind, Case::airPodsPro2);
+        QVERIFY(f->neighbours.shown.isEmpty());
+        QVERIFY(!f->manager->hasRecentlyChangedOutputDevice());
+        // Leaving and coming back is a connection.
+        f->output.setDevice(SimulatedAudioOutput::builtInSpeakers());
+        f->settle();
+        f->output.setDevice(ConnectivityFixture::airPods());
+        f->settle();
+        QCOMPARE(f->neighbours.shown, QList<N>{N::didConnectAirPods});
+    }
+
     void twoChangesHoldTheLatchFromTheSecond()
     {
         f->output.setDevice(ConnectivityFixture::airPlay());

@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
+#include <QJsonArray>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -472,6 +473,22 @@ private slots:
         picker.setEntries({});
         QVERIFY(picker.menu().actions().isEmpty());
         QCOMPARE(picker.selectedIndex(), -1);
+    }
+
+    // A label from outside (a display's name) reads as itself: no shortcut mark, no reordering.
+    void outsideLabels()
+    {
+        NativeMenuPicker picker;
+        picker.setEntries({entry("a", "Tom & Jerry"), entry("b", QStringLiteral("\u202EyalpsiD"))});
+        const auto actions = picker.menu().actions();
+        QCOMPARE(actions.at(0)->text(), QStringLiteral("Tom && Jerry"));
+        QCOMPARE(actions.at(1)->text(), QStringLiteral("yalpsiD"));
+        const QJsonArray state = picker.openMenuState().value("entries").toArray();
+        QCOMPARE(state.at(0).toObject().value("title").toString(), QStringLiteral("Tom & Jerry"));
+        QSignalSpy chosen(&picker, &NativeMenuPicker::chosen);
+        QVERIFY(picker.chooseTitled("Tom & Jerry"));
+        QCOMPARE(chosen.count(), 1);
+        QCOMPARE(chosen.first().first().toString(), QStringLiteral("a"));
     }
 
     // Opening on V: V's first highlight is not reported; W, V again, and the close are.

@@ -61,6 +61,21 @@ int QuickTestClock::hapticCount() const
     return recording ? int(recording->performances.size()) : -1;
 }
 
+QStringList QuickTestClock::hapticPatterns() const
+{
+    QStringList names;
+    if (auto* recording = dynamic_cast<RecordingHapticPerformer*>(&Platform::current().get<HapticPerformer>())) {
+        for (const auto& performance : recording->performances) {
+            switch (performance.pattern) {
+            case HapticPerformer::Pattern::generic: names << QStringLiteral("generic"); break;
+            case HapticPerformer::Pattern::alignment: names << QStringLiteral("alignment"); break;
+            case HapticPerformer::Pattern::levelChange: names << QStringLiteral("levelChange"); break;
+            }
+        }
+    }
+    return names;
+}
+
 QString QuickTestClock::artifactsDir() const
 {
     QDir dir(QCoreApplication::applicationDirPath());

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -27,8 +28,10 @@ public:
     Q_INVOKABLE int pendingTasks() const;
     Q_INVOKABLE void setSystemVersion(int major);
     Q_INVOKABLE void setDark(bool dark);
-    // The haptic taps the simulated performer has felt so far.
+    // The haptic taps the simulated performer has felt so far, and their patterns
+    // in order ("generic", "alignment", "levelChange").
     Q_INVOKABLE int hapticCount() const;
+    Q_INVOKABLE QStringList hapticPatterns() const;
     QString artifactsDir() const;
 
     // The simulated platform, the virtual clock and the application's QML types, as a

@@ -4,7 +4,9 @@
 #include "QuickTestClock.h"
 
 #include "Orvane/App/QmlTypes.h"
+#include "Orvane/NowPlaying/MediaManager.h"
 #include "Orvane/Settings/Palette.h"
+#include "Orvane/Status/FocusManager.h"
 #include "Orvane/Settings/SymbolImage.h"
 #include "Orvane/UI/Controls/KeyMonitor.h"
 #include "Platform/Accessibility/AccessibilityTrust.h"
@@ -56,6 +58,18 @@ public:
         if (auto* sounds = dynamic_cast<RecordingSoundOutput*>(&Platform::current().get<SoundOutput>()))
             for (const auto& p : sounds->played()) names.append(p.name);
         return names;
+    }
+    // The Focus mode the system reports, by identifier; an empty one ends Focus.
+    // The media model is made with it, so that players made afterwards read the
+    // services instead of drawing the empty player.
+    Q_INVOKABLE void setFocusMode(const QString& identifier)
+    {
+        MediaManager::shared();
+        using Update = FocusManager::ParsedActiveModeUpdate;
+        auto& focus = FocusManager::shared();
+        focus.applyActiveModeUpdate(identifier.isEmpty() ? Update::inactive()
+                                        : Update::active(identifier, FocusManager::knownFocusModesByIdentifier().value(identifier)),
+                                    false);
     }
     // Application key monitors installed now.
     Q_INVOKABLE int keyMonitorCount() const { return KeyMonitor::installedCount(); }

@@ -32,6 +32,15 @@ Item {
         }
     }
     Component {
+        id: mixedRows
+        DividedVerticalStack {
+            width: 200
+            Rectangle { objectName: "flexible"; height: 20 }
+            Rectangle { objectName: "fixed"; width: 60; height: 20 }
+            Item { objectName: "sized"; implicitWidth: 80; height: 20 }
+        }
+    }
+    Component {
         id: section
         Section {
             width: 300
@@ -42,6 +51,7 @@ Item {
         }
     }
     Component { id: container; Container { width: 200; height: 100; cornerRadius: 12; innerPadding: 10 } }
+    Component { id: sidebarSection; SettingsSection { width: 200; windowIsKey: true } }
 
     TestCase {
         name: "Containers"
@@ -84,6 +94,23 @@ Item {
             laidOut(stack)
             compare(stack.separatorCount, 0)
             compare(stack.implicitHeight, 3 * 20 + 2 * 5)
+        }
+
+        // A row that sets its own width keeps it and is centred; the others take
+        // the stack's width, whatever their implicit width; so does every row
+        // when the stack narrows.
+        function test_fixedRowsAreCentred() {
+            const stack = createTemporaryObject(mixedRows, top)
+            laidOut(stack)
+            const rect = name => { const r = find(stack, name); return [r.x, r.width] }
+            compare(rect("flexible"), [0, 200])
+            compare(rect("fixed"), [70, 60])
+            compare(rect("sized"), [0, 200])
+            stack.width = 100
+            laidOut(stack)
+            compare(rect("flexible"), [0, 100])
+            compare(rect("fixed"), [20, 60])
+            compare(rect("sized"), [0, 100])
         }
 
         function test_hiddenChildAddsNothing() {
@@ -132,6 +159,40 @@ Item {
             laidOut(s)
             verify(find(s, "headerRow").visible)
             compare(find(s, "card").y, find(s, "headerRow").height + 8)
+        }
+
+        // A sidebar row's badge: a new text cross-fades with the 0.1 s ease-out in
+        // the same row; a badge that comes or goes does so at once.
+        function test_sidebarBadgeTextChangeFades() {
+            const tab = text => ({ tab: "about", title: "About", symbol: "info.circle.fill", color: "OrvaneSlateColor",
+                                   isCalendar: false, text: "", mediumScale: false, enabled: true, active: false,
+                                   badge: text === undefined ? undefined
+                                          : { text: text, style: "capsule", color: "OrvaneRoseColor", usesInfoTint: false,
+                                              cutoutText: false, bordered: false, hidesWhenActive: false, opacity: 1 } })
+            const section = createTemporaryObject(sidebarSection, top, { tabs: [tab("1")] })
+            testHelper.runPending()
+            const badge = find(section, "badge")
+            compare(badge.currentItem.badge.text, "1")
+
+            section.tabs = [tab("2")]
+            compare(find(section, "badge"), badge)   // the same row
+            testHelper.advance(0.05)
+            compare(badge.leavingCount, 1)
+            compare(badge.leaving[0].content.badge.text, "1")
+            const incoming = badge.current.fxOpacity
+            verify(incoming > 0.3 && incoming < 1, "incoming at " + incoming)
+            testHelper.advance(0.1)
+            compare(badge.leavingCount, 0)
+            compare(badge.current.fxOpacity, 1)
+            compare(badge.currentItem.badge.text, "2")
+
+            section.tabs = [tab(undefined)]
+            testHelper.runPending()
+            compare(badge.currentItem, null)
+            compare(badge.leavingCount, 0)
+            section.tabs = [tab("3")]
+            testHelper.runPending()
+            compare(badge.current.fxOpacity, 1)
         }
 
         function test_containerRadiusAndBorders() {

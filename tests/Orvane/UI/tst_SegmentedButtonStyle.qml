@@ -53,9 +53,12 @@ Item {
 
         function test_selectionTint() {
             const s = createTemporaryObject(segment, top, { segmentedButtonIsSelected: true })
-            compare(find(s, "selectionTintShape").opacity, 0.075)
+            const tint = find(s, "selectionTintBlend")
+            compare(tint.blendMode, "plusLighter")
+            compare(tint.opacity, 0.075)
             s.windowIsKey = false
-            compare(find(s, "selectionTintShape").opacity, 0)
+            compare(tint.opacity, 0)
+            verify(!tint.visible)
             const plain = createTemporaryObject(segment, top, { showsSelectionHighlight: false })
             compare(find(plain, "selectionTintShape"), null)
         }

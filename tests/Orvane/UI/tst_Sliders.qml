@@ -178,7 +178,7 @@ Item {
             compare(picker.pillText, "Label z")
             Settings.enableHaptics = false
             owner.choice = "b"
-            compare(testHelper.hapticCount(), before + 3)
+            compare(testHelper.hapticPatterns().slice(before), ["levelChange", "levelChange", "levelChange"])
         }
 
         function test_sliderPickerWithoutOptions() {

@@ -128,7 +128,7 @@ Item {
             mouseMove(s, s.leftPadding + s.availableWidth * 0.3, y, -1, Qt.LeftButton)
             mouseRelease(s, s.leftPadding + s.availableWidth * 0.3, y)
             compare(owner.value, 3)
-            compare(testHelper.hapticCount() - before, 3)
+            compare(testHelper.hapticPatterns().slice(before), ["levelChange", "levelChange", "levelChange"])
             compare(row.isShowingTextBox, false)
             compare(owner.editing, [true, false])
         }

@@ -3,6 +3,7 @@
 #include "Orvane/Updates/UpdateManager.h"
 #include "Orvane/Updates/UpdateRelease.h"
 #include "Orvane/Updates/UpdateStaging.h"
+#include "Shared/OutsideText.h"
 
 #include <QTest>
 
@@ -147,6 +148,8 @@ private slots:
         QTest::newRow("no number") << "abc" << "15.0" << true;
         QTest::newRow("patch") << "15.0.2" << "15.0.1" << false;
         QTest::newRow("odd pieces dropped") << "15.x.1" << "15.1" << true;
+        QTest::newRow("a number too large") << "99999999999999999999.1" << "26.0" << false;
+        QTest::newRow("a minor too large") << "15.99999999999999999999" << "26.0" << false;
     }
     void minimumSystem()
     {
@@ -222,6 +225,13 @@ private slots:
         QCOMPARE(UpdateManager::changelogEntry({QString::fromUtf8("\u2728\uFE0F"), {"a"}}), std::nullopt);
         QCOMPARE(UpdateManager::changelogEntry({QString(), {"a"}}), std::nullopt);
         QCOMPARE(UpdateManager::changelogEntry({QString::fromUtf8("\u2728"), {" ", ""}}), std::nullopt);
+        // Notes from the feed are outside text: cut, read in their own order, and only as many as a card lists.
+        QStringList many{QString(100'000, u'n'), QStringLiteral("\u202Edesrever")};
+        for (int i = 0; i < 1000; ++i) many.append(QStringLiteral("Note %1").arg(i));
+        const auto bounded = UpdateManager::changelogEntry({QString::fromUtf8("\u2728"), many});
+        QCOMPARE(bounded->body.size(), OutsideText::maximumCount);
+        QCOMPARE(bounded->body[0].text, QString(OutsideText::maximumLength, u'n'));
+        QCOMPARE(bounded->body[1].text, QStringLiteral("desrever"));
     }
 };
 

@@ -183,6 +183,35 @@ private slots:
         }
         QCOMPARE(events[1].start, QDateTime(QDate(2026, 1, 12), QTime(9, 0), QTimeZone::utc()));
         QTRY_VERIFY_WITH_TIMEOUT(changed.count() > 0, 15000);
+
+        // One occurrence edited on its own stands in for the one its series makes.
+        const QByteArray moved = "BEGIN:VEVENT\nUID:weekly-1\nRECURRENCE-ID:20260112T090000Z\nSUMMARY:Moved\n"
+                                 "DTSTART:20260112T100000Z\nDTEND:20260112T103000Z\nEND:VEVENT\n";
+        component = i_cal_component_new_from_string(moved.constData());
+        QVERIFY2(e_cal_client_modify_object_sync(client, component, E_CAL_OBJ_MOD_THIS, E_CAL_OPERATION_FLAG_NONE, nullptr,
+                                                 &error),
+                 error ? error->message : "");
+        g_object_unref(component);
+        // A series every minute yields at most its bound a day, however many the rule makes.
+        const QByteArray everyMinute = "BEGIN:VEVENT\nUID:minutely-1\nSUMMARY:Tick\nDTSTART:20260101T000000Z\n"
+                                       "DTEND:20260101T000030Z\nRRULE:FREQ=MINUTELY\nEND:VEVENT\n";
+        component = i_cal_component_new_from_string(everyMinute.constData());
+        QVERIFY2(e_cal_client_create_object_sync(client, component, E_CAL_OPERATION_FLAG_NONE, &uid, nullptr, &error),
+                 error ? error->message : "");
+        g_free(uid);
+        g_object_unref(component);
+
+        QTest::ignoreMessage(QtInfoMsg, QRegularExpression("minutely-1 repeats more than 288 times a day"));
+        const auto day = store.makeQuery()->events(QDateTime(QDate(2026, 1, 12), QTime(0, 0), QTimeZone::utc()),
+                                                   QDateTime(QDate(2026, 1, 13), QTime(0, 0), QTimeZone::utc()), {personal});
+        QList<StoredEvent> ticks, reviews;
+        for (const auto& event : day) (event.id.endsWith("/minutely-1") ? ticks : reviews).append(event);
+        QCOMPARE(int(ticks.size()), EdsCalendarStore::maxOccurrencesPerDay);
+        QCOMPARE(ticks.first().start, QDateTime(QDate(2026, 1, 12), QTime(0, 0), QTimeZone::utc()));
+        QCOMPARE(ticks.first().title, QStringLiteral("Tick"));
+        QCOMPARE(reviews.size(), 1);
+        QCOMPARE(reviews.first().title, QStringLiteral("Moved"));
+        QCOMPARE(reviews.first().start, QDateTime(QDate(2026, 1, 12), QTime(10, 0), QTimeZone::utc()));
         g_object_unref(client);
         g_object_unref(source);
         g_object_unref(registry);

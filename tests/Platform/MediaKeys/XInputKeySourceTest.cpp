@@ -1,6 +1,7 @@
 // The XInput 2 key source on a private Xvfb, with keys typed through XTest:
 // observed keys, grabbed keys, and a key that another client holds first.
 #include "Platform/MediaKeys/XInputKeySource.h"
+#include "Runtime/Scheduler.h"
 
 #include <QProcess>
 #include <QStandardPaths>
@@ -59,6 +60,30 @@ private slots:
         if (m_typist) XCloseDisplay(m_typist);
         m_xvfb.terminate();
         m_xvfb.waitForFinished(3000);
+    }
+
+    // A key held 0.7 s while the source reads nothing keeps its length: the server
+    // holds back the release 0.7 s, and the typist's sync returns only after it, so both
+    // events are read together, after the stall.
+    void keyTimesAreTheServersOwn()
+    {
+        XInputKeySource source(m_display.constData());
+        QList<KeyEvent> seen;
+        source.setHandler([&](const KeyEvent& e) {
+            seen << e;
+            return false;
+        });
+        QVERIFY(source.start());
+        const KeyCode code = XKeysymToKeycode(m_typist, XF86XK_AudioLowerVolume);
+        XTestFakeKeyEvent(m_typist, code, True, CurrentTime);
+        XTestFakeKeyEvent(m_typist, code, False, 700);
+        XSync(m_typist, False);
+        QTRY_COMPARE(seen.size(), 2);
+        const double read = Scheduler::main().now();
+        const double held = seen.at(1).timestamp - seen.at(0).timestamp;
+        QVERIFY2(held >= 0.69 && held < 2.0, qPrintable(QString::number(held)));
+        QVERIFY(seen.at(1).timestamp <= read);
+        QVERIFY(read - seen.at(1).timestamp < 1.0);
     }
 
     void observesGrabsAndYieldsToARival()

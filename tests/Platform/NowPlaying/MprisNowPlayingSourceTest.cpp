@@ -150,9 +150,10 @@ private slots:
         source.sendCommand(NowPlayingSource::nextTrack, {});
         source.sendCommand(NowPlayingSource::changePlaybackRate, {{NowPlayingSource::playbackRateOptionKey, 3.0}});
         source.setElapsedTime(30);
+        source.setElapsedTime(1e308);   // kept within the track
         source.setRepeatMode(3);
         QTRY_COMPARE(p.calls, QStringList({"Pause", "Next", "Set Rate 2", "SetPosition /track/1 30000000",
-                                           "Set LoopStatus Playlist"}));
+                                           "SetPosition /track/1 200000000", "Set LoopStatus Playlist"}));
 
         // Without a track id the move is a relative seek from the position asked for now.
         p.calls.clear();
@@ -161,6 +162,10 @@ private slots:
         p.player["Position"] = qlonglong(50'000'000);
         source.setElapsedTime(20);
         QTRY_COMPARE(p.calls, QStringList({"Seek -30000000"}));
+        // Of a track without a length, a move of any size stays within what the player reads.
+        p.calls.clear();
+        source.setElapsedTime(1e300);
+        QTRY_COMPARE(p.calls, QStringList({"Seek 9200000000000000000"}));
 
         // The queue holds one item with the fresh position.
         std::optional<NowPlayingSource::Queue> queue;

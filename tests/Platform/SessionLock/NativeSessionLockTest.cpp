@@ -10,6 +10,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <memory>
+
 namespace {
 const QString sessionPath = QStringLiteral("/org/freedesktop/login1/session/_32");
 
@@ -101,24 +103,32 @@ private slots:
         QVERIFY(!lock.isSessionLocked());
     }
 
-    void aSessionLockedAtStartIsTheProbesAnswerWithoutAnnouncement()
+    // The state at start is read asynchronously; its answer is told once it is known,
+    // also when there is nothing to read.
+    void theStateAtStartIsAnsweredWithoutAnnouncement_data()
     {
+        QTest::addColumn<bool>("logind");
+        QTest::addColumn<bool>("locked");
+        QTest::newRow("locked") << true << true;
+        QTest::newRow("unlocked") << true << false;
+        QTest::newRow("no logind") << false << false;
+    }
+    void theStateAtStartIsAnsweredWithoutAnnouncement()
+    {
+        QFETCH(bool, logind);
+        QFETCH(bool, locked);
         PrivateBus system, session;
-        FakeLogind logind(system.connect("logind"), true);
+        std::unique_ptr<FakeLogind> fake;
+        if (logind) fake = std::make_unique<FakeLogind>(system.connect("logind"), locked);
         DistributedNotificationCenter centre;
         Recorder got(centre);
         NativeSessionLock lock(centre, system.connect("appSystem"), session.connect("appSession"));
-        QTRY_VERIFY(lock.isSessionLocked());
+        QVERIFY(!lock.hasAnswered());
+        QList<bool> answers;
+        QObject::connect(&lock, &SessionLock::answered, &lock, [&] { answers << lock.isSessionLocked(); });
+        QTRY_VERIFY(lock.hasAnswered());
+        QCOMPARE(answers, QList<bool>{locked});
         QCOMPARE(got.names, QStringList{});
-    }
-
-    void withoutLogindTheProbeSaysUnlocked()
-    {
-        PrivateBus system, session;
-        DistributedNotificationCenter centre;
-        NativeSessionLock lock(centre, system.connect("appSystem"), session.connect("appSession"));
-        QTest::qWait(200);
-        QVERIFY(!lock.isSessionLocked());
     }
 
     void theCentreDropsLockNamesFromOtherPrograms_data()

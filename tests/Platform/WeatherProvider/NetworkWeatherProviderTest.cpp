@@ -3,6 +3,7 @@
 // test certificate.
 #include "Platform/WeatherProvider/WeatherProvider.h"
 #include "Runtime/Clock.h"
+#include "Runtime/Scheduler.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -12,6 +13,7 @@
 #include <QSslServer>
 #include <QSslSocket>
 #include <QTest>
+#include <QTimer>
 #include <QUrlQuery>
 
 namespace {
@@ -45,6 +47,8 @@ class LoopbackServer : public QObject {
 public:
     QSslServer server;
     QByteArray response;
+    bool drips = false;    // the response one byte at a time, every 20 ms, never all of it
+    qint64 dripped = 0;
     int requests = 0;
     QByteArray lastRequest;
 
@@ -63,8 +67,18 @@ public:
                     lastRequest += socket->readAll();
                     if (!lastRequest.contains("\r\n\r\n")) return;
                     ++requests;
-                    socket->write(response);
-                    socket->disconnectFromHost();
+                    if (!drips) {
+                        socket->write(response);
+                        socket->disconnectFromHost();
+                        return;
+                    }
+                    socket->write(response.left(response.indexOf("\r\n\r\n") + 4));
+                    auto* drip = new QTimer(socket);
+                    connect(drip, &QTimer::timeout, socket, [this, socket] {
+                        socket->write(" ");
+                        ++dripped;
+                    });
+                    drip->start(20);
                 });
             }
         });
@@ -204,6 +218,28 @@ private slots:
         result = fetch(plain);
         QVERIFY(!result.report);
         QCOMPARE(server.requests, asked);
+    }
+
+    // An answer that keeps trickling in is never silent for long, yet the request ends at its deadline.
+    void aDrippingAnswerEndsAtTheDeadline()
+    {
+        LoopbackServer server;
+        server.serve(QByteArray(4096, ' '));
+        server.drips = true;
+        ManualScheduler scheduler;
+        scheduler.setDrainPostsOnEventLoop(true);
+        Scheduler::setMain(&scheduler);
+        NetworkWeatherProvider provider(server.url(), LoopbackServer::trusting());
+        std::optional<WeatherProvider::Result> result;
+        provider.weather(QGeoCoordinate(52.52, 13.405), [&](const WeatherProvider::Result& r) { result = r; });
+        QTRY_VERIFY_WITH_TIMEOUT(server.dripped >= 3, 10000);
+        scheduler.advance(NetworkWeatherProvider::deadlineSeconds - 1);
+        QVERIFY(!result);
+        scheduler.advance(1);
+        QTRY_VERIFY(result.has_value());
+        QVERIFY(!result->report);
+        QVERIFY2(result->error.contains("longer than 30 s"), qPrintable(result->error));
+        Scheduler::setMain(nullptr);
     }
 
 private:

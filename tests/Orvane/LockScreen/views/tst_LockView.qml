@@ -94,7 +94,52 @@ Rectangle {
             compare(findChild(view, "slot-weather"), null)
             const focus = findChild(view, "slot-focus")
             const battery = findChild(view, "slot-battery")
-            verify(focus.x < battery.x, "focus " + focus.x + "/" + focus.width + " battery " + battery.x + "/" + battery.width)
+            // Laid out at the next frame's polish.
+            tryVerify(() => focus.x < battery.x, 5000, "focus " + focus.x + "/" + focus.width + " battery " + battery.x + "/" + battery.width)
+        }
+
+        // A slot's width moves with the row's spring when a key of the row
+        // changed (the battery's time), else with the slot's own (the event's
+        // title), and at once when no key changed (the Focus mode's name).
+        function test_slotWidthMovesWithTheSpringOfItsKeys_data() {
+            const base = { allowCalendar: true, calendarAuthorization: 3, eventInMinutes: 45, remainingTime: 45,
+                           isFocus: true }
+            const mode = name => ({ identifier: "work", symbol: "briefcase.fill", rawName: name })
+            return [
+                { tag: "row key", slot: "slot-battery", motion: Motion.spring(0.2, 1.0),
+                  from: { remainingTime: 45 }, to: { remainingTime: 134 } },
+                { tag: "slot key", slot: "slot-calendar", motion: Motion.spring(0.25, 1.0),
+                  from: { eventTitle: "Review" }, to: { eventTitle: "Review of the quarter" } },
+                { tag: "no key", slot: "slot-focus", motion: Motion.none(),
+                  from: { focusMode: mode("Work") }, to: { focusMode: mode("Deep work for the quarter") } },
+            ].map(row => {
+                for (const k in base) {
+                    if (row.from[k] === undefined) row.from[k] = base[k]
+                    if (row.to[k] === undefined) row.to[k] = base[k]
+                }
+                if (row.from.focusMode === undefined) row.from.focusMode = row.to.focusMode = mode("Work")
+                return row
+            })
+        }
+        function test_slotWidthMovesWithTheSpringOfItsKeys(data) {
+            const view = make(data.from)
+            const slot = findChild(view, data.slot)
+            const before = slot.width
+            const feed = state => {
+                const all = { screenHeight: 982, systemMajor: 26 }
+                for (const k in state) all[k] = state[k]
+                testHelper.apply(view.model, all)
+            }
+            feed(data.to)
+            waitForRendering(top)   // the widget's row lays out its new content
+            testHelper.advance(0.1)
+            const during = slot.width
+            testHelper.advance(1.5)
+            const after = slot.width
+            verify(Math.abs(after - before) > 10, "the width changes: " + before + " -> " + after)
+            const expected = before + (after - before) * Motion.progressAt(data.motion, 0.1)
+            verify(Math.abs(during - expected) < 0.04 * Math.abs(after - before),
+                   "after 0.1 s: " + during + ", expected " + expected + " (" + before + " -> " + after + ")")
         }
 
         function test_hidingFadesTheLayer() {

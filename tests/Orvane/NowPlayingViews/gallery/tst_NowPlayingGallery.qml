@@ -25,6 +25,14 @@ Rectangle {
         }
     }
     Component {
+        id: wideScene
+        ArtworkTransition {
+            x: 20; y: 20; width: 56; height: 56
+            cornerRadius: 6.75   // the player's radius for a 16:9 picture
+            identity: "wide"; source: Qt.resolvedUrl("artwork-wide.png")
+        }
+    }
+    Component {
         id: marqueeScene
         Column {
             x: 20; y: 20; spacing: 16
@@ -72,6 +80,25 @@ Rectangle {
             shoot("NowPlaying-flip-0.1s.png")
             testHelper.advance(1.2)
             shoot("NowPlaying-flip-end.png")
+        }
+
+        // A 16:9 picture (red, green and blue thirds) stands whole in the square:
+        // a band across the middle with the background above it, its red third
+        // reaching the leading edge.
+        function test_wideArtworkIsFittedWhole() {
+            const art = createTemporaryObject(wideScene, top)
+            testHelper.advance(0.5)
+            waitForRendering(top)
+            const image = grabImage(top)
+            image.save(testHelper.artifactsDir + "/NowPlaying-wide-artwork.png")
+            const near = (x, y, c) => Math.abs(image.red(x, y) - c[0]) < 24 && Math.abs(image.green(x, y) - c[1]) < 24
+                                      && Math.abs(image.blue(x, y) - c[2]) < 24
+            const bandTop = 20 + (56 - 56 * 90 / 160) / 2
+            verify(near(20 + 28, 20 + 4, [0x1c, 0x1c, 0x1e]), "above the band: " + image.pixel(48, 24))
+            verify(near(20 + 28, bandTop + 8, [40, 200, 60]), "the middle third")
+            verify(near(20 + 6, 20 + 28, [230, 40, 40]), "the leading third at the edge: " + image.pixel(26, 48))
+            verify(near(20 + 50, 20 + 28, [40, 80, 230]), "the trailing third at the edge")
+            compare(findChild(findChild(art, "current"), "fittedPicture").height, 31.5)
         }
 
         function test_marquee() {

@@ -92,8 +92,12 @@ Item {
             compare(below.offsetX, -2)
             compare(below.lineSpacing, 1.5)
             verify(!findChild(player, "volumeRow").visible)
+            // The slot stays 46 high; the compact row is 40, centred in it.
             compare(findChild(player, "stripSlot").height, 46)
-            compare(findChild(player, "controlStrip").implicitHeight, 40)
+            const strip = findChild(player, "controlStrip")
+            compare(strip.height, 40)
+            compare(strip.y, 3)
+            compare(findChild(player, "playPause").height, 40)
             verify(!findChild(player, "leading").visible)
             verify(!findChild(player, "output").visible)
             compare(player.buttonCornerRadius, 13.5)
@@ -184,6 +188,42 @@ Item {
             compare(findChild(findChild(player, "output"), "plate").fillColor,
                     ColorPalette.colorFor("QuaternaryLabel", data.dark))
             testHelper.setDark(wasDark)
+        }
+
+        // From one Focus mode to another the symbols swap with a spring that
+        // does not overshoot; the waveform gives way to a symbol with a bouncy one.
+        function test_focusSymbolSwapMotion() {
+            Settings.enableFocus = true
+            Settings.replaceWaveformDuringFocus = true
+            testHelper.setFocusMode("com.apple.focus.work")
+            const player = createTemporaryObject(fullScene, top)
+            testHelper.advance(1.5)
+            const content = findChild(player, "slotContent")
+            compare(content.currentItem.key, "focus:com.apple.focus.work")
+
+            const largest = function() {
+                let most = 0
+                for (let i = 0; i < 12; ++i) {
+                    testHelper.advance(0.05)
+                    most = Math.max(most, content.current.fxScaleX)
+                }
+                return most
+            }
+            testHelper.setFocusMode("com.apple.focus.reading")
+            testHelper.runPending()
+            compare(content.currentItem.key, "focus:com.apple.focus.reading")
+            const betweenModes = largest()
+            verify(betweenModes <= 1.0005, "between modes the symbol grows to " + betweenModes)
+            fuzzyCompare(content.current.fxScaleX, 1, 0.01)
+
+            testHelper.setFocusMode("")
+            testHelper.runPending()
+            compare(content.currentItem.key, "waveform")
+            const backToWaveform = largest()
+            verify(backToWaveform > 1.05, "the waveform comes back to " + backToWaveform)
+
+            testHelper.advance(1.5)
+            Settings.replaceWaveformDuringFocus = false
         }
 
         function test_progressWidthFollowsTheInput() {

@@ -72,6 +72,22 @@ Item {
             verify(copy.x < start)          // scrolling
         }
 
+        // A title at 13.5 points is measured and drawn at 13.5, between the
+        // widths of the same text at 13 and at 14.
+        function test_marqueeKeepsAFractionalSize() {
+            const widthAt = size => {
+                const marquee = createTemporaryObject(marqueeScene, top, { width: 390, text: "Half a point makes a difference", textSize: size })
+                testHelper.runPending()
+                return marquee
+            }
+            const at13 = widthAt(13).model.stringWidth
+            const half = widthAt(13.5)
+            const at14 = widthAt(14).model.stringWidth
+            const at13_5 = half.model.stringWidth
+            verify(at13 + 1 < at13_5 && at13_5 < at14 - 1, at13 + " " + at13_5 + " " + at14)
+            fuzzyCompare(findChild(findChild(half, "firstCopy"), "textRun").implicitWidth, at13_5, 0.5)
+        }
+
         function test_waveformBarsAndArtwork() {
             const plain = createTemporaryObject(waveformScene, top, { isPlaying: true, color: "red" })
             testHelper.runPending()

@@ -110,6 +110,37 @@ Rectangle {
             for (const url of opened) verify(url.startsWith("https://"), url)
         }
 
+        // The link buttons take their corners as given, per system: the outer
+        // bottom corner rounder, the others as the group's inner ones.
+        function test_linkCorners_data() {
+            return [
+                { tag: "26", v: 26, send: [5, 5, 13, 5], join: [5, 5, 5, 13] },
+                { tag: "15", v: 15, send: [4, 4, 9, 4], join: [4, 4, 4, 9] },
+            ]
+        }
+        function test_linkCorners(data) {
+            testHelper.setSystemVersion(data.v)
+            const pane = make()
+            const corners = name => {
+                const b = findChild(pane, name).background
+                return [b.topLeftRadius, b.topRightRadius, b.bottomLeftRadius, b.bottomRightRadius]
+            }
+            compare(corners("sendFeedback"), data.send)
+            compare(corners("joinCommunity"), data.join)
+        }
+
+        // The version text is added onto the button in the dark appearance and
+        // multiplied onto it in the light one.
+        function test_versionBlendsWithTheButton_data() {
+            return [{ tag: "dark", dark: true, mode: "plusLighter" }, { tag: "light", dark: false, mode: "plusDarker" }]
+        }
+        function test_versionBlendsWithTheButton(data) {
+            testHelper.setDark(data.dark)
+            const pane = make()
+            compare(findChild(pane, "versionBlend").blendMode, data.mode)
+            testHelper.setDark(false)
+        }
+
         function test_screenshots_data() { return [{ tag: "light", dark: false }, { tag: "dark", dark: true }] }
         function test_screenshots(data) {
             testHelper.setDark(data.dark)

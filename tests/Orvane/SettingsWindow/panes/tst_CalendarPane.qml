@@ -109,6 +109,26 @@ Rectangle {
             compare(findChild(findChild(pane, "calendar:web"), "calendarCheckbox").title, "Holidays <i>feed</i>")
         }
 
+        // A calendar's box is lit: in the dark appearance its own colour at the
+        // top runs into the lightened fill at the bottom. Its title is 13 regular.
+        function test_calendarBoxIsLit() {
+            testHelper.setDark(true)
+            const pane = make()
+            const style = findChild(findChild(pane, "calendar:work"), "calendarCheckbox").checkbox
+            compare(style.labelFont.pixelSize, 13)
+            compare(style.labelFont.weight, Font.Normal)
+            style.windowIsKey = true
+            const fill = findChild(style, "fill")
+            waitForRendering(pane)
+            const image = grabImage(top)
+            const at = fill.mapToItem(top, 3, 0)
+            const x = Math.round(at.x), y0 = Math.round(at.y)
+            const sum = y => image.red(x, y) + image.green(x, y) + image.blue(x, y)
+            const topLum = sum(y0 + Math.round(fill.height * 0.2)), bottomLum = sum(y0 + Math.round(fill.height * 0.8))
+            verify(bottomLum > topLum + 15, "top " + topLum + ", bottom " + bottomLum)
+            testHelper.setDark(false)
+        }
+
         function test_untickingWritesTheExcludedSet() {
             const pane = make()
             const home = findChild(findChild(pane, "calendar:home"), "calendarCheckbox")

@@ -157,6 +157,8 @@ Rectangle {
             settle()
             verify(shown(pane, "row.musicApp"))
             tryVerify(() => { const c = findChild(pane, "chosenApp"); return !c || !c.visible })
+            // Each source's gradient is added onto its segment.
+            compare(findChild(pane, "sourceGradient").blendMode, "plusLighter")
         }
 
         function test_quickPeekRows() {
@@ -168,6 +170,32 @@ Rectangle {
             Settings.enableQuickPeek = false
             settle()
             verify(!shown(pane, "row.whenSongChanges"))
+        }
+
+        // The gradient style's preview uncovers the leading 65 % of a gradient
+        // that spans the whole track: at 60 % of the track it shows the colour
+        // the full-width gradient has there, not its end colour.
+        function test_progressPreviewUncoversAFullWidthGradient() {
+            const pane = make()
+            const windows = []
+            const collect = item => {
+                if (item.objectName === "progressFillWindow") windows.push(item)
+                for (let i = 0; i < item.children.length; ++i) collect(item.children[i])
+            }
+            collect(findChild(pane, "row.progressStyle"))
+            compare(windows.length, 3)
+            const gradientBar = windows[2].parent
+            waitForRendering(pane)
+            const image = grabImage(top)
+            const at = gradientBar.mapToItem(top, gradientBar.width * 0.6, gradientBar.height / 2)
+            const first = ColorPalette.accent
+            const second = ColorPalette.blended(ColorPalette.colors.OrvaneCoralColor, 0.1, "white")
+            const t = (0.6 - 0.05) / 0.7
+            const expected = [first.r + (second.r - first.r) * t, first.g + (second.g - first.g) * t,
+                              first.b + (second.b - first.b) * t].map(c => Math.round(c * 255))
+            const x = Math.round(at.x), y = Math.round(at.y)
+            const shown = [image.red(x, y), image.green(x, y), image.blue(x, y)]
+            verify(shown.every((c, i) => Math.abs(c - expected[i]) <= 14), "at 60 %: " + shown + ", expected " + expected)
         }
 
         function test_screenshots_data() { return [{ tag: "light", dark: false }, { tag: "dark", dark: true }] }

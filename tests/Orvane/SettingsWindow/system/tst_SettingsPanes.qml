@@ -133,6 +133,25 @@ Item {
             compare(system.length, data.v >= 26 ? 7 : 8);
         }
 
+        // The information popover pads its picture and text once: 10 above and
+        // below, 12 at the sides.
+        function test_generalInfoPopoverPadsOnce() {
+            const button = createTemporaryQmlObject(
+                'import Orvane; GeneralInfoButton { textKey: "settings.general.behaviour.expandOnHover.info"; symbolName: "cursorarrow" }', top)
+            button.setDescriptionShown(true)
+            testHelper.runPending()
+            const content = findChild(button.popover.contentItem, "customView")
+            tryVerify(() => content.width > 0)
+            const picture = findChild(content, "popoverPicture")
+            const at = picture.mapToItem(content, 0, 0)
+            compare(at.x, 12)
+            const row = picture.parent
+            compare(content.width, row.width + 24)
+            compare(content.height, row.height + 20)
+            button.setDescriptionShown(false)
+            button.destroy()
+        }
+
         function test_idleActivityRows() {
             const pane = make(general);
             verify(keys(pane).includes("idleActivity"));
@@ -143,6 +162,19 @@ Item {
             verify(!keys(pane).includes("idleActivity"));
             verify(!keys(pane).includes("forceEnableActivity"));
             compare(Settings.idleActivity, "duo");   // hiding keeps the choice
+        }
+
+        // An available activity's gradient is lifted (brightness 0.2, saturation
+        // 1.2) and added onto its segment.
+        function test_idleActivityGradientIsAdded() {
+            Settings.enableNowPlaying = true
+            const pane = make(general)
+            const gradient = findChild(pane, "activityGradient")
+            verify(gradient)
+            compare(gradient.blendMode, "plusLighter")
+            const rose = ColorPalette.color("OrvaneRoseColor")
+            const lifted = ColorPalette.saturated(ColorPalette.brightened(Qt.rgba(rose.r, rose.g, rose.b, 0.15), 0.2), 1.2)
+            compare(findChild(gradient, "litGradient").gradient.stops[0].color, lifted)
         }
 
         function test_unavailableRowKeepsItsValue() {
@@ -230,6 +262,34 @@ Item {
             const again = make(data.pane);
             verify(again.isAccessibilityAuthorized);
             verify(keys(again).length > 1);
+        }
+
+        // The third bar style is named by its pane: decibels for the sound, a glow for the display.
+        function test_barStyleCaptions_data() {
+            return [
+                { tag: "sound", pane: sound, key: "enableVolume", style: "volumeProgressStyle",
+                  names: ["settings.hud.progressStyle.white", "settings.hud.progressStyle.accent", "settings.sound.progressStyle.decibel"] },
+                { tag: "display", pane: display, key: "enableBrightness", style: "brightnessProgressStyle",
+                  names: ["settings.hud.progressStyle.white", "settings.hud.progressStyle.accent", "settings.display.progressStyle.glow"] },
+            ]
+        }
+        function test_barStyleCaptions(data) {
+            Settings[data.key] = true
+            const pane = make(data.pane)
+            const picker = row(pane, data.style).picker
+            compare(picker.elements.map(e => picker.captionOf(e)), data.names.map(k => qsTrId(k)))
+        }
+
+        // A card's header symbol is drawn at the size of the text around it, as
+        // in the feature panes.
+        function test_headerSymbolSize_data() {
+            return [{ tag: "general", pane: general }, { tag: "battery", pane: battery },
+                    { tag: "connectivity", pane: connectivity }, { tag: "display", pane: display },
+                    { tag: "sound", pane: sound }]
+        }
+        function test_headerSymbolSize(data) {
+            const pane = make(data.pane)
+            compare(findChild(pane, "featureSymbol").pointSize, 13)
         }
 
         function test_previewLoop() {

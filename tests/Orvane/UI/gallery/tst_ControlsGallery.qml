@@ -97,9 +97,43 @@ Rectangle {
         }
     }
 
+    Component {
+        id: mutedOverRed
+        // Six times its size, so the band a point wide spans whole pixels.
+        Rectangle {
+            x: 300; y: 430; width: 160; height: 160; color: "red"
+            property alias slider: slider
+            VerticalVolumeSlider {
+                id: slider
+                x: 8; y: 8; width: 120; thickness: 6; value: 0; isDark: true
+                scale: 6; transformOrigin: Item.TopLeft
+            }
+        }
+    }
+
     TestCase {
         name: "ControlsGallery"
         when: windowShown
+
+        // At zero the mute slash's band is cut out of the speaker: the red
+        // beneath shows through it, and no pixel takes a colour of its own.
+        function test_muteCutOutShowsWhatLiesBeneath() {
+            if (Qt.platform.pluginName === "offscreen") skip("masks render only on a real X server")
+            const scene = createTemporaryObject(mutedOverRed, top)
+            testHelper.advance(1.0)
+            waitForRendering(top)
+            const image = grabImage(top)
+            const icon = findChild(scene.slider, "speaker")
+            const origin = icon.mapToItem(top, 0, 0)
+            let ownColour = 0
+            for (let y = Math.floor(origin.y); y < origin.y + 16 * 6; ++y)
+                for (let x = Math.floor(origin.x); x < origin.x + 18 * 6; ++x) {
+                    const r = image.red(x, y), g = image.green(x, y), b = image.blue(x, y)
+                    if (r < 60 && g < 60 && b < 60) ++ownColour   // darker than the red, the speaker and the slash
+                }
+            compare(ownColour, 0)
+            image.save(testHelper.artifactsDir + "/volume-mute-cut-out.png")
+        }
 
         function shoot(name) {
             testHelper.advance(1.0)

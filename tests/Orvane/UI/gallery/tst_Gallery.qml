@@ -92,9 +92,39 @@ Rectangle {
         }
     }
 
+    Component {
+        id: segmentPair
+        Row {
+            x: 16; y: 480; spacing: 10
+            property alias selected: selected
+            property alias plain: plain
+            SegmentedButtonStyle { id: selected; width: 100; cornerRadius: 9; windowIsKey: true; segmentedButtonIsSelected: true }
+            SegmentedButtonStyle { id: plain; width: 100; cornerRadius: 9; windowIsKey: true }
+        }
+    }
+
     TestCase {
         name: "Gallery"
         when: windowShown
+
+        // The selected segment's accent tint is added onto the dark segment: it
+        // lights the blue without darkening the red, as laying it over the
+        // segment would.
+        function test_selectionTintIsAdded() {
+            if (Qt.platform.pluginName === "offscreen") skip("blends render only on a real X server")
+            testHelper.setDark(true)
+            const pair = createTemporaryObject(segmentPair, top)
+            testHelper.advance(0.5)
+            waitForRendering(top)
+            const image = grabImage(top)
+            const pixel = item => {
+                const p = item.mapToItem(top, 12, item.height / 2)
+                return [image.red(p.x, p.y), image.green(p.x, p.y), image.blue(p.x, p.y)]
+            }
+            const lit = pixel(pair.selected), rest = pixel(pair.plain)
+            verify(lit[0] >= rest[0] && lit[2] >= rest[2] + 10, "selected " + lit + ", not selected " + rest)
+            testHelper.setDark(false)
+        }
 
         function shoot(name) {
             testHelper.advance(1.0)

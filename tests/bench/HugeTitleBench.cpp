@@ -1,0 +1,254 @@
+// How long the interface takes to answer while a player on the session bus sends
+// titles of 10 MB. The whole application runs in this process on the simulated
+// platform, except its player links, which follow the real session bus; Spotify
+// is the chosen source and the notch is open on its media player, so every title
+// travels the links, the model and the views. A second process plays Spotify.
+//
+// A thread asks the main thread for a turn every 5 ms; how long each ask waits is
+// how long the interface would have kept a click waiting. Printed: the waits while
+// idle (the baseline) and while the player sends its titles, and the time until
+// the last title is shown. Fails (exit 1) when a wait during the titles exceeds
+// the target.
+//
+//   HugeTitleBench             the benchmark (needs DISPLAY and a session bus)
+//   HugeTitleBench --player    the player: sends its titles when it reads "go" on stdin
+#include "Orvane/App/AppEngine.h"
+#include "Orvane/App/AppMain.h"
+#include "Orvane/App/StringCatalogue.h"
+#include "Orvane/Notch/NotchCoordinator.h"
+#include "Orvane/NowPlaying/MediaManager.h"
+#include "Platform/Platform.h"
+#include "Platform/Players/Players.h"
+#include "Shared/OutsideText.h"
+
+#include <QApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVirtualObject>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QSocketNotifier>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <thread>
+
+#include <unistd.h>
+
+namespace {
+constexpr double targetMs = 100;
+constexpr qsizetype titleLength = 10'000'000;
+constexpr int titles = 20;
+constexpr int titleIntervalMs = 250;
+const QString spotify = QStringLiteral("org.mpris.MediaPlayer2.spotify");
+
+// "Title <n> " and letters up to 10 MB; the letters are made once.
+QString title(int number)
+{
+    static const QString letters = [] {
+        QString text(titleLength, Qt::Uninitialized);
+        for (qsizetype i = 0; i < titleLength; ++i) text[i] = QChar(char16_t(u'a' + i % 26));
+        return text;
+    }();
+    const QString head = QStringLiteral("Title %1 ").arg(number);
+    return head + letters.left(titleLength - head.size());
+}
+
+// Spotify as MPRIS shows it, with titles of 10 MB.
+class HugePlayer final : public QDBusVirtualObject {
+public:
+    QString current = title(0);
+    QString introspect(const QString&) const override { return {}; }
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override
+    {
+        if (message.member() == QLatin1String("GetAll")) {
+            const bool player = message.arguments().value(0).toString().endsWith(QLatin1String("Player"));
+            connection.send(message.createReply(player ? QVariant(properties()) : QVariant(QVariantMap{{"Identity", "Spotify"}})));
+        } else if (message.isReplyRequired()) {
+            connection.send(message.createReply());
+        }
+        return true;
+    }
+    QVariantMap properties() const
+    {
+        return {{"PlaybackStatus", "Playing"}, {"LoopStatus", "None"}, {"Shuffle", false}, {"Position", qlonglong(0)},
+                {"Metadata", QVariantMap{{"xesam:title", current}, {"xesam:artist", QStringList{"Artist"}},
+                                         {"xesam:album", "Album"}, {"mpris:length", qlonglong(200'000'000)}}}};
+    }
+};
+
+int runPlayer(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    HugePlayer player;
+    if (!bus.registerVirtualObject(QStringLiteral("/org/mpris/MediaPlayer2"), &player) || !bus.registerService(spotify))
+        return 1;
+    std::printf("ready\n");
+    std::fflush(stdout);
+    int sent = 0;
+    QTimer next;
+    next.setInterval(titleIntervalMs);
+    QObject::connect(&next, &QTimer::timeout, [&] {
+        player.current = title(++sent);
+        QDBusMessage signal = QDBusMessage::createSignal(QStringLiteral("/org/mpris/MediaPlayer2"),
+                                                         QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                         QStringLiteral("PropertiesChanged"));
+        signal << QStringLiteral("org.mpris.MediaPlayer2.Player") << player.properties() << QStringList();
+        bus.send(signal);
+        if (sent == titles) {
+            next.stop();
+            std::printf("done\n");
+            std::fflush(stdout);
+        }
+    });
+    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    QObject::connect(&input, &QSocketNotifier::activated, [&] {
+        char line[64];
+        if (!std::fgets(line, sizeof line, stdin)) QCoreApplication::quit();   // the benchmark ended
+        else if (QByteArray(line).trimmed() == "go") next.start();
+    });
+    return app.exec();
+}
+
+bool waitFor(const std::function<bool()>& condition, int timeoutMs)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!condition()) {
+        if (t.elapsed() > timeoutMs) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+// Asks the main thread for a turn every 5 ms from a thread of its own.
+class Probe {
+public:
+    void start()
+    {
+        m_waits.clear();
+        m_running = true;
+        m_thread = std::thread([this] {
+            while (m_running) {
+                const qint64 asked = m_clock.nsecsElapsed();
+                QMetaObject::invokeMethod(qApp, [this, asked] { m_waits.append(double(m_clock.nsecsElapsed() - asked) / 1e6); },
+                                          Qt::QueuedConnection);
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        });
+    }
+    QList<double> stop()
+    {
+        m_running = false;
+        m_thread.join();
+        QCoreApplication::processEvents();   // the asks still on their way
+        QList<double> waits = m_waits;
+        std::sort(waits.begin(), waits.end());
+        return waits;
+    }
+    Probe() { m_clock.start(); }
+
+private:
+    QElapsedTimer m_clock;
+    std::atomic_bool m_running{false};
+    std::thread m_thread;
+    QList<double> m_waits;   // main thread only
+};
+
+double at(const QList<double>& sorted, double fraction)
+{
+    if (sorted.isEmpty()) return 0;
+    return sorted.at(std::min<qsizetype>(sorted.size() - 1, qsizetype(sorted.size() * fraction)));
+}
+
+void print(const char* what, const QList<double>& waits)
+{
+    std::printf("%s: %lld answers, median %.1f ms, p99 %.1f ms, max %.1f ms\n", what, qsizetype(waits.size()) * 1LL,
+                at(waits, 0.5), at(waits, 0.99), waits.isEmpty() ? 0.0 : waits.last());
+}
+}
+
+int main(int argc, char* argv[])
+{
+    if (argc > 1 && QByteArray(argv[1]) == "--player") return runPlayer(argc, argv);
+
+    QTemporaryDir home;
+    QDir(home.path()).mkpath(QStringLiteral(".config"));
+    QFile preferences(QDir(home.path()).filePath(QStringLiteral(".config/com.pruvelkaston.Orvane.json")));
+    if (!preferences.open(QIODevice::WriteOnly)) return 2;
+    // Past onboarding, Spotify as the source.
+    preferences.write(R"({"isFirstLaunch": false, "musicApp": "spotify", "automaticMusicApp": false})");
+    preferences.close();
+    qputenv("ORVANE_HOME", home.path().toUtf8());
+    qputenv("ORVANE_PLATFORM", "simulated");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "xcb");
+
+    QApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    StringCatalogue::install();
+    // The player links follow the real bus; everything else is simulated.
+    Platform::current().set<Players>(std::make_unique<MprisPlayers>(QDBusConnection::sessionBus()));
+    AppEngine::qml();
+    AppMain appMain;
+
+    QProcess player;
+    player.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    player.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--player")});
+    if (!player.waitForStarted(10000)) {
+        std::fprintf(stderr, "the player did not start\n");
+        return 1;
+    }
+    MediaManager& media = MediaManager::shared();
+    const QString first = OutsideText::shown(title(0)), last = OutsideText::shown(title(titles));
+    NotchController* notch = nullptr;
+    if (!waitFor([&] {
+            notch = NotchCoordinator::shared().controller(std::nullopt, false);
+            return notch && media.currentTrack().title == first;
+        }, 60000)) {
+        std::fprintf(stderr, "the player's first title did not reach the model\n");
+        return 1;
+    }
+    // Open on the media player, so the views lay the titles out; then let it come to rest.
+    notch->setExpanded(true, false, false);
+    if (!waitFor([notch] { return notch->isExpanded(); }, 10000)) {
+        std::fprintf(stderr, "the notch did not open\n");
+        return 1;
+    }
+    waitFor([] { return false; }, 3000);
+
+    Probe probe;
+    probe.start();
+    waitFor([] { return false; }, 2000);
+    const QList<double> idle = probe.stop();
+
+    probe.start();
+    player.write("go\n");
+    const bool sent = waitFor([&] { return player.canReadLine() && player.readLine().trimmed() == "done"; }, 120000);
+    QElapsedTimer sinceLast;
+    sinceLast.start();
+    const bool shown = sent && waitFor([&] { return media.currentTrack().title == last; }, 60000);
+    const qint64 lastShownMs = sinceLast.elapsed();
+    const QList<double> busy = probe.stop();
+    player.closeWriteChannel();
+    player.waitForFinished(5000);
+
+    print("idle (baseline)", idle);
+    print(qPrintable(QStringLiteral("while a player sends %1 titles of 10 MB, one every %2 ms").arg(titles).arg(titleIntervalMs)),
+          busy);
+    if (!shown) {
+        std::fprintf(stderr, "the last title never reached the model\n");
+        return 1;
+    }
+    std::printf("the last title shown %lld ms after it was sent (its first %lld characters)\n", lastShownMs * 1LL,
+                qsizetype(media.currentTrack().title.size()) * 1LL);
+    const double worst = busy.isEmpty() ? 0 : busy.last();
+    std::printf("target: every answer within %.0f ms while the titles come: %s\n", targetMs,
+                worst <= targetMs ? "met" : "MISSED");
+    return worst <= targetMs ? 0 : 1;
+}

@@ -1,0 +1,106 @@
+#include "e2e/AppProcess.h"
+
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTest>
+#include <QThread>
+
+#include <X11/Xlib.h>
+
+// On an X server without a compositing manager a transparent pixel shows black.
+// The notch panel is shaped to the notch as drawn and the backdrop panel, whose
+// shade is translucent by design, stays unmapped: around the notch a white desktop
+// shows through, in every state.
+namespace {
+const QString kScreens = QStringLiteral(
+    R"([{"uuid":"37D8832A-2D66-02CA-B9F7-8F30A301B230","name":"Built-in","frame":[0,0,1512,982],"builtIn":true,)"
+    R"("main":true,"notch":{"safeAreaTop":38,"leftWidth":662,"rightWidth":662}}])");
+constexpr double kTop = 982;
+constexpr double kCentre = 756;
+
+QColor at(const QImage& image, double x, double y)
+{
+    return image.pixelColor(int(x * displayScale), int((kTop - y) * displayScale));
+}
+
+bool isWhite(const QColor& c) { return c.red() > 245 && c.green() > 245 && c.blue() > 245; }
+bool isDark(const QColor& c) { return c.lightness() < 40; }
+
+QJsonObject notch(AppProcess& app) { return app.state().value("notches").toArray().first().toObject(); }
+
+bool backdropShown(AppProcess& app)
+{
+    for (const QJsonValue& w : app.state().value("windows").toArray())
+        if (w.toObject().value("kind").toString() == "notchBackdropPanel" && w.toObject().value("visible").toBool())
+            return true;
+    return false;
+}
+}
+
+class UncompositedE2ETest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        // A white desktop, so anything the notch's windows leave black shows.
+        Display* display = XOpenDisplay(nullptr);
+        QVERIFY(display);
+        const Window root = DefaultRootWindow(display);
+        XSetWindowBackground(display, root, WhitePixel(display, DefaultScreen(display)));
+        XClearWindow(display, root);
+        XSync(display, False);
+        XCloseDisplay(display);
+    }
+
+    void desktopShowsAroundTheNotch_data()
+    {
+        QTest::addColumn<QString>("scene");
+        QTest::newRow("closed") << "closed";
+        QTest::newRow("volume HUD") << "hud";
+        QTest::newRow("open") << "open";
+        QTest::newRow("opening") << "opening";
+    }
+
+    void desktopShowsAroundTheNotch()
+    {
+        QFETCH(QString, scene);
+        AppProcess app({QStringLiteral("ORVANE_SIM_SCREENS=") + kScreens});
+        QVERIFY2(app.startPastOnboarding(), qPrintable(app.output()));
+        app.call("WriteSetting", {QStringLiteral("enableVolume"), QStringLiteral("true")});
+        if (scene == "hud") {
+            app.call("ShowNotification", {QStringLiteral("didChangeVolume"), QString(), 5.0});
+            app.advance(1);
+        } else if (scene == "open" || scene == "opening") {
+            app.call("Click", {kCentre, kTop - 10, 0});
+            app.advance(scene == "open" ? 1.5 : 0.12);
+        } else {
+            app.advance(1);
+        }
+        const QJsonObject n = notch(app);
+        QVERIFY2(scene != "hud" || n.value("notification").toString() == "didChangeVolume", QJsonDocument(n).toJson());
+        QVERIFY2(scene != "open" || n.value("isExpanded").toBool(), QJsonDocument(n).toJson());
+        QVERIFY(!backdropShown(app));
+
+        const QImage shot = app.screenshot(QStringLiteral("uncomposited-%1.png").arg(scene));
+        QVERIFY(!shot.isNull());
+        const QJsonArray frame = n.value("drawnFrame").toArray();
+        const QRectF drawn(frame[0].toDouble(), frame[1].toDouble(), frame[2].toDouble(), frame[3].toDouble());
+        // The notch is there: its top middle, over the camera housing, is black.
+        QVERIFY2(isDark(at(shot, kCentre, kTop - 4)), qPrintable(at(shot, kCentre, kTop - 4).name()));
+        // Around it the desktop, where its shadow and backdrop would be with a compositor.
+        const QList<QPointF> around{
+            {drawn.left() - 14, drawn.center().y()},   {drawn.right() + 14, drawn.center().y()},
+            {kCentre, drawn.top() - 14},               {kCentre, drawn.top() - 60},
+            {kCentre - 300, kTop - 5},                 {kCentre + 300, kTop - 5},
+            {kCentre - 300, kTop - 310},               {kCentre + 300, kTop - 310},
+        };
+        for (const QPointF& p : around)
+            QVERIFY2(isWhite(at(shot, p.x(), p.y())),
+                     qPrintable(QStringLiteral("%1 at (%2, %3) around %4").arg(at(shot, p.x(), p.y()).name())
+                                    .arg(p.x()).arg(p.y()).arg(QString::fromUtf8(QJsonDocument(frame).toJson(QJsonDocument::Compact)))));
+    }
+};
+
+QTEST_GUILESS_MAIN(UncompositedE2ETest)
+#include "UncompositedE2ETest.moc"
