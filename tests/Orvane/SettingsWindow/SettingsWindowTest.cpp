@@ -13,6 +13,8 @@
 #include "Platform/Platform.h"
 #include "Runtime/Scheduler.h"
 
+#include <QPointer>
+#include <QQuickItem>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -231,12 +233,34 @@ private slots:
         controller.setCurrentTab(SettingsTab::battery);
         f.scheduler.runUntilIdle();
         QCOMPARE(window->title(), SettingsTabs::title(SettingsTab::general));
-        // Closing by the user resets the tab and drops the window.
+        // Closing by the user resets the tab and drops the window, which is then freed with its view.
         controller.setCurrentTab(SettingsTab::sound);
+        const QPointer<SettingsWindow> closed(window);
+        const QPointer<QQuickItem> view(window->view());
+        QVERIFY(view);
         window->close();
         f.scheduler.runUntilIdle();
         QCOMPARE(controller.currentTab(), SettingsTab::general);
         QVERIFY(!controller.windowController());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!closed && !view);
+
+        // A close made by the controller itself is not the user's: the tab stays. The pane
+        // switched before it hands its old page to deferred deletion, as the close does with
+        // the last one; all of it goes before the window it was drawn in.
+        controller.open();
+        f.scheduler.runUntilIdle();
+        const QPointer<SettingsWindow> second(controller.windowController());
+        QVERIFY(second);
+        controller.setCurrentTab(SettingsTab::sound);
+        f.scheduler.runUntilIdle();
+        controller.close();
+        f.scheduler.runUntilIdle();
+        QVERIFY(!controller.windowController());
+        QCOMPARE(controller.currentTab(), SettingsTab::sound);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!second);
+        controller.setCurrentTab(SettingsTab::general);
     }
 
     void displayPicker_data()
