@@ -3,6 +3,9 @@
 #include <QDir>
 #include <QStandardPaths>
 
+#include <utility>
+#include <vector>
+
 namespace {
 std::unique_ptr<Platform>& instance()
 {
@@ -21,7 +24,22 @@ Platform& Platform::current()
     return *platform;
 }
 
-void Platform::reset(Mode mode) { instance() = std::make_unique<Platform>(mode); }
+namespace {
+std::vector<std::function<void()>>& resetHooks()
+{
+    static std::vector<std::function<void()>> hooks;
+    return hooks;
+}
+}
+
+void Platform::reset(Mode mode)
+{
+    const auto hooks = std::exchange(resetHooks(), {});
+    for (const auto& hook : hooks) hook();
+    instance() = std::make_unique<Platform>(mode);
+}
+
+void Platform::beforeNextReset(std::function<void()> hook) { resetHooks().push_back(std::move(hook)); }
 
 namespace Paths {
 static QString overridden() { return qEnvironmentVariable("ORVANE_HOME"); }

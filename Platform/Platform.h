@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <typeindex>
 #include <unordered_map>
@@ -16,6 +17,9 @@ public:
     static Platform& current();
     // Replaces the registry (tests build a fresh simulated one per case).
     static void reset(Mode mode);
+    // Runs once, at the next reset, while the services it replaces still stand: an
+    // object made from them lets them go there.
+    static void beforeNextReset(std::function<void()> hook);
 
     Mode mode() const { return m_mode; }
     bool isSimulated() const { return m_mode == Mode::simulated; }

@@ -28,15 +28,23 @@ bool AppDelegate::claimSingleInstance(QDBusConnection bus)
         qCInfo(lcAppDelegate) << "No session bus: a second launch cannot hand over to this one";
         return true;
     }
-    bus.registerObject(QString::fromLatin1(objectPath), this, QDBusConnection::ExportScriptableSlots);
-    const auto reply = bus.interface()->registerService(QString::fromLatin1(serviceName),
-                                                        QDBusConnectionInterface::DontQueueService,
-                                                        QDBusConnectionInterface::DontAllowReplacement);
-    if (reply.isValid() && reply.value() == QDBusConnectionInterface::ServiceRegistered) return true;
-    bus.unregisterObject(QString::fromLatin1(objectPath));
+    const auto claim = [this, &bus] {
+        bus.registerObject(QString::fromLatin1(objectPath), this, QDBusConnection::ExportScriptableSlots);
+        const auto reply = bus.interface()->registerService(QString::fromLatin1(serviceName),
+                                                            QDBusConnectionInterface::DontQueueService,
+                                                            QDBusConnectionInterface::DontAllowReplacement);
+        if (reply.isValid() && reply.value() == QDBusConnectionInterface::ServiceRegistered) return true;
+        bus.unregisterObject(QString::fromLatin1(objectPath));
+        return false;
+    };
+    if (claim()) return true;
     const auto call = QDBusMessage::createMethodCall(QString::fromLatin1(serviceName), QString::fromLatin1(objectPath),
                                                      QString::fromLatin1(serviceName), QStringLiteral("Reopen"));
-    bus.call(call, QDBus::Block, 2000);
+    const QDBusMessage reply = bus.call(call, QDBus::Block, 2000);
+    if (reply.type() != QDBusMessage::ErrorMessage) return false;
+    // The holder ended between the claim and the call: this launch takes its place.
+    if (reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.ServiceUnknown") && claim()) return true;
+    qCWarning(lcAppDelegate) << "The running instance did not take the reopen:" << reply.errorName();
     return false;
 }
 

@@ -26,13 +26,10 @@ void install(AppState& state)
         return &menu;
     });
     control.addMethod("AppendLog", "ss", "", {"process", "message"}, [](const QVariantList& args) -> QVariantList {
+        auto* log = simulatedService<SimulatedLogSource, LogSource>("AppendLog");
+        auto* processes = simulatedService<SimulatedProcesses, Processes>("AppendLog");
+        if (!log || !processes) return {};
         auto& platform = Platform::current();
-        auto* log = dynamic_cast<SimulatedLogSource*>(&platform.get<LogSource>());
-        auto* processes = dynamic_cast<SimulatedProcesses*>(&platform.get<Processes>());
-        if (!log || !processes) {
-            SimulatorControl::fail(QStringLiteral("AppendLog needs ORVANE_PLATFORM=simulated"));
-            return {};
-        }
         const QString process = args.value(0).toString();
         if (process.isEmpty()) {
             SimulatorControl::fail(QStringLiteral("AppendLog needs a process name"));
@@ -53,11 +50,8 @@ void install(AppState& state)
         return {};
     });
     control.addMethod("SetFullscreen", "sb", "", {"displayUUID", "fullscreen"}, [](const QVariantList& args) -> QVariantList {
-        auto* spaces = dynamic_cast<SimulatedWindowSpaces*>(&Platform::current().get<WindowSpaces>());
-        if (!spaces) {
-            SimulatorControl::fail(QStringLiteral("SetFullscreen needs ORVANE_PLATFORM=simulated"));
-            return {};
-        }
+        auto* spaces = simulatedService<SimulatedWindowSpaces, WindowSpaces>("SetFullscreen");
+        if (!spaces) return {};
         const QString uuid = args.value(0).toString();
         if (!DisplayIdentification::screen(uuid)) {
             SimulatorControl::fail(QStringLiteral("SetFullscreen: no display has the UUID ") + uuid);

@@ -15,7 +15,6 @@
 #include "Platform/Accessibility/AccessibilityTrust.h"
 #include "Platform/Permissions/Applications.h"
 #include "Platform/Screens/Screens.h"
-#include "Runtime/Clock.h"
 #include "Runtime/Scheduler.h"
 #include "Orvane/Notch/NotchCoordinator.h"
 #include "Orvane/Settings/AppInfo.h"
@@ -159,7 +158,7 @@ void CalendarController::showNext() { BluetoothController::shared().show(); }
 
 QObject* CalendarController::makePage()
 {
-    auto* page = new CalendarPermissionViewModel(Scheduler::main(), Clock::main(), [](std::function<void(bool)> done) {
+    auto* page = new CalendarPermissionViewModel([](std::function<void(bool)> done) {
         ++requests().calendar;
         CalendarManager::shared().requestCalendarAccess(std::move(done));
     });

@@ -35,7 +35,7 @@ protected:
     // The window is about to close: what runs for it stops now, not when it is deleted.
     virtual void windowClosing() {}
 
-    std::unique_ptr<ModalWindow, void (*)(ModalWindow*)> m_window{nullptr, [](ModalWindow* w) { w->deleteLater(); }};
+    std::unique_ptr<ModalWindow, void (*)(ModalWindow*)> m_window{nullptr, [](ModalWindow* w) { w->dispose(); }};
 
 private:
     Parameters m_parameters;

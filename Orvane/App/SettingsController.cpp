@@ -18,7 +18,12 @@ SettingsController::SettingsController(SettingsStore& settings, Applications& ap
     , m_applications(applications)
     , m_scheduler(scheduler)
     , m_hasInternalBattery(std::move(hasInternalBattery))
-    , m_window(nullptr, [](SettingsWindow* w) { w->deleteLater(); })
+    , m_window(nullptr,
+               [](SettingsWindow* w) {
+                   // Everything the view queues for deletion goes before the window it refers to.
+                   w->releaseView();
+                   w->deleteLater();
+               })
 {
 }
 
@@ -76,7 +81,9 @@ void SettingsController::open()
 
 void SettingsController::close()
 {
-    if (m_window) m_window->close();
-    m_window.reset();
+    // Let go of the window before closing it: a close made here is not the user's, so the
+    // window's close check finds no window held and leaves the tab alone. It is freed on
+    // the next turn, view and all, and made anew on the next opening.
+    if (const auto window = std::move(m_window)) window->close();
     ActivationPolicy::setActivationPolicyIfNeeded();
 }

@@ -10,14 +10,6 @@
 #include <QJsonObject>
 
 namespace {
-template <class Service, class Simulated>
-Simulated* simulated(const QString& method)
-{
-    auto* service = dynamic_cast<Simulated*>(&Platform::current().get<Service>());
-    if (!service) SimulatorControl::fail(method + QStringLiteral(" needs ORVANE_PLATFORM=simulated"));
-    return service;
-}
-
 QJsonValue optionalNumber(const std::optional<double>& value)
 {
     return value ? QJsonValue(*value) : QJsonValue(QJsonValue::Null);
@@ -53,7 +45,7 @@ void installCalendarSimulator()
 {
     auto& control = SimulatorControl::shared();
     control.addMethod("SetCalendarStore", "s", "", {"store"}, [](const QVariantList& args) -> QVariantList {
-        auto* store = simulated<CalendarStore, SimulatedCalendarStore>(QStringLiteral("SetCalendarStore"));
+        auto* store = simulatedService<SimulatedCalendarStore, CalendarStore>(QStringLiteral("SetCalendarStore"));
         if (!store) return {};
         QString error;
         const auto description = SimulatedCalendarStore::parseDescription(args.value(0).toString().toUtf8(), &error);
@@ -65,7 +57,7 @@ void installCalendarSimulator()
         return {};
     });
     control.addMethod("SetCalendarEvents", "s", "", {"events"}, [](const QVariantList& args) -> QVariantList {
-        auto* store = simulated<CalendarStore, SimulatedCalendarStore>(QStringLiteral("SetCalendarEvents"));
+        auto* store = simulatedService<SimulatedCalendarStore, CalendarStore>(QStringLiteral("SetCalendarEvents"));
         if (!store) return {};
         QString error;
         const auto events = SimulatedCalendarStore::parseEvents(args.value(0).toString().toUtf8(), &error);
@@ -77,14 +69,14 @@ void installCalendarSimulator()
         return {};
     });
     control.addMethod("RequestCalendarAccess", "", "b", {}, [](const QVariantList&) -> QVariantList {
-        auto* store = simulated<CalendarStore, SimulatedCalendarStore>(QStringLiteral("RequestCalendarAccess"));
+        auto* store = simulatedService<SimulatedCalendarStore, CalendarStore>(QStringLiteral("RequestCalendarAccess"));
         if (!store) return {false};
         CalendarManager::shared().requestCalendarAccess();
         // The simulated store decides at once; the model learns it on the next turn.
         return {store->authorizationStatus() == CalendarStore::fullAccess};
     });
     control.addMethod("SetTravelTime", "s", "", {"travelTime"}, [](const QVariantList& args) -> QVariantList {
-        auto* directions = simulated<Directions, SimulatedDirections>(QStringLiteral("SetTravelTime"));
+        auto* directions = simulatedService<SimulatedDirections, Directions>(QStringLiteral("SetTravelTime"));
         if (!directions) return {};
         QString error;
         if (!directions->setAnswerFromJson(args.value(0).toString().toUtf8(), &error))

@@ -9,14 +9,6 @@
 #include <QRegularExpression>
 
 namespace {
-template <class Service, class Simulated>
-Simulated* simulated(const QString& method)
-{
-    auto* service = dynamic_cast<Simulated*>(&Platform::current().get<Service>());
-    if (!service) SimulatorControl::fail(method + QStringLiteral(" needs ORVANE_PLATFORM=simulated"));
-    return service;
-}
-
 std::optional<Qt::KeyboardModifiers> modifiersNamed(const QString& text)
 {
     Qt::KeyboardModifiers modifiers;
@@ -44,7 +36,7 @@ void installCalendarViewSimulator()
             SimulatorControl::fail(QStringLiteral("SetDefaultHandler takes a URL scheme and an application identifier (letters, digits, '.', '_', '-') or \"\""));
             return {};
         }
-        auto* applications = simulated<Applications, SimulatedApplications>(QStringLiteral("SetDefaultHandler"));
+        auto* applications = simulatedService<SimulatedApplications, Applications>(QStringLiteral("SetDefaultHandler"));
         if (!applications) return {};
         if (application.isEmpty()) {
             applications->setDefaultHandler(name, std::nullopt);
@@ -60,7 +52,7 @@ void installCalendarViewSimulator()
             SimulatorControl::fail(QStringLiteral("SetKeyboardModifiers takes names joined by '+': shift, control, option, command (\"\": none)"));
             return {};
         }
-        if (auto* keys = simulated<KeyboardModifiers, SimulatedKeyboardModifiers>(QStringLiteral("SetKeyboardModifiers")))
+        if (auto* keys = simulatedService<SimulatedKeyboardModifiers, KeyboardModifiers>(QStringLiteral("SetKeyboardModifiers")))
             keys->setHeld(*modifiers);
         return {};
     });

@@ -11,11 +11,8 @@ void installBatterySimulator()
     auto& control = SimulatorControl::shared();
     control.addMethod(QStringLiteral("SetPowerSource"), QStringLiteral("s"), QString(), {QStringLiteral("powerSource")},
                       [](const QVariantList& args) -> QVariantList {
-                          auto* simulated = dynamic_cast<SimulatedPowerSources*>(&Platform::current().get<PowerSources>());
-                          if (!simulated) {
-                              SimulatorControl::fail(QStringLiteral("SetPowerSource needs ORVANE_PLATFORM=simulated"));
-                              return {};
-                          }
+                          auto* simulated = simulatedService<SimulatedPowerSources, PowerSources>("SetPowerSource");
+                          if (!simulated) return {};
                           QString error;
                           const auto parsed = SimulatedPowerSources::parse(args.value(0).toString().toUtf8(), &error);
                           if (!parsed) {

@@ -417,18 +417,13 @@ std::optional<float> BrightnessManager::actualBrightness(quint32 displayID) cons
 void installBrightnessSimulator()
 {
     auto& control = SimulatorControl::shared();
-    auto simulated = []() -> SimulatedDisplayBrightness* {
-        auto* displays = dynamic_cast<SimulatedDisplayBrightness*>(&Platform::current().get<DisplayBrightness>());
-        if (!displays) SimulatorControl::fail(QStringLiteral("needs ORVANE_PLATFORM=simulated"));
-        return displays;
-    };
-    control.addMethod("SetBrightness", "d", "", {"level"}, [simulated](const QVariantList& args) -> QVariantList {
+    control.addMethod("SetBrightness", "d", "", {"level"}, [](const QVariantList& args) -> QVariantList {
         const double level = args.value(0).toDouble();
         if (!(level >= 0 && level <= 1)) {
             SimulatorControl::fail(QStringLiteral("level: a number 0..1"));
             return {};
         }
-        auto* displays = simulated();
+        auto* displays = simulatedService<SimulatedDisplayBrightness, DisplayBrightness>("SetBrightness");
         if (!displays) return {};
         auto& screens = Platform::current().get<Screens>();
         auto screen = DisplayIdentification::builtIn(screens);
@@ -441,7 +436,7 @@ void installBrightnessSimulator()
         return {};
     });
     control.addMethod("SetDisplayBrightness", "sdb", "", {"uuid", "level", "canChange"},
-                      [simulated](const QVariantList& args) -> QVariantList {
+                      [](const QVariantList& args) -> QVariantList {
                           const double level = args.value(1).toDouble();
                           if (!(level >= 0 && level <= 1)) {
                               SimulatorControl::fail(QStringLiteral("level: a number 0..1"));
@@ -452,7 +447,7 @@ void installBrightnessSimulator()
                               SimulatorControl::fail(QStringLiteral("uuid: no such display"));
                               return {};
                           }
-                          if (auto* displays = simulated()) displays->setDisplay(uuid, float(level), args.value(2).toBool());
+                          if (auto* displays = simulatedService<SimulatedDisplayBrightness, DisplayBrightness>("SetDisplayBrightness")) displays->setDisplay(uuid, float(level), args.value(2).toBool());
                           return {};
                       });
     control.addStateProvider("brightness", [] {

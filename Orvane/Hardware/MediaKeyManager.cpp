@@ -386,13 +386,6 @@ void MediaKeyManager::record(const KeyEvent& event, bool swallowed)
 // Simulator
 
 namespace {
-SimulatedKeySource* simulatedKeys()
-{
-    auto* keys = dynamic_cast<SimulatedKeySource*>(&Platform::current().get<KeySource>());
-    if (!keys) SimulatorControl::fail(QStringLiteral("needs ORVANE_PLATFORM=simulated"));
-    return keys;
-}
-
 // A keyboard type as key events carry it: a whole number from 0 (unidentified) up.
 std::optional<int> keyboardTypeOf(const QJsonValue& value)
 {
@@ -454,7 +447,7 @@ void installMediaKeySimulator()
             SimulatorControl::fail(QStringLiteral("modifiers: unknown modifier"));
             return {};
         }
-        auto* keys = simulatedKeys();
+        auto* keys = simulatedService<SimulatedKeySource, KeySource>("PressKey");
         if (!keys) return {};
         event->modifiers = *modifiers;
         event->keyboardType = Platform::current().get<Keyboards>().firstKeyboardType();
@@ -504,7 +497,7 @@ void installMediaKeySimulator()
             }
             keyboardType = *type;
         }
-        auto* keys = simulatedKeys();
+        auto* keys = simulatedService<SimulatedKeySource, KeySource>("SendKeyEvent");
         if (!keys) return {};
         event->phase = *phase;
         event->modifiers = *modifiers;
@@ -513,20 +506,14 @@ void installMediaKeySimulator()
         return {keys->send(*event)};
     });
     control.addMethod("SetKeyboards", "s", "", {"keyboards"}, [](const QVariantList& args) -> QVariantList {
-        auto* keyboards = dynamic_cast<SimulatedKeyboards*>(&Platform::current().get<Keyboards>());
-        if (!keyboards) {
-            SimulatorControl::fail(QStringLiteral("needs ORVANE_PLATFORM=simulated"));
-            return {};
-        }
+        auto* keyboards = simulatedService<SimulatedKeyboards, Keyboards>("SetKeyboards");
+        if (!keyboards) return {};
         if (const auto list = parseKeyboards(args.value(0).toString())) keyboards->setKeyboards(*list);
         return {};
     });
     control.addMethod("SetAccessibilityTrust", "b", "", {"trusted"}, [](const QVariantList& args) -> QVariantList {
-        auto* trust = dynamic_cast<SimulatedAccessibilityTrust*>(&Platform::current().get<AccessibilityTrust>());
-        if (!trust) {
-            SimulatorControl::fail(QStringLiteral("needs ORVANE_PLATFORM=simulated"));
-            return {};
-        }
+        auto* trust = simulatedService<SimulatedAccessibilityTrust, AccessibilityTrust>("SetAccessibilityTrust");
+        if (!trust) return {};
         trust->setTrusted(args.value(0).toBool());
         Platform::current().get<DistributedNotificationCenter>().post(QString::fromLatin1(kAccessibilityNotification));
         return {};

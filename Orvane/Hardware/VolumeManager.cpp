@@ -3,6 +3,7 @@
 #include "Orvane/Hardware/HudSpeed.h"
 #include "Orvane/Hardware/SoundManager.h"
 #include "Orvane/LockScreen/LockManager.h"
+#include "Orvane/NowPlaying/MediaManager.h"
 #include "Orvane/Notch/NotchCoordinator.h"
 #include "Orvane/Settings/DisplayIdentification.h"
 #include "Orvane/Settings/SettingsKeys.h"
@@ -36,6 +37,9 @@ VolumeManager::VolumeManager(AudioOutput& audioDevices, SettingsStore& settings,
                              SoundManager& sounds, QObject* parent)
     : QObject(parent), m_audioDevices(audioDevices), m_settings(settings), m_scheduler(scheduler), m_sounds(sounds)
 {
+    // Read at each use, so neither shared model is made before it is needed.
+    isLocked = [] { return LockManager::shared().isLocked(); };
+    isNowPlayingWidgetHidden = [] { return MediaManager::shared().isHidden(); };
     refresh();
     m_sounds.preloadReusableSound(QString::fromLatin1(volumeFeedbackSoundName),
                                   QString::fromLatin1(volumeFeedbackSoundType), 1.0f);
@@ -69,7 +73,7 @@ bool VolumeManager::isAllowed() const
 {
     return m_settings.get(SettingsKeys::enableVolume)
         && (!FocusManager::shared().isFocus() || m_settings.get(SettingsKeys::allowVolumeWhenFocused))
-        && (!LockManager::shared().isLocked() || m_settings.get(SettingsKeys::allowVolumeWhenLocked));
+        && (!isLocked() || m_settings.get(SettingsKeys::allowVolumeWhenLocked));
 }
 
 void VolumeManager::resetVolumeState()
@@ -203,7 +207,8 @@ void VolumeManager::showHUD(bool requireControl, bool ignoreClosingWindow, bool 
     if (requireControl && !m_canControlVolume.value()) return;
     if (!m_settings.get(SettingsKeys::enableVolume)) return;
     if (m_isDraggingSlider.value()) return;
-    if (m_settings.get(SettingsKeys::showVolumeControl) && LockManager::shared().isLocked()
+    // The lock screen's player shows the volume itself.
+    if (m_settings.get(SettingsKeys::showVolumeControl) && isLocked()
         && m_settings.get(SettingsKeys::allowNowPlayingWidgetWhenLocked) && !isNowPlayingWidgetHidden())
         return;
     const double duration = useEdgeDuration ? edgeDuration : m_settings.get(SettingsKeys::volumeDuration);
@@ -256,13 +261,6 @@ void VolumeManager::presentHUD(double duration, bool ignoreClosingWindow)
 // Simulator
 
 namespace {
-SimulatedAudioOutput* simulatedOutput()
-{
-    auto* output = dynamic_cast<SimulatedAudioOutput*>(&Platform::current().get<AudioOutput>());
-    if (!output) SimulatorControl::fail(QStringLiteral("needs ORVANE_PLATFORM=simulated"));
-    return output;
-}
-
 // The JSON of SetOutputDevice; nullopt (with the error given) when it does not describe a device.
 std::optional<std::optional<AudioOutputDevice>> parseOutputDevice(const QString& text)
 {
@@ -324,11 +322,11 @@ void installVolumeSimulator()
             SimulatorControl::fail(QStringLiteral("level: a number 0..1"));
             return {};
         }
-        if (auto* output = simulatedOutput()) output->setDeviceState(float(level), args.value(1).toBool());
+        if (auto* output = simulatedService<SimulatedAudioOutput, AudioOutput>("SetVolume")) output->setDeviceState(float(level), args.value(1).toBool());
         return {};
     });
     control.addMethod("SetOutputDevice", "s", "", {"device"}, [](const QVariantList& args) -> QVariantList {
-        auto* output = simulatedOutput();
+        auto* output = simulatedService<SimulatedAudioOutput, AudioOutput>("SetOutputDevice");
         if (!output) return {};
         const auto device = parseOutputDevice(args.value(0).toString());
         if (!device) return {};

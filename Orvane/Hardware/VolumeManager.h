@@ -68,9 +68,10 @@ public:
 
     // Where the HUD goes (the shared coordinator unless a test gives one).
     void setCoordinator(NotchCoordinator* coordinator) { m_coordinator = coordinator; }
-    // Whether the lock screen's now-playing widget is hidden; until the now-playing
-    // model reports it, the widget counts as hidden.
-    std::function<bool()> isNowPlayingWidgetHidden = [] { return true; };
+    // Whether the Mac is locked, and whether the lock screen's now-playing widget is
+    // hidden: the shared lock and now-playing models unless a test gives others.
+    std::function<bool()> isLocked;
+    std::function<bool()> isNowPlayingWidgetHidden;
 
     // For tests: the pending device write and re-read.
     bool hasPendingWrite() const { return m_volumeWriteTask.isValid() && !m_volumeWriteTask.isFinished(); }

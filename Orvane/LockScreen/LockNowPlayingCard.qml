@@ -71,8 +71,9 @@ Item {
                 variant: card.look.glassVariant === null ? undefined : card.look.glassVariant
                 frosted: card.look.frosted === null ? undefined : card.look.frosted
                 cornerRadius: card.radius
-                // The glass look draws its backdrop light, whatever the card's scheme.
-                dark: card.look.kind !== "glass"
+                // The glass look draws its backdrop light, whatever the card's scheme; the
+                // other looks draw it in the card's own, the scheme its texts are drawn for.
+                dark: card.look.kind !== "glass" && card.dark
             }
         }
         Component {

@@ -1,6 +1,8 @@
 #include "Orvane/LockScreen/LockPanel.h"
 
 #include "Orvane/App/AppEngine.h"
+#include "Orvane/Effects/DrawnShape.h"
+#include "Orvane/UI/Styles/RoundedShape.h"
 #include "Platform/Simulator/WindowTags.h"
 
 #include <QFile>
@@ -32,6 +34,27 @@ LockPanel::LockPanel(const QSizeF& screenSize)
     setSource(viewUrl);
     if (status() == QQuickView::Error)
         for (const auto& error : errors()) qCWarning(lcLock) << "lock-screen view:" << error.toString();
+    new DrawnShape(this, [this] { return drawnWidgets(); });
+}
+
+QRegion LockPanel::drawnWidgets() const
+{
+    QQuickItem* root = rootObject();
+    if (!root || root->opacity() <= 0) return {};
+    QRegion drawn;
+    for (const char* slot : {"widgetStrip", "nowPlayingSlot"}) {
+        auto* holder = root->findChild<QQuickItem*>(QLatin1String(slot));
+        auto* item = holder ? holder->property("currentItem").value<QQuickItem*>() : nullptr;
+        if (!item || !item->isVisible() || item->opacity() <= 0 || item->width() <= 0 || item->height() <= 0) continue;
+        // The card's rounded outline; the strip's rectangle.
+        const double radius = item->property("radius").toDouble();
+        const QPainterPath outline = RoundedShape::path(QRectF(0, 0, item->width(), item->height()),
+                                                        {radius, radius, radius, radius});
+        QPolygonF inWindow;
+        for (const QPointF& point : outline.toFillPolygon()) inWindow << item->mapToScene(point);
+        drawn += QRegion(inWindow.toPolygon(), Qt::WindingFill);
+    }
+    return drawn;
 }
 
 LockPanel::~LockPanel() = default;

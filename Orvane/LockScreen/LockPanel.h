@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QQuickView>
+#include <QRegion>
 #include <QSizeF>
 
 // The window that carries the lock-screen widget layer: frameless, transparent,
@@ -18,5 +19,8 @@ public:
     QSizeF lockScreenSize() const { return m_lockScreenSize; }
 
 private:
+    // What the layer draws: the widget strip and the now-playing card.
+    QRegion drawnWidgets() const;
+
     QSizeF m_lockScreenSize;
 };

@@ -9,14 +9,6 @@
 #include <QJsonObject>
 
 namespace {
-template <class Simulated, class Service>
-Simulated* simulated(const char* method)
-{
-    auto* service = dynamic_cast<Simulated*>(&Platform::current().get<Service>());
-    if (!service) SimulatorControl::fail(QStringLiteral("%1 needs ORVANE_PLATFORM=simulated").arg(QLatin1String(method)));
-    return service;
-}
-
 std::optional<QJsonDocument> parseJson(const QString& json, QString* error)
 {
     QJsonParseError parseError;
@@ -115,7 +107,7 @@ void installLockSimulator()
 {
     auto& control = SimulatorControl::shared();
     control.addMethod("SetLoginWindow", "s", "", {"loginWindow"}, [](const QVariantList& args) -> QVariantList {
-        auto* window = simulated<SimulatedLoginWindow, LoginWindow>("SetLoginWindow");
+        auto* window = simulatedService<SimulatedLoginWindow, LoginWindow>("SetLoginWindow");
         if (!window) return {};
         QString error;
         const auto state = LockSimulator::parseLoginWindow(args.value(0).toString(), &error);
@@ -129,7 +121,7 @@ void installLockSimulator()
         return {};
     });
     control.addMethod("SetUserAccounts", "s", "", {"accounts"}, [](const QVariantList& args) -> QVariantList {
-        auto* accounts = simulated<SimulatedUserAccounts, UserAccounts>("SetUserAccounts");
+        auto* accounts = simulatedService<SimulatedUserAccounts, UserAccounts>("SetUserAccounts");
         if (!accounts) return {};
         QString error;
         auto records = LockSimulator::parseUserAccounts(args.value(0).toString(), &error);

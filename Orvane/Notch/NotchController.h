@@ -271,7 +271,7 @@ public:
     const std::optional<NotificationContext>& notificationContext() const { return m_notificationContext; }
     void setNotificationContext(std::optional<NotificationContext> context);   // notifies on every write
 
-    // untracked bookkeeping (read and written by the controller's Parts)
+    // untracked bookkeeping of the controller's own steps: plain state, not observed by any view
     bool topEdgePressStarted = false;
     quint64 disableTransitionNonce = 0;
     TaskHandle notificationCloseDebounce;

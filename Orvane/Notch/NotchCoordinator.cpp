@@ -12,6 +12,8 @@
 #include <QPointer>
 #include <QUuid>
 
+#include <utility>
+
 Q_LOGGING_CATEGORY(lcNotchCoordinator, "com.pruvelkaston.Orvane.NotchCoordinator")
 
 NotchCoordinator::NotchCoordinator(Scheduler& scheduler, Screens& screens, SettingsStore& settings,
@@ -34,9 +36,14 @@ NotchCoordinator* g_sharedCoordinator = nullptr;
 
 NotchCoordinator& NotchCoordinator::shared()
 {
-    static auto* coordinator = g_sharedCoordinator = new NotchCoordinator(
-        Scheduler::main(), Platform::current().get<Screens>(), SettingsStore::shared(), NotchNeighbours::shared());
-    return *coordinator;
+    if (!g_sharedCoordinator) {
+        g_sharedCoordinator = new NotchCoordinator(Scheduler::main(), Platform::current().get<Screens>(),
+                                                   SettingsStore::shared(), NotchNeighbours::shared());
+        // It stands on the platform of the moment: a new platform gets a coordinator of
+        // its own, and this one goes with its panels while the old services still stand.
+        Platform::beforeNextReset([] { delete std::exchange(g_sharedCoordinator, nullptr); });
+    }
+    return *g_sharedCoordinator;
 }
 
 NotchCoordinator* NotchCoordinator::sharedIfMade() { return g_sharedCoordinator; }

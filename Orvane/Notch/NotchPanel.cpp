@@ -1,6 +1,7 @@
 #include "Orvane/Notch/NotchPanel.h"
 
 #include "Orvane/App/AppEngine.h"
+#include "Orvane/Effects/DrawnShape.h"
 #include "Orvane/Notch/NotchController.h"
 #include "Orvane/Notch/NotchShape.h"
 #include "Platform/Simulator/WindowTags.h"
@@ -43,25 +44,14 @@ NotchPanel::NotchPanel(NotchController* controller)
     if (status() == QQuickView::Error)
         for (const auto& error : errors()) qCWarning(lcNotchController) << "notch view:" << error.toString();
     logPresentedFrames();
-    // Each frame's motion is known once animations have moved, before the frame is drawn.
+    m_shape = new DrawnShape(this, [this] { return drawnOutline(); });
+    connect(m_shape, &DrawnShape::activeChanged, this, &NotchPanel::applyInputShape);
     connect(this, &QQuickWindow::afterAnimating, this, [this] {
-        if (m_shapedToOutline) applyShapes();
+        if (m_shape->isActive()) applyInputShape();
     });
-    connect(&X11PropertyWatcher::shared(), &X11PropertyWatcher::compositingManagerChanged, this,
-            &NotchPanel::followCompositing);
-    followCompositing();
 }
 
 NotchPanel::~NotchPanel() = default;
-
-void NotchPanel::followCompositing()
-{
-    const bool shaped = X11Ewmh::available() && !X11Ewmh::compositingManagerRunning();
-    if (shaped == m_shapedToOutline) return;
-    m_shapedToOutline = shaped;
-    applyShapes();
-    update();
-}
 
 QRegion NotchPanel::drawnOutline()
 {
@@ -77,32 +67,15 @@ QRegion NotchPanel::drawnOutline()
     return QRegion(inWindow.toPolygon(), Qt::WindingFill);
 }
 
-void NotchPanel::applyShapes()
+void NotchPanel::applyInputShape()
 {
-    const std::optional<QRegion> bounding = m_shapedToOutline ? std::optional(drawnOutline()) : std::nullopt;
     // A transparent window takes no pointer; Qt's flag clears the input shape itself.
     QRegion input = m_pointerRegion;
-    if (bounding) input &= *bounding;
+    if (const auto drawn = m_shape->region()) input &= *drawn;
     WindowTags::setInputRegion(this, isTransparentForPointer() ? QRegion() : input);
-    if (!handle()) return;
-    const double ratio = devicePixelRatio();
-    const auto devicePixels = [ratio](const QRegion& region) {
-        if (ratio == 1) return region;
-        QRegion scaled;
-        for (const QRect& r : region)
-            scaled += QRectF(r.x() * ratio, r.y() * ratio, r.width() * ratio, r.height() * ratio).toAlignedRect();
-        return scaled;
-    };
-    const auto window = X11Ewmh::Window(winId());
-    if (m_boundingShape != bounding) {
-        m_boundingShape = bounding;
-        X11Ewmh::setShape(window, X11Ewmh::ShapeKind::bounding,
-                          bounding ? std::optional(devicePixels(*bounding)) : std::nullopt);
-    }
-    if (!isTransparentForPointer() && m_inputShape != m_pointerRegion) {
-        m_inputShape = m_pointerRegion;
-        X11Ewmh::setShape(window, X11Ewmh::ShapeKind::input, devicePixels(m_pointerRegion));
-    }
+    if (!handle() || isTransparentForPointer() || m_inputShape == m_pointerRegion) return;
+    m_inputShape = m_pointerRegion;
+    X11Ewmh::setShape(X11Ewmh::Window(winId()), X11Ewmh::ShapeKind::input, m_pointerRegion, devicePixelRatio());
 }
 
 // For the benchmarks: with ORVANE_FRAME_LOG naming a file, each presented frame
@@ -138,7 +111,7 @@ void NotchPanel::setPointerRegion(const QRegion& region)
         // Taking the pointer again, Qt gives back the whole window: the input shape goes again.
         m_inputShape.reset();
     }
-    applyShapes();
+    applyInputShape();
 }
 
 bool NotchPanel::event(QEvent* event)
@@ -148,9 +121,12 @@ bool NotchPanel::event(QEvent* event)
         const bool handled = QQuickView::event(event);
         clearExposedAreas();
         // A new native window has no shape yet: give it its shapes before it is mapped.
-        m_boundingShape.reset();
-        m_inputShape.reset();
-        applyShapes();
+        if (m_shape) {
+            m_shape->forget();
+            m_shape->apply();
+            m_inputShape.reset();
+            applyInputShape();
+        }
         return handled;
     }
     return QQuickView::event(event);

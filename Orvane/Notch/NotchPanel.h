@@ -6,6 +6,7 @@
 
 #include <optional>
 
+class DrawnShape;
 class NotchController;
 
 // The window that draws the notch and takes the pointer over it. Frameless,
@@ -33,17 +34,13 @@ protected:
 private:
     void clearExposedAreas();
     void logPresentedFrames();
-    // The window takes the pointer only within the pointer region (its input shape).
-    // Without a compositing manager a transparent pixel shows black, so the window
-    // is also shaped to the notch as drawn, frame by frame.
-    void followCompositing();
-    void applyShapes();
+    // The window takes the pointer only within the pointer region (its input shape),
+    // and within what it draws where it is shaped to that.
+    void applyInputShape();
     QRegion drawnOutline();
 
-    bool m_shapedToOutline = false;
+    DrawnShape* m_shape = nullptr;
     QRegion m_pointerRegion;
-    // As last given to the server; reset when a new native window has none.
-    std::optional<std::optional<QRegion>> m_boundingShape;
-    std::optional<QRegion> m_inputShape;
+    std::optional<QRegion> m_inputShape;   // as last given to the server
     QPointer<QQuickItem> m_fill;
 };

@@ -145,12 +145,15 @@ Item {
         }
     }
 
-    // The pictures are drawn here: out of sight and out of the pointer's reach.
+    // The pictures are drawn here: out of sight, and far outside the window, out of
+    // the pointer's reach. Not disabled: the controls would be drawn in their
+    // disabled look.
     Item {
         id: renderHost
         objectName: "snapshotRenderHost"
+        x: -100000
+        y: -100000
         opacity: 0
-        enabled: false
     }
     ExpandedSnapshotRenderer {
         id: snapshotRenderer

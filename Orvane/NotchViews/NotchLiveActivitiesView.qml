@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Orvane
 
 // The compact live activity beside the notch: a leading column left of the camera
@@ -404,32 +403,24 @@ Item {
                 pointSize: focusSymbol.symbolSize
                 weight: "semibold"
                 color: view.np.focusTint ?? "grey"
-                visible: !focusSymbol.hasArtwork
+                // An artwork that gives no picture leaves the tinted symbol.
+                visible: !(focusSymbol.hasArtwork && artworkWindow.hasContents)
             }
             SymbolImage {
-                id: mask
-                // Aligned to the trailing edge of its frame.
-                anchors.right: parent.right
-                anchors.verticalCenter: parent.verticalCenter
-                anchors.verticalCenterOffset: view.np.focusOffsetY ?? 0
-                name: view.np.focusSymbol ?? ""
-                pointSize: focusSymbol.symbolSize
-                weight: "semibold"
+                id: focusMask
+                anchors.fill: template
+                name: template.name
+                pointSize: template.pointSize
+                weight: template.weight
                 color: "white"
                 visible: false
             }
-            ArtworkCutoutBackdrop {
-                id: backdrop
-                anchors.fill: mask
-                source: view.np.cutoutSource ?? ""
-                visible: false
-            }
-            OpacityMask {
+            ArtworkWindow {
+                id: artworkWindow
                 objectName: "focusWindow"
-                anchors.fill: mask
-                visible: focusSymbol.hasArtwork
-                source: backdrop
-                maskSource: mask
+                anchors.fill: focusMask
+                source: view.np.cutoutSource ?? ""
+                maskSource: focusMask
             }
         }
     }

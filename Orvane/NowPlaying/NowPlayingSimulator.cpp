@@ -175,29 +175,20 @@ void installNowPlayingSimulator()
         return {};
     });
     control.addMethod("SetSleeping", "b", "", {"sleeping"}, [](const QVariantList& args) -> QVariantList {
-        auto* events = dynamic_cast<SimulatedSessionEvents*>(&Platform::current().get<SessionEvents>());
-        if (!events) {
-            SimulatorControl::fail(QStringLiteral("SetSleeping needs ORVANE_PLATFORM=simulated"));
-            return {};
-        }
+        auto* events = simulatedService<SimulatedSessionEvents, SessionEvents>("SetSleeping");
+        if (!events) return {};
         events->setSleeping(args.value(0).toBool());
         return {};
     });
     control.addMethod("SetSessionActive", "b", "", {"active"}, [](const QVariantList& args) -> QVariantList {
-        auto* events = dynamic_cast<SimulatedSessionEvents*>(&Platform::current().get<SessionEvents>());
-        if (!events) {
-            SimulatorControl::fail(QStringLiteral("SetSessionActive needs ORVANE_PLATFORM=simulated"));
-            return {};
-        }
+        auto* events = simulatedService<SimulatedSessionEvents, SessionEvents>("SetSessionActive");
+        if (!events) return {};
         events->setSessionActive(args.value(0).toBool());
         return {};
     });
     control.addMethod("ActivateApplication", "s", "", {"bundleIdentifier"}, [](const QVariantList& args) -> QVariantList {
-        auto* workspace = dynamic_cast<SimulatedWorkspace*>(&Platform::current().get<Workspace>());
-        if (!workspace) {
-            SimulatorControl::fail(QStringLiteral("ActivateApplication needs ORVANE_PLATFORM=simulated"));
-            return {};
-        }
+        auto* workspace = simulatedService<SimulatedWorkspace, Workspace>("ActivateApplication");
+        if (!workspace) return {};
         const QString id = args.value(0).toString();
         if (id.isEmpty()) {
             workspace->activate(std::nullopt);

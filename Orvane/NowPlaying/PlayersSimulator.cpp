@@ -14,13 +14,6 @@
 #include <cmath>
 
 namespace {
-SimulatedPlayers* simulatedPlayers(const char* method)
-{
-    auto* players = dynamic_cast<SimulatedPlayers*>(&Platform::current().get<Players>());
-    if (!players) SimulatorControl::fail(QString::fromLatin1(method) + QStringLiteral(" needs ORVANE_PLATFORM=simulated"));
-    return players;
-}
-
 QJsonValue optionalText(const std::optional<QString>& text) { return text ? QJsonValue(*text) : QJsonValue(); }
 }
 
@@ -28,7 +21,7 @@ void installPlayersSimulator()
 {
     auto& control = SimulatorControl::shared();
     control.addMethod("SetMprisPlayer", "s", "", {"player"}, [](const QVariantList& args) -> QVariantList {
-        SimulatedPlayers* players = simulatedPlayers("SetMprisPlayer");
+        SimulatedPlayers* players = simulatedService<SimulatedPlayers, Players>("SetMprisPlayer");
         if (!players) return {};
         QJsonParseError error{};
         const QJsonDocument doc = QJsonDocument::fromJson(args.value(0).toString().toUtf8(), &error);
@@ -42,7 +35,7 @@ void installPlayersSimulator()
         return {};
     });
     control.addMethod("RemoveMprisPlayer", "s", "", {"busName"}, [](const QVariantList& args) -> QVariantList {
-        SimulatedPlayers* players = simulatedPlayers("RemoveMprisPlayer");
+        SimulatedPlayers* players = simulatedService<SimulatedPlayers, Players>("RemoveMprisPlayer");
         if (!players) return {};
         const QString busName = args.value(0).toString();
         if (!players->player(busName)) {
@@ -75,11 +68,8 @@ void installPlayersSimulator()
         return {};
     });
     control.addMethod("SetAudioCapture", "s", "", {"capture"}, [](const QVariantList& args) -> QVariantList {
-        auto* capture = dynamic_cast<SimulatedAudioCapture*>(&Platform::current().get<AudioCapture>());
-        if (!capture) {
-            SimulatorControl::fail(QStringLiteral("SetAudioCapture needs ORVANE_PLATFORM=simulated"));
-            return {};
-        }
+        auto* capture = simulatedService<SimulatedAudioCapture, AudioCapture>("SetAudioCapture");
+        if (!capture) return {};
         QJsonParseError error{};
         const QJsonDocument doc = QJsonDocument::fromJson(args.value(0).toString().toUtf8(), &error);
         if (error.error != QJsonParseError::NoError || !doc.isObject()) {

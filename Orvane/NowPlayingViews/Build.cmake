@@ -5,4 +5,5 @@ qt6_add_shaders(OrvaneCore "nowplayingviews_shaders"
     FILES
         "${CMAKE_CURRENT_LIST_DIR}/shaders/saturate.frag"
         "${CMAKE_CURRENT_LIST_DIR}/shaders/flipglow.frag"
+        "${CMAKE_CURRENT_LIST_DIR}/shaders/artworkwindow.frag"
 )

@@ -24,10 +24,15 @@ Item {
     Loader {
         id: own
         active: strip.model === null
+        // Inside the model the name `strip` is the model's own property, not this
+        // view: the view's values reach it through the loader.
+        readonly property NotchController notchController: strip.notchController
+        readonly property bool compactMode: strip.compactMode
+        readonly property bool hasExpand: strip.hasExpand
         sourceComponent: MediaPlayerModel {
-            notchController: strip.notchController
-            compactMode: strip.compactMode
-            hasExpand: strip.hasExpand
+            notchController: own.notchController
+            compactMode: own.compactMode
+            hasExpand: own.hasExpand
         }
     }
 

@@ -6,29 +6,33 @@ import Orvane
 // its colour while the fill grows. Colour changes never animate.
 Item {
     id: root
-    property real progress: 0
+    // The stored fraction, as the last update left it.
+    readonly property real progress: track.progress
     property color primaryColor: "white"
     property color secondaryColor: "white"
     property color backgroundColor: Qt.rgba(0.5, 0.5, 0.5, 0.25)
-    property real animationDuration: 0
-    property int animation: 0   // 0 linear, 1 spring
     readonly property real shownFillWidth: fill.value
     readonly property alias model: track
 
     MediaProgressLayerTrackModel { id: track }
-    MotionValue { id: fill; value: 0 }
+    MotionValue {
+        id: fill
+        value: 0
+        // A move that ran through a size change ends on the fill of the new size.
+        onFinished: if (value !== root.width * track.progress) snapTo(root.width * track.progress)
+    }
 
-    function apply() {
-        const move = track.update(progress, animationDuration, animation, width)
+    // One update: the progress and the duration (seconds) and curve (0 linear,
+    // 1 spring) of the move to it, applied together. A move starts from the fill
+    // on screen; an update that leaves the progress as it was lets a running move finish.
+    function apply(progress, duration, animation) {
+        const move = track.update(progress, duration, animation, width)
         const target = width * move.progress
         if (move.animates) fill.animateTo(target, move.motion)
         else if (move.stopsRunning || !fill.running) fill.snapTo(target)
     }
-    onProgressChanged: apply()
-    onAnimationDurationChanged: apply()
-    // A size change re-lays the fill at once.
-    onWidthChanged: fill.snapTo(width * track.progress)
-    Component.onCompleted: apply()
+    // A size change re-lays the fill at once; a running move keeps its course.
+    onWidthChanged: if (!fill.running) fill.snapTo(width * track.progress)
 
     Rectangle {
         anchors.fill: parent

@@ -70,11 +70,17 @@ Item {
                     to: slider.isDragging ? root.trackHeight * 1.5 : root.trackHeight
                     animation: Motion.spring(0.45, 1)
                 }
-                progress: slider.displayedProgress
                 primaryColor: slider.primaryFillColor
                 secondaryColor: slider.secondaryFillColor
-                animationDuration: slider.progressAnimationDuration
-                animation: slider.progressAnimation
+                // Every update of the row hands the track all it needs at once.
+                function follow() {
+                    apply(slider.displayedProgress, slider.progressAnimationDuration, slider.progressAnimation)
+                }
+                Connections {
+                    target: slider
+                    function onStateChanged() { track.follow() }
+                }
+                Component.onCompleted: follow()
             }
             TapHandler {
                 onTapped: (point) => slider.handleTrackTap(point.position.x)

@@ -120,7 +120,7 @@ void MediaProgressSliderModel::setMeasuredTrackWidth(double width)
     const double w = width > 1 ? width : 1;
     if (w == m_measuredTrackWidth) return;
     m_measuredTrackWidth = w;
-    emit stateChanged();
+    emit measuredTrackWidthChanged();
 }
 
 bool MediaProgressSliderModel::hasValidRange() const { return std::isfinite(m_upper) && m_upper > 0; }

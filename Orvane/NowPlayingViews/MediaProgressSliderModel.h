@@ -31,7 +31,10 @@ class MediaProgressSliderModel : public QObject, public QQmlParserStatus {
     // The fill while dragging without artwork colours; unset: "OrvanePrimaryColor" in the system appearance.
     Q_PROPERTY(QColor accentColor READ accentColor WRITE setAccentColor NOTIFY colorsChanged)
     Q_PROPERTY(bool isDragging READ isDragging WRITE setDragging NOTIFY isDraggingChanged)
-    Q_PROPERTY(double measuredTrackWidth READ measuredTrackWidth WRITE setMeasuredTrackWidth NOTIFY stateChanged)
+    // Its own notification: the labels' width decides the track's, so a change of it must not
+    // reach what the labels show.
+    Q_PROPERTY(double measuredTrackWidth READ measuredTrackWidth WRITE setMeasuredTrackWidth
+                   NOTIFY measuredTrackWidthChanged)
     Q_PROPERTY(double displayedProgress READ displayedProgress NOTIFY stateChanged)
     Q_PROPERTY(double progressAnimationDuration READ progressAnimationDuration NOTIFY stateChanged)
     Q_PROPERTY(int progressAnimation READ progressAnimationInt NOTIFY stateChanged)
@@ -106,6 +109,9 @@ signals:
     void songChangeTokenChanged();
     void colorsChanged();
     void isDraggingChanged();
+    void measuredTrackWidthChanged();
+    // One update of the row: the progress shown, the duration and curve of the move to it,
+    // and the labels change together.
     void stateChanged();
     // The position the user chose, for the host's binding.
     void valueWritten(double value);

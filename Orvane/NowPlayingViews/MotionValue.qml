@@ -8,6 +8,8 @@ QtObject {
     id: root
     property real value: 0
     readonly property bool running: clock.running
+    // A move reached its target (not sent when one is stopped or replaced).
+    signal finished()
 
     property real from_: 0
     property real to_: 0
@@ -38,6 +40,9 @@ QtObject {
         from: 0
         to: root.length_
         duration: root.length_ * 1000
-        onFinished: root.value = root.to_
+        onFinished: {
+            root.value = root.to_
+            root.finished()
+        }
     }
 }

@@ -20,7 +20,9 @@ Item {
     property var  seed: undefined
     property int  audioSourceRevision: 0
     property bool usesLiveSpectrum: false
-    readonly property alias view: bars
+    // The bars, for what they report. Inside an instance this name hides an id of the
+    // same name in the file that uses it, so it is not a short, common one.
+    readonly property alias waveformView: bars
 
     WaveformView {
         id: bars

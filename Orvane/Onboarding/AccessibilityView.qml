@@ -47,7 +47,7 @@ PermissionPageFrame {
         PreviewContainer {
             objectName: "preview"
             width: 358
-            height: 120
+            frameHeight: 120
             cornerRadius: 16
             innerPadding: 0
             usesWallpaper: true

@@ -11,7 +11,7 @@ PermissionPageFrame {
     // A small calendar leaf with today's day.
     badge: Component {
         SymbolRectangle {
-            text: view.page ? view.page.dayNumber : ""
+            text: CalendarManager.dayNumber
             color: ColorPalette.color("OrvaneStoneWhiteColor")
             highlightColor: "transparent"
             symbolColor: ColorPalette.color("OrvaneStoneDarkerColor")

@@ -1,8 +1,5 @@
 #include "Orvane/Onboarding/CalendarPermissionViewModel.h"
 
-#include "Runtime/Clock.h"
-#include "Runtime/Scheduler.h"
-
 #include <QPointer>
 
 std::optional<CalendarPermissionViewModel::CalendarApp> CalendarPermissionViewModel::calendarApp(const QString& rawValue)
@@ -22,30 +19,9 @@ QString CalendarPermissionViewModel::rawValue(CalendarApp app)
     return {};
 }
 
-CalendarPermissionViewModel::CalendarPermissionViewModel(Scheduler& scheduler, Clock& clock,
-                                                         AccessRequest requestAccess, QObject* parent)
-    : QObject(parent), m_scheduler(scheduler), m_clock(clock), m_requestAccess(std::move(requestAccess))
+CalendarPermissionViewModel::CalendarPermissionViewModel(AccessRequest requestAccess, QObject* parent)
+    : QObject(parent), m_requestAccess(std::move(requestAccess))
 {
-    renewDayNumber();
-}
-
-CalendarPermissionViewModel::~CalendarPermissionViewModel() { m_midnight.cancel(); }
-
-void CalendarPermissionViewModel::renewDayNumber()
-{
-    const QDateTime now = m_clock.now().toTimeZone(m_clock.timeZone());
-    const QString day = QString::number(now.date().day());
-    if (day != m_dayNumber) {
-        m_dayNumber = day;
-        emit dayNumberChanged();
-    }
-    // Woken once, just after the next midnight, while the page is shown.
-    const QDateTime next = QDateTime(now.date().addDays(1), QTime(0, 0), m_clock.timeZone());
-    const double seconds = std::max(1.0, double(now.msecsTo(next)) / 1000.0 + 0.5);
-    const QPointer self(this);
-    m_midnight = m_scheduler.after(seconds, [self] {
-        if (self) self->renewDayNumber();
-    });
 }
 
 void CalendarPermissionViewModel::continueAction()
@@ -64,8 +40,4 @@ void CalendarPermissionViewModel::continueAction()
     });
 }
 
-void CalendarPermissionViewModel::stop()
-{
-    m_closed = true;
-    m_midnight.cancel();
-}
+void CalendarPermissionViewModel::stop() { m_closed = true; }

@@ -12,6 +12,10 @@ Item {
     id: card
     property string kind: "skipMedia"
     property int phase: 0
+    // The introduction forces the dark appearance on its window.
+    property bool dark: ColorPalette.dark
+    readonly property color primary: ColorPalette.colorFor("PrimaryLabel", dark)
+    readonly property color secondary: ColorPalette.colorFor("SecondaryLabel", dark)
     readonly property bool isClick: kind === "expandedView"
     readonly property real phaseDuration: isClick ? 1000 : 1500
     readonly property color accent: ColorPalette.accent
@@ -152,11 +156,10 @@ Item {
                     start: Qt.point(0, 0)
                     end: Qt.point(0, height)
                     gradient: Gradient {
-                        GradientStop { position: 0; color: ColorPalette.primary }
+                        GradientStop { position: 0; color: card.primary }
                         GradientStop {
                             position: 1
-                            color: Qt.rgba(ColorPalette.secondary.r, ColorPalette.secondary.g, ColorPalette.secondary.b,
-                                           ColorPalette.secondary.a * 0.5)
+                            color: Qt.rgba(card.secondary.r, card.secondary.g, card.secondary.b, card.secondary.a * 0.5)
                         }
                     }
                 }
@@ -174,7 +177,7 @@ Item {
         wrapMode: Text.WordWrap
         horizontalAlignment: Text.AlignHCenter
         font.pixelSize: 13
-        color: ColorPalette.secondary
+        color: card.secondary
     }
 
     readonly property var markSpec: ({

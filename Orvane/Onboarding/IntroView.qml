@@ -16,8 +16,8 @@ Item {
     readonly property color pink: ColorPalette.color("OrvanePinkColor")
     readonly property color violet: ColorPalette.color("OrvaneVioletColor")
     // The introduction is dark: its texts take the dark appearance's labels.
-    readonly property color primary: ColorPalette.colorFor("PrimaryLabel", true)
-    readonly property color secondary: ColorPalette.colorFor("SecondaryLabel", true)
+    readonly property color primary: ColorPalette.colorFor("PrimaryLabel", darkAppearance)
+    readonly property color secondary: ColorPalette.colorFor("SecondaryLabel", darkAppearance)
 
     implicitWidth: 536
     implicitHeight: body.implicitHeight + 24 + 48
@@ -105,8 +105,11 @@ Item {
                     objectName: "name"
                     text: view.appName
                     textFormat: Text.PlainText
+                    // The system font's stand-in, whose metrics put the letters under the
+                    // icon clear of it; heavy is the weight before black.
+                    font.family: "Inter"
                     font.pixelSize: 76
-                    font.weight: Font.Black
+                    font.weight: Font.ExtraBold
                     color: view.primary
                     visible: false
                 }
@@ -188,6 +191,7 @@ Item {
                     anchors.horizontalCenter: parent.horizontalCenter
                     cornerRadius: 12
                     innerPadding: 24
+                    isDark: view.darkAppearance
                     // The cards share the row's height: the tallest one's, so the
                     // glyphs line up at the top and the captions at the bottom.
                     Row {
@@ -196,11 +200,16 @@ Item {
                         spacing: 0
                         readonly property real cardHeight: Math.max(skipCard.implicitHeight, toggleCard.implicitHeight,
                                                                     expandedCard.implicitHeight)
-                        GestureCard { id: skipCard; kind: "skipMedia"; height: cardRow.cardHeight }
-                        Rule { height: cardRow.cardHeight }
-                        GestureCard { id: toggleCard; kind: "toggleOpen"; height: cardRow.cardHeight }
-                        Rule { height: cardRow.cardHeight }
-                        GestureCard { id: expandedCard; kind: "expandedView"; height: cardRow.cardHeight }
+                        GestureCard { id: skipCard; kind: "skipMedia"; dark: view.darkAppearance; height: cardRow.cardHeight }
+                        Rule { tint: view.primary; height: cardRow.cardHeight }
+                        GestureCard { id: toggleCard; kind: "toggleOpen"; dark: view.darkAppearance; height: cardRow.cardHeight }
+                        Rule { tint: view.primary; height: cardRow.cardHeight }
+                        GestureCard {
+                            id: expandedCard
+                            kind: "expandedView"
+                            dark: view.darkAppearance
+                            height: cardRow.cardHeight
+                        }
                     }
                 }
             }
@@ -237,12 +246,13 @@ Item {
     }
 
     component Rule: Item {
+        property color tint
         width: 33
         Rectangle {
             anchors.horizontalCenter: parent.horizontalCenter
             width: 1
             height: parent.height
-            color: ColorPalette.primary
+            color: parent.tint
             opacity: 0.075
         }
     }

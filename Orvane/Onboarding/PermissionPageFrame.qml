@@ -27,9 +27,9 @@ Item {
     property Component continueLabel: standardLabel
     property bool continueTakesClicks: true
     readonly property bool atLeast26: StyleRules.isAtLeast26()
-    // The window's material is dark in both appearances, so texts on it take the dark labels.
-    readonly property color labelOnMaterial: ColorPalette.colorFor("PrimaryLabel", true)
-    readonly property color secondaryLabelOnMaterial: ColorPalette.colorFor("SecondaryLabel", true)
+    // The page keeps the system's appearance, as the window's material does.
+    readonly property color labelOnMaterial: ColorPalette.primary
+    readonly property color secondaryLabelOnMaterial: ColorPalette.secondary
     readonly property bool windowIsKey: Window.active
     readonly property alias continueButton: continueButton
     signal continueClicked()

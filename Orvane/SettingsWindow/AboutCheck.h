@@ -12,7 +12,8 @@ class UpdateManager;
 
 // The About pane's update check: busy while it runs, the update window when it
 // finds a release, else half a second more of progress and one tick. A failed
-// check (offline, or the service's error) gives no tick: the pane shows why.
+// check (offline, or the service's error) gives no tick, so it does not pass
+// for a check that found nothing; the pane itself shows no error.
 // The delayed reset may outlive the pane, so it holds the check weakly.
 class AboutCheck : public QObject {
     Q_OBJECT

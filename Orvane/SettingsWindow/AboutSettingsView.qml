@@ -3,8 +3,8 @@ import QtQuick.Controls
 import Orvane
 
 // The About tab: the update check and its two switches, and the two feedback
-// links. A check that failed (offline, or the update service's error) shows the
-// reason where the version stands, until the next check.
+// links. The pane shows no error: a check that failed reads as one that found
+// nothing, with the running version (the check only withholds its tick).
 Item {
     id: pane
     objectName: "aboutPane"
@@ -13,10 +13,8 @@ Item {
     readonly property QtObject updates: PaneServices.updates
     readonly property bool available: updates.updateState === 1
     readonly property bool offered: updates.targetRelease !== null && updates.targetRelease !== undefined
-    readonly property bool failed: !offered && updates.lastError.length > 0
     readonly property bool earlyBird: Settings.earlyBirdUpdates === true
-    readonly property string titleKey: offered || available ? "common.updateNow"
-                                       : failed ? "settings.about.checkFailed" : "settings.about.checkUpdates"
+    readonly property string titleKey: offered || available ? "common.updateNow" : "settings.about.checkUpdates"
     readonly property string versionText: {
         if (offered) {
             const release = updates.targetRelease
@@ -24,7 +22,6 @@ Item {
             return earlyBird && build !== null && build !== undefined && String(build).length > 0
                    ? release.tag_name + " (" + build + ")" : release.tag_name
         }
-        if (failed) return updates.lastError
         return earlyBird ? PaneServices.appVersionWithBuild : PaneServices.appVersion
     }
     readonly property alias check: check
@@ -55,7 +52,7 @@ Item {
                 TopNestedButtonStyle {
                     id: updateButton
                     objectName: "updateButton"
-                    // For the simulator: the title and the version (or the failure) it shows.
+                    // For the simulator: the title and the version it shows.
                     readonly property string settingsRowKind: "button"
                     readonly property string key: "checkForUpdates"
                     readonly property string title: check.isLoading ? "" : qsTrId(pane.titleKey)
@@ -112,7 +109,6 @@ Item {
                                 Text {
                                     id: version
                                     objectName: "versionText"
-                                    // A long reason elides beside the title, never under it.
                                     width: Math.max(0, Math.min(implicitWidth, updateButton.availableWidth - title.width - 8))
                                     elide: Text.ElideRight
                                     text: pane.versionText

@@ -11,7 +11,6 @@
 #include "Platform/CalendarStore/CalendarStore.h"
 #include "Platform/SystemSettings/SystemSettings.h"
 #include "Platform/Urls/UrlOpener.h"
-#include "Runtime/Clock.h"
 
 #include <QLoggingCategory>
 #include <QQmlEngine>
@@ -39,15 +38,7 @@ PaneServices::PaneServices(const Services& services, QObject* parent) : QObject(
     });
     // The list is read once and again only when the store says it changed.
     connect(&m_s.calendarStore, &CalendarStore::storeChanged, this, &PaneServices::reloadCalendars);
-    const auto refreshDay = [this] {
-        const int day = m_s.clock.now().date().day();
-        if (day == m_dayNumber) return;
-        m_dayNumber = day;
-        emit dayNumberChanged();
-    };
-    connect(&m_s.calendar, &CalendarManager::eventsChanged, this, refreshDay);
-    connect(&m_s.calendar, &CalendarManager::selectedDateChanged, this, refreshDay);
-    m_dayNumber = m_s.clock.now().date().day();
+    connect(&m_s.calendar, &CalendarManager::dayLabelsChanged, this, &PaneServices::dayNumberChanged);
     reloadCalendars();
 }
 
@@ -56,8 +47,7 @@ PaneServices& PaneServices::shared()
     auto& platform = Platform::current();
     static PaneServices* instance = new PaneServices(
         {AudioManager::shared(), CalendarManager::shared(), platform.get<CalendarStore>(), WeatherManager::shared(),
-         MediaManager::shared(), UpdateManager::shared(), platform.get<SystemSettings>(), platform.get<UrlOpener>(),
-         Clock::main()});
+         MediaManager::shared(), UpdateManager::shared(), platform.get<SystemSettings>(), platform.get<UrlOpener>()});
     return *instance;
 }
 
@@ -70,7 +60,7 @@ PaneServices* PaneServices::create(QQmlEngine*, QJSEngine*)
 int PaneServices::audioStatus() const { return int(m_s.audio.authorizationStatus()); }
 int PaneServices::calendarStatus() const { return m_s.calendar.authorizationStatus(); }
 int PaneServices::locationStatus() const { return int(m_s.weather.authorizationStatus()); }
-int PaneServices::dayNumber() const { return m_dayNumber; }
+QString PaneServices::dayNumber() const { return m_s.calendar.dayNumber(); }
 bool PaneServices::canOpenCalendarSettings() const { return m_s.systemSettings.canOpen(SystemSettings::Page::calendars); }
 QObject* PaneServices::updates() const { return &m_s.updates; }
 QString PaneServices::appName() const { return AppInfo::name(); }

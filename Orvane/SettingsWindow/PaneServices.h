@@ -8,7 +8,6 @@
 class AudioManager;
 class CalendarManager;
 class CalendarStore;
-class Clock;
 class MediaManager;
 class QJSEngine;
 class QQmlEngine;
@@ -29,7 +28,8 @@ class PaneServices : public QObject {
     // Calendar and location: the system's values, 3 granted.
     Q_PROPERTY(int calendarStatus READ calendarStatus NOTIFY calendarStatusChanged)
     Q_PROPERTY(int locationStatus READ locationStatus NOTIFY locationStatusChanged)
-    Q_PROPERTY(int dayNumber READ dayNumber NOTIFY dayNumberChanged)
+    // Today's day of the month, as the calendar model writes it.
+    Q_PROPERTY(QString dayNumber READ dayNumber NOTIFY dayNumberChanged)
     // {id, title, color, isBirthday, isSubscription}, in the calendar service's order.
     Q_PROPERTY(QVariantList calendars READ calendars NOTIFY calendarsChanged)
     Q_PROPERTY(bool canOpenCalendarSettings READ canOpenCalendarSettings CONSTANT)
@@ -47,7 +47,6 @@ public:
         UpdateManager& updates;
         SystemSettings& systemSettings;
         UrlOpener& urls;
-        Clock& clock;
     };
     explicit PaneServices(const Services& services, QObject* parent = nullptr);
     static PaneServices& shared();
@@ -56,7 +55,7 @@ public:
     int audioStatus() const;
     int calendarStatus() const;
     int locationStatus() const;
-    int dayNumber() const;
+    QString dayNumber() const;
     QVariantList calendars() const { return m_calendars; }
     bool canOpenCalendarSettings() const;
     QObject* updates() const;
@@ -87,5 +86,4 @@ signals:
 private:
     Services m_s;
     QVariantList m_calendars;
-    int m_dayNumber = 0;
 };

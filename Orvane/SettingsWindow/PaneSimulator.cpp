@@ -25,12 +25,8 @@ void installPaneSimulator()
     auto& control = SimulatorControl::shared();
     control.addMethod(QStringLiteral("SetNetworkPath"), QStringLiteral("s"), QString(), {QStringLiteral("status")},
                       [](const QVariantList& args) -> QVariantList {
-                          auto* monitor = dynamic_cast<SimulatedNetworkPathMonitor*>(
-                              &Platform::current().get<NetworkPathMonitor>());
-                          if (!monitor) {
-                              SimulatorControl::fail(QStringLiteral("SetNetworkPath needs ORVANE_PLATFORM=simulated"));
-                              return {};
-                          }
+                          auto* monitor = simulatedService<SimulatedNetworkPathMonitor, NetworkPathMonitor>("SetNetworkPath");
+                          if (!monitor) return {};
                           const QString status = args.value(0).toString();
                           using Status = NetworkPathMonitor::Status;
                           if (status == QLatin1String("satisfied")) monitor->setStatus(Status::satisfied);

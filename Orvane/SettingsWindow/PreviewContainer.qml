@@ -1,16 +1,21 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Orvane
 
-// A rounded preview over the desktop's wallpaper: the wallpaper component (or,
-// without `usesWallpaper` or a picture, the container colour) fills the card,
-// the content sits at `alignment` inside `innerPadding`, and a hairline border
-// finishes the edge.
-//   PreviewContainer { height: 120; cornerRadius: 16; usesWallpaper: true; alignment: Qt.AlignTop
+// A rounded, bordered frame for a small mock-up of the program, optionally over
+// the desktop's wallpaper. The card, `frameHeight` tall and as wide as the item
+// less the padding, holds the fill, the wallpaper component (when `usesWallpaper`)
+// and the content, placed by `alignment` inside `innerPadding`, all clipped to its
+// rounded outline; a hairline inside the outline lightens (dark) or darkens
+// (light) what lies under it. Half a point of padding surrounds the card, and a
+// 1-point ring on it, black at 0.3 in the dark appearance, clear in the light one.
+// A drag that starts on it does not move the window. The radius grows by 4 on
+// system 26 or later.
+//   PreviewContainer { frameHeight: 120; cornerRadius: 16; usesWallpaper: true; alignment: Qt.AlignTop
 //                      wallpaper: Component { PreviewWallpaperBackground { blurRadius: 6 } }
 //                      DummyNotch { … } }
 Item {
     id: root
+    property real frameHeight: 120
     property real cornerRadius: 12
     property real innerPadding: 0
     property bool usesWallpaper: true
@@ -18,20 +23,31 @@ Item {
     property int alignment: Qt.AlignCenter
     property Component wallpaper
     default property alias content: holder.data
+    property bool isDark: ColorPalette.dark
 
     readonly property real storedCornerRadius: StyleRules.adjustedRadius(StyleRules.Container, cornerRadius)
+    readonly property color fillColor: isLight && isDark ? Qt.rgba(1, 1, 1, 0.04)
+                                     : !isDark ? Qt.rgba(0, 0, 0, 0.025) : Qt.rgba(0, 0, 0, 0.075)
+
+    implicitHeight: frameHeight + 1
+
+    WindowBackgroundDragExclusion { anchors.fill: parent; z: -1 }
 
     Item {
         id: card
+        objectName: "card"
         anchors.fill: parent
+        anchors.margins: 0.5
         layer.enabled: true
-        layer.effect: OpacityMask { maskSource: mask }
+        layer.effect: ShapeMaskEffect { cornerRadius: root.storedCornerRadius }
 
         Rectangle {
+            objectName: "fill"
             anchors.fill: parent
-            color: root.isLight ? ColorPalette.colors.ContainerLightBackground : ColorPalette.colors.ContainerBackground
+            color: root.fillColor
         }
         Loader {
+            objectName: "wallpaper"
             anchors.fill: parent
             active: root.usesWallpaper
             sourceComponent: root.wallpaper
@@ -53,17 +69,25 @@ Item {
             }
         }
     }
-    RoundedShape {
-        id: mask
-        anchors.fill: parent
-        visible: false
-        radius: root.storedCornerRadius
-        fillColor: "black"
+    BlendModeItem {
+        objectName: "innerBorder"
+        anchors.fill: card
+        blendMode: root.isDark ? "plusLighter" : "plusDarker"
+        RoundedShape {
+            anchors.fill: parent
+            radius: root.storedCornerRadius
+            strokeWidth: 1
+            strokeColor: root.isDark ? Qt.rgba(1, 1, 1, 0.1) : Qt.rgba(0, 0, 0, 0.1)
+        }
     }
     RoundedShape {
+        objectName: "outerBorder"
         anchors.fill: parent
-        radius: root.storedCornerRadius
+        anchors.margins: -0.5
+        inset: 0.5
+        radius: root.storedCornerRadius + 0.5
         strokeWidth: 1
-        strokeColor: ColorPalette.colors.ContainerInnerBorder
+        strokePlacement: RoundedShape.Centred
+        strokeColor: root.isDark ? Qt.rgba(0, 0, 0, 0.3) : "transparent"
     }
 }

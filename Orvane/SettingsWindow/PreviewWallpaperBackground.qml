@@ -2,11 +2,14 @@ import QtQuick
 import Qt5Compat.GraphicalEffects
 import Orvane
 
-// The desktop's wallpaper behind a preview: enlarged by `scale` (at least 1),
-// blurred by `blurRadius` (at least 0), moved by `offset`, clipped to the item.
-// `width` and `height` of the picture default to the item's; `wallpaperImage`
-// replaces the desktop's picture. Nothing is drawn without a picture.
-//   PreviewWallpaperBackground { blurRadius: 6; scale: 1.06; pictureWidth: 427; offset: Qt.size(0, 24) }
+// The desktop's wallpaper behind a preview: enlarged by `pictureScale` (at least 1,
+// and more with a blur, so the blurred edge stays outside the frame), blurred by
+// `blurRadius` (at least 0) without a soft edge, a little desaturated, moved by
+// `offset`, clipped to the item and drawn at 0.9 opacity. `pictureWidth` and
+// `pictureHeight` of the picture default to the item's; one given alone keeps the
+// picture's proportions. `wallpaperImage` replaces the desktop's picture, which is
+// read again whenever the desktop shows another. Nothing is drawn without a picture.
+//   PreviewWallpaperBackground { blurRadius: 6; pictureScale: 1.06; pictureWidth: 427; offset: Qt.size(0, 24) }
 Item {
     id: root
     property real blurRadius: 0
@@ -16,11 +19,20 @@ Item {
     property size offset: Qt.size(0, 0)
     property var wallpaperImage
 
-    readonly property real storedBlur: Math.max(0, isNaN(blurRadius) ? 0 : blurRadius)
+    readonly property real storedBlur: ControlRules.wallpaperBlur(isNaN(blurRadius) ? 0 : blurRadius)
     readonly property real storedScale: Math.max(1, isNaN(pictureScale) ? 1 : pictureScale)
     readonly property bool hasPicture: picture.hasPicture
+    // The picture's frame before the enlargement.
+    readonly property bool givesWidth: typeof pictureWidth === "number"
+    readonly property bool givesHeight: typeof pictureHeight === "number"
+    readonly property real frameWidth: givesWidth ? pictureWidth
+        : givesHeight && picture.aspect > 0 ? pictureHeight / picture.aspect : width
+    readonly property real frameHeight: givesHeight ? pictureHeight
+        : givesWidth && picture.aspect > 0 ? pictureWidth * picture.aspect : height
+    readonly property real effectiveScale: ControlRules.wallpaperScale(storedScale, storedBlur, frameWidth, frameHeight)
 
     clip: true
+    opacity: 0.9
 
     PreviewWallpaperImage {
         id: picture
@@ -28,12 +40,10 @@ Item {
         anchors.centerIn: parent
         anchors.horizontalCenterOffset: root.offset.width
         anchors.verticalCenterOffset: root.offset.height
-        width: typeof root.pictureWidth === "number" ? root.pictureWidth : root.width
-        // A given width alone keeps the picture's proportions.
-        height: typeof root.pictureHeight === "number" ? root.pictureHeight
-              : typeof root.pictureWidth === "number" && aspect > 0 ? root.pictureWidth * aspect : root.height
-        scale: root.storedScale
-        visible: root.storedBlur === 0
+        width: root.frameWidth
+        height: root.frameHeight
+        scale: root.effectiveScale
+        visible: false
     }
     Binding {
         target: picture
@@ -42,13 +52,31 @@ Item {
         when: root.wallpaperImage !== undefined && root.wallpaperImage !== null
     }
     FastBlur {
-        width: picture.width
-        height: picture.height
-        x: picture.x
-        y: picture.y
-        scale: picture.scale
+        id: blurred
+        anchors.fill: picture
         source: picture
-        radius: Math.min(64, root.storedBlur * 2)
-        visible: root.storedBlur > 0 && picture.hasPicture
+        // In the picture's own points, which the enlargement then scales.
+        radius: Math.min(64, root.storedBlur * 2 / root.effectiveScale)
+        transparentBorder: false
+        visible: false
+    }
+    // The picture, blurred or not, as a texture of its own: a painted item is no
+    // texture source itself.
+    ShaderEffectSource {
+        id: pictureTexture
+        anchors.fill: picture
+        sourceItem: root.storedBlur > 0 ? blurred : picture
+        hideSource: true
+        visible: false
+    }
+    // Desaturated a little, enlarged about the centre.
+    ShapeMaskEffect {
+        objectName: "wallpaperLayer"
+        anchors.fill: picture
+        scale: picture.scale
+        visible: picture.hasPicture
+        clips: false
+        saturation: 0.95
+        source: pictureTexture
     }
 }

@@ -11,6 +11,7 @@
 #include <QQuickItem>
 
 #include <cmath>
+#include <utility>
 
 Q_LOGGING_CATEGORY(lcSettingsWindow, "com.pruvelkaston.Orvane.SettingsWindow")
 
@@ -38,6 +39,18 @@ SettingsWindow::SettingsWindow(QObject* commands)
     resize(size);
     setOpacity(0);
     centerWindowOnMainActor(this);
+}
+
+SettingsWindow::~SettingsWindow() { releaseView(); }
+
+void SettingsWindow::releaseView()
+{
+    if (!m_view) return;
+    // The view leaves the scene and goes while the window is whole: its items still
+    // reach their window as they are torn down (a hovered mouse area asks it where the
+    // pointer is). Left to the child list, they would go after the window's own part.
+    m_view->setParentItem(nullptr);
+    delete std::exchange(m_view, nullptr);
 }
 
 void SettingsWindow::orderFrontRegardless()

@@ -11,11 +11,16 @@ class SettingsWindow : public QQuickWindow {
     Q_OBJECT
 public:
     explicit SettingsWindow(QObject* commands);
+    ~SettingsWindow() override;
     // Orders the window in, then makes it opaque on the next turn.
     void orderFrontRegardless();
     // Asked when the user closes the window; the close always proceeds.
     bool windowShouldClose();
     QQuickItem* view() const { return m_view; }
+    // Takes the view down now. Its lists hand the delegates they held to deferred
+    // deletion, and some of those still refer to the window, so the window's own
+    // deletion must be queued after this.
+    void releaseView();
 
 protected:
     bool event(QEvent* event) override;

@@ -1,19 +1,19 @@
 #include "Orvane/SettingsWindow/SettingsWindowModel.h"
 
 #include "Orvane/App/SettingsController.h"
+#include "Orvane/Calendar/CalendarManager.h"
 #include "Orvane/Hardware/BatteryHelper.h"
 #include "Orvane/Settings/AppInfo.h"
 #include "Orvane/Updates/UpdateManager.h"
 #include "Platform/Platform.h"
 #include "Platform/PowerSources/PowerSources.h"
-#include "Runtime/Clock.h"
 
 #include <QPointer>
 #include <QQmlEngine>
 
-SettingsWindowModel::SettingsWindowModel(SettingsController& controller, Scheduler& scheduler, Clock& clock,
-                                         Sources sources, QObject* parent)
-    : QObject(parent), m_controller(controller), m_scheduler(scheduler), m_clock(clock), m_sources(std::move(sources))
+SettingsWindowModel::SettingsWindowModel(SettingsController& controller, Scheduler& scheduler, Sources sources,
+                                         QObject* parent)
+    : QObject(parent), m_controller(controller), m_scheduler(scheduler), m_sources(std::move(sources))
 {
     connect(&controller, &SettingsController::currentTabChanged, this, &SettingsWindowModel::tabsChanged);
     connect(&controller, &SettingsController::pendingTabChanged, this, &SettingsWindowModel::tabsChanged);
@@ -30,13 +30,16 @@ SettingsWindowModel& SettingsWindowModel::shared()
 {
     static SettingsWindowModel* instance = [] {
         auto* model = new SettingsWindowModel(
-            SettingsController::shared(), Scheduler::main(), Clock::main(),
+            SettingsController::shared(), Scheduler::main(),
             {[] { return BatteryHelper::internalBatteryValue(QStringLiteral("Type")).has_value(); },
-             [] { return UpdateManager::shared().updateState() == UpdateManager::UpdateAvailability::available; }});
+             [] { return UpdateManager::shared().updateState() == UpdateManager::UpdateAvailability::available; },
+             [] { return CalendarManager::shared().dayNumber(); }});
         QObject::connect(&Platform::current().get<PowerSources>(), &PowerSources::powerSourcesChanged, model,
                          &SettingsWindowModel::refreshBattery);
         QObject::connect(&UpdateManager::shared(), &UpdateManager::updateStateChanged, model,
                          &SettingsWindowModel::refreshUpdate);
+        QObject::connect(&CalendarManager::shared(), &CalendarManager::dayLabelsChanged, model,
+                         &SettingsWindowModel::refreshDay);
         return model;
     }();
     return *instance;
@@ -89,23 +92,7 @@ void SettingsWindowModel::refreshUpdate()
     m_updateAvailable.set(m_sources.updateAvailable && m_sources.updateAvailable());
 }
 
-void SettingsWindowModel::refreshDay()
-{
-    m_dayNumber.set(QString::number(m_clock.now().date().day()));
-    scheduleNextDay();
-}
-
-void SettingsWindowModel::scheduleNextDay()
-{
-    m_nextDay.cancel();
-    const QDateTime now = m_clock.now();
-    const QDateTime midnight(now.date().addDays(1), QTime(0, 0), now.timeZone());
-    // A second past midnight, so a clock that reads a hair early still sees the new day.
-    const double seconds = std::max<double>(1.0, now.secsTo(midnight) + 1);
-    m_nextDay = m_scheduler.after(seconds, [self = QPointer(this)] {
-        if (self) self->refreshDay();
-    });
-}
+void SettingsWindowModel::refreshDay() { m_dayNumber.set(m_sources.dayNumber ? m_sources.dayNumber() : QString()); }
 
 QString SettingsWindowModel::currentTabName() const { return SettingsTabs::name(m_controller.currentTab()); }
 

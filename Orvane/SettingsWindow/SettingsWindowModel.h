@@ -10,15 +10,14 @@
 
 #include <functional>
 
-class Clock;
 class QJSEngine;
 class QQmlEngine;
 class SettingsController;
 
 // What the settings window's sidebar and header read: the tabs with their
 // titles, tiles and badges, the selected and pending tab, and the press on a
-// row. The battery test and the day of the month are kept here as observable
-// values, refreshed when the power sources or the date change, never per frame.
+// row. The battery test and the day of the month (the calendar model's) are kept
+// here as observable values, refreshed when their sources change, never per frame.
 class SettingsWindowModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -35,9 +34,9 @@ public:
     struct Sources {
         std::function<bool()> hasInternalBattery;
         std::function<bool()> updateAvailable;
+        std::function<QString()> dayNumber;
     };
-    SettingsWindowModel(SettingsController& controller, Scheduler& scheduler, Clock& clock, Sources sources,
-                        QObject* parent = nullptr);
+    SettingsWindowModel(SettingsController& controller, Scheduler& scheduler, Sources sources, QObject* parent = nullptr);
     static SettingsWindowModel& shared();
     static SettingsWindowModel* create(QQmlEngine*, QJSEngine*);
 
@@ -76,13 +75,10 @@ private:
     QString pendingTabName() const;
     QString effectiveTabName() const;
     QString effectiveTitle() const;
-    void scheduleNextDay();
 
     SettingsController& m_controller;
     Scheduler& m_scheduler;
-    Clock& m_clock;
     Sources m_sources;
-    TaskHandle m_nextDay;
     Observable<bool> m_hasInternalBattery{this, &SettingsWindowModel::hasInternalBatteryChanged, false};
     Observable<QString> m_dayNumber{this, &SettingsWindowModel::dayNumberChanged};
     Observable<bool> m_updateAvailable{this, &SettingsWindowModel::updateAvailableChanged, false};

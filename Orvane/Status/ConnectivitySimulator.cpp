@@ -10,13 +10,6 @@
 #include <cmath>
 
 namespace {
-SimulatedBluetooth* simulatedBluetooth()
-{
-    auto* bluetooth = dynamic_cast<SimulatedBluetooth*>(&Platform::current().get<Bluetooth>());
-    if (!bluetooth) SimulatorControl::fail(QStringLiteral("needs ORVANE_PLATFORM=simulated"));
-    return bluetooth;
-}
-
 QJsonValue optionalNumber(const std::optional<double>& value) { return value ? QJsonValue(*value) : QJsonValue::Null; }
 }
 
@@ -127,7 +120,7 @@ void installConnectivitySimulator()
 {
     auto& control = SimulatorControl::shared();
     control.addMethod("SetBluetoothDevices", "s", "", {"devices"}, [](const QVariantList& args) -> QVariantList {
-        auto* bluetooth = simulatedBluetooth();
+        auto* bluetooth = simulatedService<SimulatedBluetooth, Bluetooth>("SetBluetoothDevices");
         if (!bluetooth) return {};
         QString error;
         const auto devices = ConnectivitySimulator::parseDevices(args.value(0).toString(), &error);
@@ -139,7 +132,7 @@ void installConnectivitySimulator()
         return {};
     });
     control.addMethod("SetBluetoothAuthorization", "s", "", {"status"}, [](const QVariantList& args) -> QVariantList {
-        auto* bluetooth = simulatedBluetooth();
+        auto* bluetooth = simulatedService<SimulatedBluetooth, Bluetooth>("SetBluetoothAuthorization");
         if (!bluetooth) return {};
         const auto status = bluetoothAuthorizationFromName(args.value(0).toString());
         if (!status) {

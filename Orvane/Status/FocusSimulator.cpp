@@ -13,14 +13,6 @@
 #include <QJsonParseError>
 
 namespace {
-template <class Simulated, class Service>
-Simulated* simulated(const char* method)
-{
-    auto* service = dynamic_cast<Simulated*>(&Platform::current().get<Service>());
-    if (!service) SimulatorControl::fail(QStringLiteral("%1 needs ORVANE_PLATFORM=simulated").arg(QLatin1String(method)));
-    return service;
-}
-
 QJsonValue orNull(const std::optional<QString>& text) { return text ? QJsonValue(*text) : QJsonValue(); }
 }
 
@@ -58,8 +50,8 @@ void installFocusSimulator()
 {
     auto& control = SimulatorControl::shared();
     control.addMethod("SetFocus", "s", "", {"mode"}, [](const QVariantList& args) -> QVariantList {
-        auto* log = simulated<SimulatedLogSource, LogSource>("SetFocus");
-        auto* processes = simulated<SimulatedProcesses, Processes>("SetFocus");
+        auto* log = simulatedService<SimulatedLogSource, LogSource>("SetFocus");
+        auto* processes = simulatedService<SimulatedProcesses, Processes>("SetFocus");
         if (!log || !processes) return {};
         const auto line = FocusSimulator::daemonLine(args.value(0).toString());
         if (!line.error.isEmpty()) {
@@ -76,12 +68,12 @@ void installFocusSimulator()
         return {};
     });
     control.addMethod("SetDoNotDisturb", "b", "", {"on"}, [](const QVariantList& args) -> QVariantList {
-        if (auto* dnd = simulated<SimulatedDoNotDisturb, DoNotDisturb>("SetDoNotDisturb"))
+        if (auto* dnd = simulatedService<SimulatedDoNotDisturb, DoNotDisturb>("SetDoNotDisturb"))
             dnd->setOn(args.value(0).toBool());
         return {};
     });
     control.addMethod("PostSystemEvent", "s", "", {"name"}, [](const QVariantList& args) -> QVariantList {
-        auto* events = simulated<SimulatedSystemEvents, SystemEvents>("PostSystemEvent");
+        auto* events = simulatedService<SimulatedSystemEvents, SystemEvents>("PostSystemEvent");
         if (!events) return {};
         const QString name = args.value(0).toString();
         if (!events->post(name))
@@ -90,7 +82,7 @@ void installFocusSimulator()
         return {};
     });
     control.addMethod("SetSessionLocked", "b", "", {"locked"}, [](const QVariantList& args) -> QVariantList {
-        if (auto* lock = simulated<SimulatedSessionLock, SessionLock>("SetSessionLocked"))
+        if (auto* lock = simulatedService<SimulatedSessionLock, SessionLock>("SetSessionLocked"))
             lock->setLocked(args.value(0).toBool());
         return {};
     });

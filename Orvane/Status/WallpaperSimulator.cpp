@@ -80,15 +80,12 @@ void installWallpaperSimulator()
     auto& control = SimulatorControl::shared();
     control.addMethod(QStringLiteral("SetWallpaper"), QStringLiteral("s"), QString(), {QStringLiteral("wallpaper")},
                       [](const QVariantList& args) -> QVariantList {
+                          auto* wallpaper = simulatedService<SimulatedWallpaper, Wallpaper>("SetWallpaper");
+                          auto* windows = simulatedService<SimulatedWindowList, WindowList>("SetWallpaper");
+                          auto* log = simulatedService<SimulatedLogSource, LogSource>("SetWallpaper");
+                          auto* processes = simulatedService<SimulatedProcesses, Processes>("SetWallpaper");
+                          if (!wallpaper || !windows || !log || !processes) return {};
                           auto& platform = Platform::current();
-                          auto* wallpaper = dynamic_cast<SimulatedWallpaper*>(&platform.get<Wallpaper>());
-                          auto* windows = dynamic_cast<SimulatedWindowList*>(&platform.get<WindowList>());
-                          auto* log = dynamic_cast<SimulatedLogSource*>(&platform.get<LogSource>());
-                          auto* processes = dynamic_cast<SimulatedProcesses*>(&platform.get<Processes>());
-                          if (!wallpaper || !windows || !log || !processes) {
-                              SimulatorControl::fail(QStringLiteral("SetWallpaper needs ORVANE_PLATFORM=simulated"));
-                              return {};
-                          }
                           QString error;
                           const auto picture = parsePicture(args.value(0).toString(), &error);
                           if (!picture) {

@@ -12,14 +12,6 @@
 #include <cmath>
 
 namespace {
-template <class Service, class Simulated>
-Simulated* simulated(const char* method)
-{
-    auto* service = dynamic_cast<Simulated*>(&Platform::current().get<Service>());
-    if (!service) SimulatorControl::fail(QStringLiteral("%1 needs ORVANE_PLATFORM=simulated").arg(QLatin1String(method)));
-    return service;
-}
-
 std::optional<QJsonObject> parseObject(const QString& text, QString* error)
 {
     QJsonParseError parseError;
@@ -189,7 +181,7 @@ void installWeatherSimulator()
     auto& control = SimulatorControl::shared();
     control.addMethod(QStringLiteral("SetLocationAuthorization"), QStringLiteral("s"), QString(), {QStringLiteral("status")},
                       [](const QVariantList& args) -> QVariantList {
-                          auto* location = simulated<LocationService, SimulatedLocationService>("SetLocationAuthorization");
+                          auto* location = simulatedService<SimulatedLocationService, LocationService>("SetLocationAuthorization");
                           if (!location) return {};
                           const auto status = LocationService::statusFromName(args.value(0).toString());
                           if (!status) {
@@ -201,7 +193,7 @@ void installWeatherSimulator()
                       });
     control.addMethod(QStringLiteral("SetLocation"), QStringLiteral("s"), QString(), {QStringLiteral("location")},
                       [](const QVariantList& args) -> QVariantList {
-                          auto* location = simulated<LocationService, SimulatedLocationService>("SetLocation");
+                          auto* location = simulatedService<SimulatedLocationService, LocationService>("SetLocation");
                           if (!location) return {};
                           QString error;
                           const auto answer = parseLocation(args.value(0).toString(), &error);
@@ -214,7 +206,7 @@ void installWeatherSimulator()
                       });
     control.addMethod(QStringLiteral("SetWeather"), QStringLiteral("s"), QString(), {QStringLiteral("weather")},
                       [](const QVariantList& args) -> QVariantList {
-                          auto* provider = simulated<WeatherProvider, SimulatedWeatherProvider>("SetWeather");
+                          auto* provider = simulatedService<SimulatedWeatherProvider, WeatherProvider>("SetWeather");
                           if (!provider) return {};
                           QString error;
                           const auto answer = parseWeather(args.value(0).toString(), &error);

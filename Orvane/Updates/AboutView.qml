@@ -87,8 +87,11 @@ Item {
                 objectName: "name"
                 text: about.model ? about.model.appName : ""
                 textFormat: Text.PlainText
+                // The system font's stand-in, whose metrics put the letters under the
+                // icon clear of it; heavy is the weight before black.
+                font.family: "Inter"
                 font.pixelSize: 76
-                font.weight: Font.Black
+                font.weight: Font.ExtraBold
                 color: about.primary
                 visible: false
             }

@@ -9,7 +9,8 @@ import Orvane
 Item {
     id: view
     property QtObject controller
-    property bool darkAppearance: false
+    // The window keeps the system's appearance.
+    property bool darkAppearance: ColorPalette.dark
     // The view model; a test may give its own.
     property UpdateViewModel model: UpdateViewModel {}
     readonly property QtObject manager: model ? model.manager : null
@@ -17,7 +18,6 @@ Item {
     readonly property bool restartLayout: model ? model.showsRestartState : false
     readonly property var release: manager ? manager.targetRelease : null
     readonly property bool hasRelease: release !== null && release !== undefined
-    readonly property string lastError: manager ? manager.lastError : ""
     readonly property bool atLeast26: StyleRules.isAtLeast26()
     readonly property color pink: ColorPalette.color("OrvanePinkColor")
     readonly property color violet: ColorPalette.color("OrvaneVioletColor")
@@ -215,32 +215,15 @@ Item {
         }
     }
 
-    // The footer, with the reason of the last failure above it.
+    // The footer. A failure shows no text: the window returns to its offer.
     Item {
         id: footerArea
         width: parent.width
-        height: errorLine.height + footer.height
+        height: footer.height
         y: view.height - height
 
-        Text {
-            id: errorLine
-            objectName: "lastError"
-            x: 24
-            width: parent.width - 48
-            height: text.length > 0 ? implicitHeight + 8 : 0
-            visible: text.length > 0
-            text: view.lastError
-            textFormat: Text.PlainText
-            wrapMode: Text.Wrap
-            maximumLineCount: 3
-            elide: Text.ElideRight
-            horizontalAlignment: Text.AlignHCenter
-            font.pixelSize: 12
-            color: view.secondary
-        }
         Item {
             id: footer
-            y: errorLine.height
             width: parent.width
             height: 2 + 24 + 40 + 24
             Rectangle {

@@ -9,13 +9,6 @@
 #include <cmath>
 
 namespace {
-SimulatedEventMonitors* simulated()
-{
-    auto* monitors = dynamic_cast<SimulatedEventMonitors*>(&Platform::current().get<EventMonitors>());
-    if (!monitors) SimulatorControl::fail(QStringLiteral("input methods need ORVANE_PLATFORM=simulated"));
-    return monitors;
-}
-
 std::optional<EventPhase> phaseNamed(const QString& name)
 {
     static const QHash<QString, EventPhase> phases{
@@ -43,7 +36,7 @@ void installInputSimulator()
             SimulatorControl::fail(QStringLiteral("MovePointer takes finite coordinates within %1 points").arg(pointLimit));
             return {};
         }
-        if (auto* monitors = simulated()) monitors->movePointer({x, y});
+        if (auto* monitors = simulatedService<SimulatedEventMonitors, EventMonitors>("MovePointer")) monitors->movePointer({x, y});
         return {};
     });
     control.addMethod("Click", "ddi", "", {"x", "y", "button"}, [](const QVariantList& args) -> QVariantList {
@@ -53,7 +46,7 @@ void installInputSimulator()
             SimulatorControl::fail(QStringLiteral("Click takes finite coordinates within %1 points and button 0 (left) or 1 (right)").arg(pointLimit));
             return {};
         }
-        if (auto* monitors = simulated()) monitors->click({x, y}, button);
+        if (auto* monitors = simulatedService<SimulatedEventMonitors, EventMonitors>("Click")) monitors->click({x, y}, button);
         return {};
     });
     control.addMethod("Scroll", "ddsb", "", {"dx", "dy", "phase", "precise"}, [](const QVariantList& args) -> QVariantList {
@@ -63,7 +56,7 @@ void installInputSimulator()
             SimulatorControl::fail(QStringLiteral("Scroll takes finite deltas within %1 points and a phase: began, changed, ended, cancelled or none").arg(deltaLimit));
             return {};
         }
-        if (auto* monitors = simulated()) monitors->scroll(dx, dy, *phase, args.value(3).toBool());
+        if (auto* monitors = simulatedService<SimulatedEventMonitors, EventMonitors>("Scroll")) monitors->scroll(dx, dy, *phase, args.value(3).toBool());
         return {};
     });
 }

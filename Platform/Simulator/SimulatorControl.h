@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform/Platform.h"
+
 #include <QDBusVirtualObject>
 #include <QJsonValue>
 #include <QMap>
@@ -56,3 +58,15 @@ private:
     QMap<QString, Method> m_methods;
     QMap<QString, std::function<QJsonValue()>> m_state;
 };
+
+// The simulated implementation of a platform service, for the simulator method
+// `method`: when the platform runs another one, the call fails saying so and
+// null comes back.
+//   if (auto* keys = simulatedService<SimulatedKeySource, KeySource>("PressKey")) keys->send(event);
+template <class Simulated, class Service>
+Simulated* simulatedService(const QString& method)
+{
+    auto* service = dynamic_cast<Simulated*>(&Platform::current().get<Service>());
+    if (!service) SimulatorControl::fail(method + QStringLiteral(" needs ORVANE_PLATFORM=simulated"));
+    return service;
+}

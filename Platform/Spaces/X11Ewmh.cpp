@@ -121,7 +121,7 @@ Display* xlibDisplay()
 }
 }
 
-void setShape(Window window, ShapeKind kind, const std::optional<QRegion>& region)
+void setShape(Window window, ShapeKind kind, const std::optional<QRegion>& region, double ratio)
 {
     Display* display = xlibDisplay();
     if (!display || !window) return;
@@ -130,8 +130,12 @@ void setShape(Window window, ShapeKind kind, const std::optional<QRegion>& regio
         XShapeCombineMask(display, window, which, 0, 0, 0, ShapeSet);
     } else {
         QList<XRectangle> rectangles;
-        for (const QRect& r : *region)
+        for (const QRect& area : *region) {
+            const QRect r = ratio == 1 ? area
+                                       : QRectF(area.x() * ratio, area.y() * ratio, area.width() * ratio,
+                                                area.height() * ratio).toAlignedRect();
             rectangles.append(XRectangle{short(r.x()), short(r.y()), ushort(r.width()), ushort(r.height())});
+        }
         XShapeCombineRectangles(display, window, which, 0, 0, rectangles.data(), int(rectangles.size()), ShapeSet,
                                 Unsorted);
     }

@@ -27,11 +27,11 @@ Atom atom(const char* name);
 // windows and window opacity show only then); false without X11.
 bool compositingManagerRunning();
 
-// A window's shapes, in its own device pixels: the bounding shape is what is drawn
-// (an empty region draws nothing), the input shape where it takes the pointer within
-// that. No region: the whole window.
+// A window's shapes, in its own coordinates at `ratio` device pixels a unit: the
+// bounding shape is what is drawn (an empty region draws nothing), the input shape
+// where it takes the pointer within that. No region: the whole window.
 enum class ShapeKind { bounding, input };
-void setShape(Window window, ShapeKind kind, const std::optional<QRegion>& region);
+void setShape(Window window, ShapeKind kind, const std::optional<QRegion>& region, double ratio = 1);
 
 // What the X server shows on the first screen: the root window's own pixels, with
 // stacking, shapes and whatever a compositing manager drew; null without X11.

@@ -10,13 +10,6 @@
 #include <cmath>
 
 namespace {
-SimulatedWorkspace* simulatedWorkspace(const char* method)
-{
-    auto* workspace = dynamic_cast<SimulatedWorkspace*>(&Platform::current().get<Workspace>());
-    if (!workspace) SimulatorControl::fail(QStringLiteral("%1 needs ORVANE_PLATFORM=simulated").arg(QLatin1String(method)));
-    return workspace;
-}
-
 qint64 nextProcessIdentifier(const SimulatedWorkspace& workspace)
 {
     qint64 pid = 4000;
@@ -30,7 +23,7 @@ void installWorkspaceSimulator()
     auto& control = SimulatorControl::shared();
     control.addMethod(QStringLiteral("LaunchApplication"), QStringLiteral("s"), QString(), {QStringLiteral("application")},
                       [](const QVariantList& args) -> QVariantList {
-        auto* workspace = simulatedWorkspace("LaunchApplication");
+        auto* workspace = simulatedService<SimulatedWorkspace, Workspace>("LaunchApplication");
         if (!workspace) return {};
         const QJsonDocument document = QJsonDocument::fromJson(args.value(0).toString().toUtf8());
         if (!document.isObject()) {
@@ -68,7 +61,7 @@ void installWorkspaceSimulator()
     });
     control.addMethod(QStringLiteral("TerminateApplication"), QStringLiteral("s"), QString(),
                       {QStringLiteral("bundleIdentifier")}, [](const QVariantList& args) -> QVariantList {
-        auto* workspace = simulatedWorkspace("TerminateApplication");
+        auto* workspace = simulatedService<SimulatedWorkspace, Workspace>("TerminateApplication");
         if (!workspace) return {};
         const QString identifier = args.value(0).toString();
         bool found = false;

@@ -1,5 +1,7 @@
 #include "e2e/AppProcess.h"
 
+#include "Orvane/App/QmlFaults.h"
+
 #include <QBuffer>
 #include <QDBusConnection>
 #include <QDBusMetaType>
@@ -36,6 +38,11 @@ AppProcess::~AppProcess()
         m_process.kill();
         m_process.waitForFinished(2000);
     }
+    // A QML fault of our own files in the program's output fails the scene that ran it.
+    const QStringList faults = QmlFaults::ownFaults(output());
+    if (!faults.isEmpty())
+        QTest::qFail(qPrintable(QStringLiteral("QML faults in the program's output:\n") + faults.join(QLatin1Char('\n'))),
+                     __FILE__, __LINE__);
 }
 
 bool AppProcess::start(int timeoutMs)

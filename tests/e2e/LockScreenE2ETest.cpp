@@ -2,13 +2,17 @@
 // panel covers the main screen and the notch hands over to the lock activity; the
 // unlock plays its sound, fades the layer and takes the panel and activity away.
 #include "e2e/AppProcess.h"
+#include "e2e/PixelChecks.h"
 
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <algorithm>
+#include <cmath>
+#include <memory>
 
 namespace {
 const QString kScreens = QStringLiteral(
@@ -83,6 +87,8 @@ int unlockSounds(AppProcess& app)
 
 class LockScreenE2ETest : public QObject {
     Q_OBJECT
+    std::unique_ptr<AppProcess> m_looks;
+
 private slots:
     void lockAndUnlock()
     {
@@ -192,6 +198,107 @@ private slots:
             unlock(app);
         }
     }
+
+    // Locked, with a track playing and the player's volume row on, a volume key
+    // changes the level without the HUD: the lock screen's player shows it. With
+    // the row off, the HUD comes over the lock screen as ever.
+    void lockScreenPlayerShowsTheVolumeChange()
+    {
+        AppProcess app({"ORVANE_SIM_SCREENS=" + kMainScreen});
+        QVERIFY2(app.startPastOnboarding(), qPrintable(app.output()));
+        app.call("WriteSetting", {"enableVolume", "true"});
+        QTRY_VERIFY_WITH_TIMEOUT(app.state().value("helper").toObject().value("observing").toBool(), 15000);
+        app.call("SetNowPlaying", {playingTrack()});
+        QTRY_VERIFY_WITH_TIMEOUT(!app.state().value("nowPlaying").toObject().value("artwork").isNull(), 10000);
+        app.advance(3);
+        lock(app);
+        app.advance(3);
+        QVERIFY(!lockPlayerFrames(app).isEmpty());
+
+        for (const bool row : {true, false}) {
+            app.call("WriteSetting", {"showVolumeControl", row ? "true" : "false"});
+            app.advance(0.5);
+            const double before = app.state().value("volume").toObject().value("level").toDouble();
+            app.call("PressKey", {QStringLiteral("volumeUp"), false, QString()});
+            app.advance(1);   // past the live activity's making way for a HUD
+            const QJsonObject state = app.state();
+            QVERIFY(state.value("volume").toObject().value("level").toDouble() > before);
+            QCOMPARE(state.value("notches").toArray().first().toObject().value("notification").toString(),
+                     row ? QStringLiteral("none") : QStringLiteral("didChangeVolume"));
+            app.advance(3);
+        }
+    }
+
+    // The card's player readable in every look, appearance and wallpaper, on the
+    // display's own pixels: its title and artist, its times and its transport.
+    void playerReadableInEveryLook_data()
+    {
+        QTest::addColumn<QString>("system");
+        QTest::addColumn<QString>("style");
+        QTest::addColumn<QString>("appearance");
+        QTest::addColumn<QString>("wallpaper");
+        QTest::newRow("before 26, light") << "15.0" << "glass" << "light" << "#1d2733";
+        QTest::newRow("before 26, dark") << "15.0" << "glass" << "dark" << "#1d2733";
+        QTest::newRow("frosted on 26, light") << "26.0" << "frosted" << "light" << "#1d2733";
+        QTest::newRow("frosted on 26, dark") << "26.0" << "frosted" << "dark" << "#1d2733";
+        QTest::newRow("glass on 26, dark wallpaper") << "26.0" << "glass" << "light" << "#1d2733";
+        QTest::newRow("clear on 26, dark wallpaper") << "26.0" << "clear" << "light" << "#1d2733";
+    }
+    void playerReadableInEveryLook()
+    {
+        QFETCH(QString, system);
+        QFETCH(QString, style);
+        QFETCH(QString, appearance);
+        QFETCH(QString, wallpaper);
+        // One run for the whole table: each lock builds its card anew, so a row's
+        // version and settings are what that card is made with.
+        if (!m_looks) {
+            m_looks = std::make_unique<AppProcess>(QStringList{"ORVANE_SIM_SCREENS=" + kMainScreen});
+            QVERIFY2(m_looks->startPastOnboarding(), qPrintable(m_looks->output()));
+            QTRY_VERIFY_WITH_TIMEOUT(m_looks->state().value("helper").toObject().value("observing").toBool(), 15000);
+            m_looks->call("SetNowPlaying", {playingTrack()});
+            QTRY_VERIFY_WITH_TIMEOUT(!m_looks->state().value("nowPlaying").toObject().value("artwork").isNull(), 10000);
+            m_looks->advance(3);
+        }
+        AppProcess& app = *m_looks;
+        app.call("SetSystemVersion", {system});
+        app.call("WriteSetting", {"nowPlayingStyle", QStringLiteral("\"%1\"").arg(style)});
+        app.call("SetAppearance", {appearance});
+        app.call("SetWallpaper", {QStringLiteral(R"({"color":"%1"})").arg(wallpaper)});
+        app.advance(0.5);   // the settings reach the card's model before it is made
+        lock(app);
+        const QJsonObject frames = lockPlayerFrames(app);
+        QVERIFY2(!frames.isEmpty(), QJsonDocument(app.state().value("mediaPlayers").toArray()).toJson());
+        const QString tag = QString::fromLatin1(QTest::currentDataTag()).replace(QRegularExpression("[^a-z0-9]+"), "-");
+        const QString name = QStringLiteral("lock-player-%1.png").arg(tag);
+        const QImage shot = app.screenshot(name);
+        QVERIFY(!shot.isNull());
+        // Screen points (origin bottom-left) to the display's pixels, the main screen at the origin.
+        auto box = [](const QRectF& r) {
+            return QRectF(r.left(), 982 - r.bottom(), r.width(), r.height()).toAlignedRect();
+        };
+        const QRectF titles = rectOf(frames.value("title"));
+        const QRectF progress = rectOf(frames.value("progress"));
+        // The titles' frame holds the title over the artist; the progress row holds the times at its ends.
+        // The title is the card's main text. The artist and the times are drawn in the scheme's grey,
+        // dimmer by design (the light material over an uncomposited display reads mid-grey), and the
+        // transport's symbols are controls, held to the bar for what is not text.
+        struct Part { const char* what; QRectF area; double least; };
+        const Part parts[] = {
+            {"title", QRectF(titles.left(), titles.bottom() - titles.height() * 0.5, 120, titles.height() * 0.5), 4.5},
+            {"artist", QRectF(titles.left(), titles.top(), 120, titles.height() * 0.28), 3},
+            {"elapsed time", QRectF(progress.left() - 2, progress.top() - 2, 38, progress.height() + 4), 1.8},
+            {"remaining time", QRectF(progress.right() - 40, progress.top() - 2, 42, progress.height() + 4), 1.8},
+            {"play and pause", rectOf(frames.value("playPause")), 3},
+            {"next", rectOf(frames.value("next")), 3},
+        };
+        for (const Part& part : parts) {
+            const PixelChecks::Reading reading = PixelChecks::read(shot, box(part.area));
+            QVERIFY2(reading.ratio >= part.least, qPrintable(QStringLiteral("%1: %2").arg(part.what, reading.describe())));
+        }
+        unlock(app);
+    }
+    void cleanupTestCase() { m_looks.reset(); }
 
     void badArgumentsAreRefused()
     {

@@ -9,9 +9,9 @@
 #include <X11/Xlib.h>
 
 // On an X server without a compositing manager a transparent pixel shows black.
-// The notch panel is shaped to the notch as drawn and the backdrop panel, whose
-// shade is translucent by design, stays unmapped: around the notch a white desktop
-// shows through, in every state.
+// The notch panel is shaped to the notch as drawn, the lock-screen layer to its
+// widgets, and the backdrop panel, whose shade is translucent by design, stays
+// unmapped: a white desktop shows through around what they draw.
 namespace {
 const QString kScreens = QStringLiteral(
     R"([{"uuid":"37D8832A-2D66-02CA-B9F7-8F30A301B230","name":"Built-in","frame":[0,0,1512,982],"builtIn":true,)"
@@ -99,6 +99,40 @@ private slots:
             QVERIFY2(isWhite(at(shot, p.x(), p.y())),
                      qPrintable(QStringLiteral("%1 at (%2, %3) around %4").arg(at(shot, p.x(), p.y()).name())
                                     .arg(p.x()).arg(p.y()).arg(QString::fromUtf8(QJsonDocument(frame).toJson(QJsonDocument::Compact)))));
+    }
+
+    // The lock-screen layer covers the screen and draws only its widgets: around the
+    // now-playing card the desktop shows, and the card itself is drawn.
+    void desktopShowsAroundTheLockScreenWidgets()
+    {
+        AppProcess app({QStringLiteral("ORVANE_SIM_SCREENS=") + kScreens, QStringLiteral("ORVANE_SIM_SYSTEM_VERSION=26.0")});
+        QVERIFY2(app.startPastOnboarding(), qPrintable(app.output()));
+        QTRY_VERIFY_WITH_TIMEOUT(app.state().value("helper").toObject().value("observing").toBool(), 15000);
+        app.call("SetNowPlaying", {QStringLiteral(R"({"bundleIdentifier":"org.example.Player","title":"Evening Tide",)"
+                                                  R"("artist":"The Stand-ins","duration":215,"elapsed":64,"rate":1,)"
+                                                  R"("playing":true,"artwork":"%1","pid":4242})")
+                                       .arg(bandedCoverBase64(QColor("#ff6482"), QColor("#5e5ce6"), 60))});
+        QTRY_VERIFY_WITH_TIMEOUT(!app.state().value("nowPlaying").toObject().value("artwork").isNull(), 10000);
+        app.call("SetSessionLocked", {true});
+        app.call("PostDistributedNotification", {"com.apple.screenIsLocked", ""});
+        app.call("PostDistributedNotification", {"com.apple.screenLockUIIsShown", ""});
+        app.advance(2);
+        QJsonArray players = app.state().value("mediaPlayers").toArray();
+        QJsonObject frames;
+        for (const QJsonValue& p : players)
+            if (p.toObject().value("form").toString() == "translucent") frames = p.toObject().value("frames").toObject();
+        QVERIFY2(!frames.isEmpty(), QJsonDocument(players).toJson());
+        const QJsonArray art = frames.value("artwork").toArray();
+        const QRectF artwork(art[0].toDouble(), art[1].toDouble(), art[2].toDouble(), art[3].toDouble());
+
+        const QImage shot = app.screenshot(QStringLiteral("uncomposited-lock.png"));
+        QVERIFY(!shot.isNull());
+        // The cover's top band is drawn; the screen's corners and the space above the card are the desktop.
+        const QColor cover = at(shot, artwork.center().x(), artwork.bottom() - 4);
+        QVERIFY2(cover.red() > 200 && cover.green() < 150, qPrintable(cover.name()));
+        for (const QPointF& p : QList<QPointF>{{20, 20}, {1490, 20}, {20, kTop - 60}, {artwork.center().x(), artwork.bottom() + 120}})
+            QVERIFY2(isWhite(at(shot, p.x(), p.y())),
+                     qPrintable(QStringLiteral("%1 at (%2, %3)").arg(at(shot, p.x(), p.y()).name()).arg(p.x()).arg(p.y())));
     }
 };
 

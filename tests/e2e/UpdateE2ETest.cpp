@@ -3,14 +3,21 @@
 // install with its progress, a silent download's reason, the restart layout,
 // the hand-over to the helper on the test bus (which refuses: the build tree is
 // no installable application folder), a tampered archive, and the About window.
+// On the display's pixels the update window takes the system's appearance in
+// both, shows no error text and keeps its texts readable; the About window's
+// name stands clear of the icon; and on a fresh install the About pane shows
+// no error.
 #include "e2e/AppProcess.h"
+#include "e2e/PixelChecks.h"
 #include "Orvane/Updates/LoopbackServer.h"
 #include "Orvane/Updates/TestSigningKey.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QImage>
 #include <QJsonArray>
+#include <QRegularExpression>
 #include <QTest>
 
 class UpdateE2ETest : public QObject {
@@ -30,6 +37,34 @@ class UpdateE2ETest : public QObject {
         return {};
     }
     static QJsonObject update(const QJsonObject& state) { return state.value("update").toObject(); }
+
+    // A window of the state in picture pixels (the main screen, 982 points high, at the origin).
+    static QRect box(const QJsonObject& item)
+    {
+        const QJsonArray f = item.value("frame").toArray();
+        return QRectF(f[0].toDouble(), 982 - f[1].toDouble() - f[3].toDouble(), f[2].toDouble(), f[3].toDouble()).toRect();
+    }
+    static void expectReadable(const QImage& shot, const QRect& area, double least, const QString& what)
+    {
+        const PixelChecks::Reading reading = PixelChecks::read(shot, area);
+        QVERIFY2(reading.ratio >= least, qPrintable(QStringLiteral("%1: %2").arg(what, reading.describe())));
+    }
+    // The update window as a user sees it in the light or the dark appearance: its material light or
+    // dark to match, and its main texts readable: the version badge under the icon (12 + 10 + 140 + 5
+    // points down) and the two buttons' titles.
+    static void expectUpdateWindow(AppProcess& app, const QString& picture, bool dark)
+    {
+        const QImage shot = app.screenshot(picture);
+        QVERIFY(!shot.isNull());
+        const QJsonObject state = app.state();
+        const QRect frame = box(window(state, "update"));
+        const int ground = PixelChecks::medianLightness(shot, QRect(frame.left() + 4, frame.center().y() - 20, 12, 40));
+        QVERIFY2(dark ? ground < 100 : ground > 128,
+                 qPrintable(QStringLiteral("%1: the window's material has lightness %2").arg(picture).arg(ground)));
+        expectReadable(shot, QRect(frame.center().x() - 60, frame.top() + 167, 120, 38), 4.5, picture + ": the version badge");
+        for (const char* id : {"remindLater", "install"})
+            expectReadable(shot, box(control(state, id)).adjusted(10, 6, -10, -6), 4.5, picture + ": " + id);
+    }
 
     static void press(AppProcess& app, const QString& id)
     {
@@ -110,7 +145,7 @@ private slots:
         QCOMPARE(update(state).value("state").toString(), QStringLiteral("available"));
         QVERIFY(update(state).value("stagedArchive").isNull());
         app.advance(0.5);
-        QVERIFY(!app.screenshot("update-failure.png").isNull());
+        expectUpdateWindow(app, "update-failure.png", false);
 
         // Served now: Install reaches the restart layout at 312 points.
         server.route("/a.zip", {200, {}, archive, false, false});
@@ -164,6 +199,9 @@ private slots:
         for (const QString& name : left) QVERIFY2(!name.contains("9.1.0") && !name.startsWith(".download"), qPrintable(name));
         app.advance(0.5);
         QVERIFY(!app.screenshot("update-tampered.png").isNull());
+        app.call("SetAppearance", {QStringLiteral("dark")});
+        app.advance(0.5);
+        expectUpdateWindow(app, "update-dark.png", true);
 
         // Remind Me Later closes the window and keeps the offer; then the About window.
         press(app, "remindLater");
@@ -172,7 +210,44 @@ private slots:
         app.call("RunCommand", {QStringLiteral("about")});
         QVERIFY(waitFor(app, [](const QJsonObject& s) { return !window(s, "about").isEmpty(); }));
         app.advance(2);
-        QVERIFY(!app.screenshot("about.png").isNull());
+        // The name's letters under the icon stand where its layout puts them, 10 points below the tile
+        // (whose bottom edge lies 144 points down the 160-point icon, 28 below the window's top; its
+        // straight part runs 35 either side): at least 9 rows of ground between the two.
+        const QImage about = app.screenshot("about.png");
+        QVERIFY(!about.isNull());
+        const QRect frame = box(window(app.state(), "about"));
+        const int edge = frame.top() + 28 + 144 - 1;
+        const int column = PixelChecks::firstColumnRunInto(about, frame.center().x() - 34, frame.center().x() + 34,
+                                                           edge - 12, edge, 9);
+        QVERIFY2(column < 0, qPrintable(QStringLiteral("the name runs into the icon at x %1").arg(column)));
+    }
+
+    // A fresh install has no update service: the About pane's check shows no error, only its title
+    // and the running version, readable on the display.
+    void aboutPaneOnAFreshInstall()
+    {
+        AppProcess app;
+        QVERIFY2(app.startPastOnboarding(), qPrintable(app.output()));
+        app.call("OpenSettings", {QStringLiteral("about")});
+        app.advance(1);
+        auto button = [&app] {
+            for (const auto& row : app.state().value("settings").toObject().value("pane").toArray())
+                if (row.toObject().value("key").toString() == "checkForUpdates") return row.toObject();
+            return QJsonObject();
+        };
+        for (int press = 0; press < 2; ++press) {
+            const QJsonObject row = button();
+            QCOMPARE(row.value("title").toString(), QStringLiteral("Check for Updates"));
+            QVERIFY2(QRegularExpression("^\\d+\\.\\d+(\\.\\d+)?$").match(row.value("value").toString()).hasMatch(),
+                     qPrintable(row.value("value").toString()));
+            const QImage shot = app.screenshot(QStringLiteral("about-pane-%1.png").arg(press));
+            QVERIFY(!shot.isNull());
+            const QRect area = box(row);
+            expectReadable(shot, QRect(area.left() + 8, area.top() + 4, 130, area.height() - 8), 4.5, "the check's title");
+            // A check of its own: it fails, and still shows nothing else.
+            app.call("Click", {double(area.center().x()), double(982 - area.center().y()), 0});
+            app.advance(1);
+        }
     }
 };
 

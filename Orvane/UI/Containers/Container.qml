@@ -6,7 +6,8 @@ import Orvane
 // space it is given, paints the container colour (the light one with `isLight`),
 // lays the content with `innerPadding` over an optional `background`, clips to
 // its rounded outline and draws a double hairline: an inner line inside the edge
-// and an outer one just outside it. The radius grows by 4 on system 26 or later.
+// and an outer one just outside it, all in the appearance `isDark` names (the
+// system's unless its window forces one). The radius grows by 4 on system 26 or later.
 //   Container { cornerRadius: 12; innerPadding: 20; Text { text: "…" } }
 Item {
     id: root
@@ -22,10 +23,10 @@ Item {
 
     readonly property real storedCornerRadius: StyleRules.adjustedRadius(StyleRules.Container, cornerRadius)
     readonly property bool previewBorders: style === Container.Preview && !isDark
-    readonly property color innerBorderColor: previewBorders ? ColorPalette.colors.SegmentedButtonInnerBorder
-                                                             : ColorPalette.colors.ContainerInnerBorder
-    readonly property color outerBorderColor: previewBorders ? ColorPalette.colors.SegmentedButtonOuterBorder
-                                                             : ColorPalette.colors.ContainerOuterBorder
+    readonly property color innerBorderColor: ColorPalette.colorFor(previewBorders ? "SegmentedButtonInnerBorder"
+                                                                                   : "ContainerInnerBorder", isDark)
+    readonly property color outerBorderColor: ColorPalette.colorFor(previewBorders ? "SegmentedButtonOuterBorder"
+                                                                                   : "ContainerOuterBorder", isDark)
 
     implicitWidth: column.implicitWidth + 2 * innerPadding + 1
     implicitHeight: column.implicitHeight + 2 * innerPadding + 1
@@ -40,7 +41,7 @@ Item {
         Rectangle {
             objectName: "fill"
             anchors.fill: parent
-            color: root.isLight ? ColorPalette.colors.ContainerLightBackground : ColorPalette.colors.ContainerBackground
+            color: ColorPalette.colorFor(root.isLight ? "ContainerLightBackground" : "ContainerBackground", root.isDark)
         }
         Loader {
             anchors.fill: parent

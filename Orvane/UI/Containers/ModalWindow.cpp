@@ -15,6 +15,8 @@
 #include <QQuickItem>
 #include <QRegion>
 
+#include <utility>
+
 Q_LOGGING_CATEGORY(lcModalWindow, "com.pruvelkaston.Orvane.ModalWindow")
 
 namespace {
@@ -107,11 +109,39 @@ ModalWindow::ModalWindow(const QUrl& content, Options options, const QVariantMap
     });
 }
 
-ModalWindow::~ModalWindow() = default;
+ModalWindow::~ModalWindow() { releaseContent(); }
+
+void ModalWindow::releaseContent()
+{
+    // The items leave the scene and go while the window is whole: they still reach
+    // their window as they are torn down. Left to the child list, they would go after
+    // the window's own part.
+    for (QQuickItem** item : {&m_content, &m_closeButton, &m_frame, &m_dragArea}) {
+        if (!*item) continue;
+        (*item)->setParentItem(nullptr);
+        delete std::exchange(*item, nullptr);
+    }
+}
+
+void ModalWindow::dispose()
+{
+    // On a later turn: the close may come from a handler of the content itself. The
+    // content goes first; what it queues for deletion (delegates that still refer to
+    // the window) is queued before the window.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            releaseContent();
+            deleteLater();
+        },
+        Qt::QueuedConnection);
+}
 
 void ModalWindow::setDarkAppearance(bool dark)
 {
     m_dark = dark;
+    // The frame's material and the content draw in the same appearance.
+    if (m_frame) m_frame->setProperty("dark", dark);
     if (m_content) m_content->setProperty("darkAppearance", dark);
 }
 
@@ -123,11 +153,20 @@ void ModalWindow::center()
     const QRectF visible = main->visibleFrame;
     const QRectF frame(visible.center().x() - width() / 2.0, visible.center().y() - height() / 2.0, width(), height());
     setPosition(screens.toQt(frame).topLeft());
+    m_centred = true;
+}
+
+void ModalWindow::placeBeforeShowing()
+{
+    // Shown before the queued centring ran (a controller shows its window at once),
+    // the window would be mapped at the screen's corner and then jump: centre it first.
+    if (!m_centred) center();
 }
 
 void ModalWindow::makeKeyAndOrderFront()
 {
     m_open = true;
+    placeBeforeShowing();
     show();
     raise();
     requestActivate();
@@ -136,6 +175,7 @@ void ModalWindow::makeKeyAndOrderFront()
 void ModalWindow::orderFrontRegardless()
 {
     m_open = true;
+    placeBeforeShowing();
     show();
     raise();
     Scheduler::main().post([self = QPointer(this)] {

@@ -14,11 +14,12 @@
 // frameless window with a clear background whose whole area is the rounded
 // ModalWindowView frame holding one QML content, sized to that content, moved by
 // dragging its background, centred on the main screen after its creator has set
-// it up, and invisible (opacity 0) until orderFrontRegardless reveals it. It
-// shows at most a close button, top-left, only when closable; on system 26 or
-// later a non-zero `closeButtonOffset` (points, y up) moves it from the place it
-// had at the first layout. Without a compositing manager the window is masked to
-// its rounded outline so that its corners never show black.
+// it up (and in any case before it is first shown), and invisible (opacity 0)
+// until orderFrontRegardless reveals it. It shows at most a close button,
+// top-left, only when closable; on system 26 or later a non-zero
+// `closeButtonOffset` (points, y up) moves it from the place it had at the first
+// layout. Without a compositing manager the window is masked to its rounded
+// outline so that its corners never show black.
 class ModalWindow : public QQuickWindow {
     Q_OBJECT
 public:
@@ -36,6 +37,8 @@ public:
     // `content` is a QML file of the application's module; `properties` are its initial state.
     ModalWindow(const QUrl& content, Options options, const QVariantMap& properties = {});
     ~ModalWindow() override;
+    // Deletes the window on a later turn, its content first (see releaseContent).
+    void dispose();
 
     QQuickItem* content() const { return m_content; }
     QQuickItem* frame() const { return m_frame; }
@@ -63,6 +66,10 @@ protected:
 private:
     void layoutCustomCloseButton();
     void updateMask();
+    void placeBeforeShowing();
+    // Takes the content down while the window stands: left to the child list, the
+    // items would be torn down after the window's own part, still reaching for it.
+    void releaseContent();
 
     Options m_options;
     QQuickItem* m_frame = nullptr;
@@ -72,6 +79,7 @@ private:
     std::optional<QPointF> m_originalCloseButtonOrigin;
     bool m_dark = false;
     bool m_open = false;
+    bool m_centred = false;
 };
 
 // The shared centring step of windows: centres the window on a later turn of

@@ -3,7 +3,8 @@ import Qt5Compat.GraphicalEffects
 import Orvane
 
 // The frame of every modal window: the content stacked with `sectionSpacing`
-// between its top-level views, over a frosted menu material, clipped to the
+// between its top-level views, over a frosted menu material in the window's
+// appearance (`dark`: the system's unless the window forces one), clipped to the
 // rounded outline of `cornerRadius` (as the window passes it) and, before system
 // 26, ringed by a faint white hairline. The card stays at the top centre of a
 // larger frame. It adds no padding; buttons inside use DefaultButton.
@@ -11,6 +12,7 @@ Item {
     id: root
     property real sectionSpacing: 12
     property real cornerRadius: 12
+    property bool dark: ColorPalette.dark
     default property alias content: column.data
     // Read once, when the frame is made.
     readonly property bool showsHairline: !isAtLeast26
@@ -37,6 +39,7 @@ Item {
             blendingMode: 0
             frosted: true
             cornerRadius: 0
+            dark: root.dark
         }
         Column {
             id: column

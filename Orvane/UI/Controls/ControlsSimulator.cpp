@@ -94,11 +94,8 @@ void install(std::function<QMenu*()> statusMenu)
             SimulatorControl::fail(QStringLiteral("MouseButton takes button 0 (left) or 1 (right)"));
             return {};
         }
-        auto* monitors = dynamic_cast<SimulatedEventMonitors*>(&Platform::current().get<EventMonitors>());
-        if (!monitors) {
-            SimulatorControl::fail(QStringLiteral("MouseButton needs ORVANE_PLATFORM=simulated"));
-            return {};
-        }
+        auto* monitors = simulatedService<SimulatedEventMonitors, EventMonitors>("MouseButton");
+        if (!monitors) return {};
         monitors->setButton(button, args.value(1).toBool());
         return {};
     });

@@ -29,8 +29,19 @@ Item {
     signal edited(bool value)
     signal disabledTapped()
 
-    implicitWidth: titleGroup.implicitWidth + switchGroup.implicitWidth + 2 * horizontalPadding + 8
+    implicitWidth: naturalTitle.implicitWidth + (leadingAccessory.item ? leadingAccessory.width : 0)
+                   + switchGroup.implicitWidth + 2 * horizontalPadding + 8
     implicitHeight: Math.max(minHeight, titleGroup.implicitHeight, switchGroup.implicitHeight)
+
+    // The title's width unwrapped: a wrapping text's own implicit width follows the
+    // width it is given, so the title cannot be sized from it.
+    Text {
+        id: naturalTitle
+        visible: false
+        text: titleText.text
+        textFormat: Text.PlainText
+        font: titleText.font
+    }
 
     Row {
         id: titleGroup
@@ -38,10 +49,12 @@ Item {
         x: root.horizontalPadding
         anchors.verticalCenter: parent.verticalCenter
         Text {
+            id: titleText
             objectName: "title"
             anchors.verticalCenter: parent.verticalCenter
-            width: Math.min(implicitWidth, Math.max(0, root.width - switchGroup.width - 2 * root.horizontalPadding - 8
-                                                        - (leadingAccessory.item ? leadingAccessory.width : 0)))
+            width: Math.min(naturalTitle.implicitWidth,
+                            Math.max(0, root.width - switchGroup.width - 2 * root.horizontalPadding - 8
+                                        - (leadingAccessory.item ? leadingAccessory.width : 0)))
             text: root.title
             textFormat: Text.PlainText
             wrapMode: Text.Wrap

@@ -70,6 +70,39 @@ private slots:
         QCOMPARE(f.shown(external), Notification::none);
     }
 
+    // Over the lock screen the player's own volume row shows the change: the HUD
+    // stays away while that row is on screen, and only then.
+    void lockScreenPlayerTakesTheHud_data()
+    {
+        QTest::addColumn<bool>("volumeRow");
+        QTest::addColumn<bool>("locked");
+        QTest::addColumn<bool>("playerWhenLocked");
+        QTest::addColumn<bool>("playerHidden");
+        QTest::addColumn<bool>("hud");
+        QTest::newRow("locked, the player shows its volume row") << true << true << true << false << false;
+        QTest::newRow("unlocked") << true << false << true << false << true;
+        QTest::newRow("locked, the player hidden") << true << true << true << true << true;
+        QTest::newRow("locked, the player without a volume row") << false << true << true << false << true;
+        QTest::newRow("locked, no player over the lock screen") << true << true << false << false << true;
+    }
+    void lockScreenPlayerTakesTheHud()
+    {
+        QFETCH(bool, volumeRow);
+        QFETCH(bool, locked);
+        QFETCH(bool, playerWhenLocked);
+        QFETCH(bool, playerHidden);
+        QFETCH(bool, hud);
+        HardwareFixture f;
+        f.settings.set(SettingsKeys::showVolumeControl, volumeRow);
+        f.settings.set(SettingsKeys::allowNowPlayingWidgetWhenLocked, playerWhenLocked);
+        f.volume->isLocked = [locked] { return locked; };
+        f.volume->isNowPlayingWidgetHidden = [playerHidden] { return playerHidden; };
+        f.tap("volumeUp");
+        f.scheduler.advance(0.05);
+        QCOMPARE(f.output.defaultDevice()->volume, 0.5625f);
+        QCOMPARE(f.shown(builtIn), hud ? Notification::didChangeVolume : Notification::none);
+    }
+
     void hudPlacement_data()
     {
         QTest::addColumn<QString>("transport");

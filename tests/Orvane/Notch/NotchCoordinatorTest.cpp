@@ -25,6 +25,7 @@ private slots:
     void quickPeeksEndOnEveryDisplay();
     void releaseMediaKeyEdgeKeepsOnlyTheNewestRestore();
     void aggregateReadersPreferThePrimaryDisplay();
+    void sharedCoordinatorFollowsThePlatform();
 };
 
 void NotchCoordinatorTest::targets_data()
@@ -434,6 +435,32 @@ void NotchCoordinatorTest::aggregateReadersPreferThePrimaryDisplay()
     QVERIFY(!f.coordinator.hasRestorableLiveActivity());
     f.neighbours.nowPlaying = true;
     QVERIFY(f.coordinator.hasRestorableLiveActivity());
+}
+
+// The shared coordinator stands on the platform of the moment: a new platform
+// takes the old coordinator away and gets one of its own, over its own screens.
+// (Last of the cases: the platform the others' shared services stand on goes.)
+void NotchCoordinatorTest::sharedCoordinatorFollowsThePlatform()
+{
+    QTemporaryDir dir;
+    SettingsStore settings(dir.filePath(QStringLiteral("com.pruvelkaston.Orvane.json")));
+    SettingsStore::setShared(&settings);
+    const auto setScreens = [](const QString& described) {
+        const auto parsed = SimulatedScreens::parse(("[" + described + "]").toUtf8());
+        QVERIFY(parsed);
+        dynamic_cast<SimulatedScreens&>(Platform::current().get<Screens>()).setScreens(*parsed);
+    };
+    setScreens(housing(builtIn, true, true, 0));
+    QPointer<NotchCoordinator> first(&NotchCoordinator::shared());
+    QCOMPARE(first->targetDisplayUUIDs(), QStringList{builtIn});
+
+    Platform::reset(Platform::Mode::simulated);
+    QVERIFY(!first);
+    setScreens(plain(external, true, 0));
+    NotchCoordinator& second = NotchCoordinator::shared();
+    QCOMPARE(NotchCoordinator::sharedIfMade(), &second);
+    QCOMPARE(second.targetDisplayUUIDs(), QStringList{external});
+    SettingsStore::setShared(nullptr);
 }
 
 int main(int argc, char** argv)

@@ -6,6 +6,7 @@
 
 #include "Orvane/App/StringCatalogue.h"
 #include "Orvane/NotchViews/NotchCalendarSource.h"
+#include "Orvane/NowPlaying/ArtworkImageProvider.h"
 #include "Orvane/NotchViews/NotchLiveActivitiesModel.h"
 #include "Orvane/NotchViews/NotchMediaControls.h"
 #include "Orvane/NotchViews/NotchQuickPeekModel.h"
@@ -38,6 +39,18 @@ struct RecordingMedia final : NotchMediaControls {
     void openSourceApp() override { ++opens; }
     Track currentTrack() const override { return track; }
 };
+
+// The strongest orange of a region of a picture: how much red leads blue, at most 255.
+int orangeIn(const QImage& picture, const QRect& region)
+{
+    int best = 0;
+    for (int y = region.top(); y <= region.bottom(); ++y)
+        for (int x = region.left(); x <= region.right(); ++x) {
+            const QColor c = picture.pixelColor(x, y);
+            if (c.green() > c.blue() + 20) best = std::max(best, c.red() - c.blue());
+        }
+    return best;
+}
 
 void keepPicture(QQuickWindow* window, const QString& name)
 {
@@ -200,6 +213,60 @@ private slots:
         w.settle();
         QCOMPARE(w.media.opens, 1);
         QCOMPARE(notchClicks.count(), 1);
+    }
+
+    // The trailing side of the playing activity over orange artwork: the level
+    // meter, and the Focus symbol that stands in for it, each show the artwork
+    // through their shapes; without artwork the symbol takes the tint.
+    void trailingSideShowsTheArtwork()
+    {
+        ViewWorld w;
+        QVERIFY(w.root);
+        QImage art(168, 168, QImage::Format_RGB32);
+        art.fill(QColor(255, 128, 0));
+        w.media.track.albumArt = art;
+        w.media.track.albumArtDataDigest = QStringLiteral("orange");
+        w.media.track.colors = {};
+        ArtworkImageProvider::publish(w.media.track);
+        bool focus = false;
+        w.live->setFocusReader([&focus](const std::optional<QString>&) {
+            return NotchLiveActivitiesModel::FocusReading{focus, focus, QStringLiteral("sleep"),
+                                                          QStringLiteral("moon.fill"), focus};
+        });
+        g_settings->set(SettingsKeys::replaceWaveformDuringFocus, true);
+        w.show(LiveActivity::isPlaying);
+
+        const auto regionOf = [&w](const char* name) {
+            QQuickItem* i = w.item(name);
+            return i ? i->mapRectToScene(QRectF(0, 0, i->width(), i->height())).toAlignedRect() : QRect();
+        };
+        QTRY_VERIFY(w.item("waveform"));
+        QVERIFY2(orangeIn(w.harness.window()->grabWindow(), regionOf("waveform")) > 100, "no meter over the artwork");
+        keepPicture(w.harness.window(), QStringLiteral("live-meter-artwork.png"));
+
+        focus = true;
+        w.live->recompute();
+        w.settle();
+        QTRY_VERIFY(w.item("focusWindow") && !w.item("waveform"));
+        const QRect symbol = regionOf("focusWindow");
+        QVERIFY(!symbol.isEmpty());
+        QVERIFY2(orangeIn(w.harness.window()->grabWindow(), symbol) > 100, "the symbol shows no artwork");
+        keepPicture(w.harness.window(), QStringLiteral("live-focus-artwork.png"));
+
+        // Without artwork: the symbol in the grey tint, no orange.
+        w.media.track.albumArt = QImage();
+        w.media.track.albumArtDataDigest.reset();
+        ArtworkImageProvider::publish(w.media.track);
+        w.live->recompute();
+        w.settle();
+        const QImage tinted = w.harness.window()->grabWindow();
+        QCOMPARE(orangeIn(tinted, symbol), 0);
+        QColor brightest(Qt::black);
+        for (int y = symbol.top(); y <= symbol.bottom(); ++y)
+            for (int x = symbol.left(); x <= symbol.right(); ++x)
+                if (tinted.pixelColor(x, y).lightness() > brightest.lightness()) brightest = tinted.pixelColor(x, y);
+        QVERIFY2(brightest.lightness() > 60, qPrintable(brightest.name()));
+        g_settings->set(SettingsKeys::replaceWaveformDuringFocus, false);
     }
 
     // Hovering a meeting's countdown dims and grows it with the hover's own

@@ -4,12 +4,14 @@
 
 #include "Orvane/App/StringCatalogue.h"
 #include "Orvane/Hardware/VolumeManager.h"
+#include "Orvane/NotchViews/ExpandedSnapshotRenderer.h"
 #include "Orvane/NotchViews/HudMetrics.h"
 #include "Orvane/NotchViews/NotchViewModel.h"
 
 #include <QDir>
 #include <QApplication>
 #include <QImage>
+#include <QPainter>
 #include <QQmlComponent>
 #include <QQuickItem>
 #include <QTest>
@@ -366,6 +368,84 @@ private slots:
         w.controller->setGestureHorizontalDirection(NotchSwipeDirection::up);
         w.settle();
         QCOMPARE(next->opacity(), 0.0);
+    }
+
+    // The control strip's picture, as the expanded view makes it for the next
+    // expansion, is the strip a player of the same controller shows live.
+    void controlStripPictureIsTheLiveStrip_data()
+    {
+        QTest::addColumn<bool>("compact");
+        QTest::newRow("player alone") << false;
+        QTest::newRow("duo column") << true;
+    }
+    void controlStripPictureIsTheLiveStrip()
+    {
+        QFETCH(bool, compact);
+        ViewWorld w(true);
+        QVERIFY(w.root);
+        w.harness.window()->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.harness.window()));
+        QQmlComponent scene(&AppEngine::qml());
+        scene.setData(R"(import QtQuick
+import Orvane
+Rectangle {
+    property alias player: player
+    color: "black"
+    MediaPlayer {
+        id: player
+        anchors.fill: parent
+        notchController: testController
+        hasExpand: true
+        hasTranslucency: false
+        blendMode: "normal"
+        showsControlHoverEffect: true
+    }
+})", QUrl(QStringLiteral("qrc:/tests/StripScene.qml")));
+        QQmlContext context(AppEngine::qml().rootContext());
+        context.setContextProperty(QStringLiteral("testController"), w.controller.get());
+        std::unique_ptr<QQuickItem> live(qobject_cast<QQuickItem*>(scene.createWithInitialProperties(
+            {{QStringLiteral("x"), 20}, {QStringLiteral("y"), 60}, {QStringLiteral("width"), compact ? 210 : 420},
+             {QStringLiteral("height"), 240}}, &context)));
+        QVERIFY2(live, qPrintable(scene.errorString()));
+        live->property("player").value<QQuickItem*>()->setProperty("compactMode", compact);
+        live->setParentItem(w.harness.window()->contentItem());
+        w.settle();
+        auto* strip = live->findChild<QQuickItem*>(QStringLiteral("controlStrip"));
+        QVERIFY(strip);
+        const QRect where = strip->mapRectToScene(QRectF(0, 0, strip->width(), strip->height())).toAlignedRect();
+
+        auto* renderer = w.root->findChild<ExpandedSnapshotRenderer*>();
+        QVERIFY(renderer);
+        QImage picture;
+        bool answered = false;
+        renderer->render(SnapshotRenderer::Content::controlStrip, QSizeF(strip->width(), strip->height()), 1.0, compact,
+                         [&](QImage image) { picture = std::move(image); answered = true; });
+        for (int i = 0; i < 600 && !answered; ++i) {
+            w.harness.advance(0.05);
+            QTest::qWait(10);
+        }
+        QVERIFY(answered && !picture.isNull());
+        QCOMPARE(picture.size(), where.size());
+
+        // The picture over the player's black, beside the strip on screen.
+        QImage over(where.size(), QImage::Format_ARGB32_Premultiplied);
+        over.fill(Qt::black);
+        QPainter(&over).drawImage(0, 0, picture);
+        const QImage shown = w.harness.window()->grabWindow().copy(where).convertToFormat(over.format());
+        int worst = 0;
+        QPoint at;
+        for (int y = 0; y < over.height(); ++y)
+            for (int x = 0; x < over.width(); ++x) {
+                const QColor a = over.pixelColor(x, y), b = shown.pixelColor(x, y);
+                const int d = std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()),
+                                        std::abs(a.blue() - b.blue())});
+                if (d > worst) { worst = d; at = QPoint(x, y); }
+            }
+        if (worst > 12) {
+            keepPicture(w.harness.window(), QStringLiteral("view-strip-live.png"));
+            over.save(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../artifacts/view-strip-picture.png")));
+        }
+        QVERIFY2(worst <= 12, qPrintable(QStringLiteral("%1 apart at (%2, %3)").arg(worst).arg(at.x()).arg(at.y())));
     }
 
     void noNotificationLeavesTheColumnsInvisible()

@@ -5,7 +5,6 @@
 #include "Orvane/Onboarding/IntroViewModel.h"
 #include "Platform/Accessibility/AccessibilityTrust.h"
 #include "Platform/Screens/Screens.h"
-#include "Runtime/Clock.h"
 #include "Runtime/Scheduler.h"
 
 #include <QSignalSpy>
@@ -39,15 +38,6 @@ ScreenInfo screen(bool builtIn, bool notch)
     }
     return s;
 }
-
-// A clock that reads the scheduler's time from a fixed start.
-struct SchedulerClock final : Clock {
-    Scheduler& scheduler;
-    QDateTime start;
-    SchedulerClock(Scheduler& s, QDateTime t) : scheduler(s), start(std::move(t)) {}
-    QDateTime now() const override { return start.addMSecs(qint64(scheduler.now() * 1000)); }
-    QTimeZone timeZone() const override { return QTimeZone::utc(); }
-};
 }
 
 class OnboardingViewModelsTest : public QObject {
@@ -273,15 +263,10 @@ private slots:
 
     void calendarContinueWaitsForOneAnswer()
     {
-        ManualScheduler scheduler;
-        SchedulerClock clock(scheduler, QDateTime(QDate(2026, 1, 5), QTime(23, 59, 59), QTimeZone::utc()));
         QList<std::function<void(bool)>> pending;
         auto model = std::make_unique<CalendarPermissionViewModel>(
-            scheduler, clock, [&](std::function<void(bool)> done) { pending.append(std::move(done)); });
+            [&](std::function<void(bool)> done) { pending.append(std::move(done)); });
         QSignalSpy wentOn(model.get(), &CalendarPermissionViewModel::wentOn);
-        QCOMPARE(model->dayNumber(), QStringLiteral("5"));
-        scheduler.advance(2);
-        QCOMPARE(model->dayNumber(), QStringLiteral("6"));   // the badge follows the day
 
         model->continueAction();
         model->continueAction();   // a second press while asking is not taken
@@ -299,7 +284,7 @@ private slots:
         QCOMPARE(wentOn.count(), 1);
         // Or gone altogether.
         auto second = std::make_unique<CalendarPermissionViewModel>(
-            scheduler, clock, [&](std::function<void(bool)> done) { pending.append(std::move(done)); });
+            [&](std::function<void(bool)> done) { pending.append(std::move(done)); });
         second->continueAction();
         second.reset();
         pending.takeFirst()(true);

@@ -4,6 +4,7 @@
 #include "../UI/QuickTestClock.h"
 
 #include "Orvane/App/QmlTypes.h"
+#include "Orvane/App/QmlWarningGate.h"
 #include "Orvane/App/StringCatalogue.h"
 #include "Orvane/Calendar/CalendarManager.h"
 #include "Orvane/NowPlaying/AudioManager.h"
@@ -129,7 +130,7 @@ int main(int argc, char** argv)
     QuickTestSetup setup([](VirtualAnimationDriver* driver, ManualScheduler* scheduler) -> QuickTestClock* {
         return new PaneTestHelper(driver, scheduler);
     }, QuickTestSetup::Strings::installed);
-    return quick_test_main_with_setup(argc, argv, "OrvanePanes", nullptr, &setup);
+    return QmlWarningGate::finish(quick_test_main_with_setup(argc, argv, "OrvanePanes", nullptr, &setup));
 }
 
 #include "PaneQuickMain.moc"

@@ -11,9 +11,10 @@
 #include "Orvane/SettingsWindow/SettingsWindowModel.h"
 #include "Platform/Permissions/Applications.h"
 #include "Platform/Platform.h"
-#include "Runtime/Clock.h"
 #include "Runtime/Scheduler.h"
 
+#include <QPointer>
+#include <QQuickItem>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -23,9 +24,9 @@ struct Fixture {
     QTemporaryDir dir;
     std::unique_ptr<SettingsStore> settings;
     ManualScheduler scheduler;
-    SettableClock clock{QDateTime(QDate(2026, 1, 5), QTime(23, 59, 30), QTimeZone::utc()), &scheduler};
     bool battery = false;
     bool update = false;
+    QString day = QStringLiteral("5");
     std::unique_ptr<SettingsController> controller;
     std::unique_ptr<SettingsWindowModel> model;
 
@@ -37,9 +38,10 @@ struct Fixture {
         Scheduler::setMain(&scheduler);
         controller = std::make_unique<SettingsController>(*settings, Platform::current().get<Applications>(), scheduler,
                                                           [this] { return battery; });
-        model = std::make_unique<SettingsWindowModel>(*controller, scheduler, clock,
+        model = std::make_unique<SettingsWindowModel>(*controller, scheduler,
                                                       SettingsWindowModel::Sources{[this] { return battery; },
-                                                                                   [this] { return update; }});
+                                                                                   [this] { return update; },
+                                                                                   [this] { return day; }});
     }
     ~Fixture()
     {
@@ -191,18 +193,16 @@ private slots:
         QCOMPARE(spy.count(), 1);
     }
 
-    void dayNumberFollowsTheClock()
+    // The calendar tile shows the calendar model's day, and the sidebar is drawn again when it changes.
+    void calendarTileFollowsTheCalendarModel()
     {
         Fixture f;
-        QCOMPARE(f.model->dayNumber(), QStringLiteral("5"));
         QCOMPARE(f.tab("calendar").value("text").toString(), QStringLiteral("5"));
-        f.scheduler.advance(29);
-        QCOMPARE(f.model->dayNumber(), QStringLiteral("5"));
-        f.scheduler.advance(2);
-        QCOMPARE(f.model->dayNumber(), QStringLiteral("6"));
-        // The next day is waited for again.
-        f.scheduler.advance(24 * 3600);
-        QCOMPARE(f.model->dayNumber(), QStringLiteral("7"));
+        QSignalSpy sidebar(f.model.get(), &SettingsWindowModel::sidebarChanged);
+        f.day = QStringLiteral("6");
+        f.model->refreshDay();
+        QCOMPARE(f.tab("calendar").value("text").toString(), QStringLiteral("6"));
+        QCOMPARE(sidebar.count(), 1);
     }
 
     void windowTitleAfterEveryAssignment()
@@ -233,12 +233,34 @@ private slots:
         controller.setCurrentTab(SettingsTab::battery);
         f.scheduler.runUntilIdle();
         QCOMPARE(window->title(), SettingsTabs::title(SettingsTab::general));
-        // Closing by the user resets the tab and drops the window.
+        // Closing by the user resets the tab and drops the window, which is then freed with its view.
         controller.setCurrentTab(SettingsTab::sound);
+        const QPointer<SettingsWindow> closed(window);
+        const QPointer<QQuickItem> view(window->view());
+        QVERIFY(view);
         window->close();
         f.scheduler.runUntilIdle();
         QCOMPARE(controller.currentTab(), SettingsTab::general);
         QVERIFY(!controller.windowController());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!closed && !view);
+
+        // A close made by the controller itself is not the user's: the tab stays. The pane
+        // switched before it hands its old page to deferred deletion, as the close does with
+        // the last one; all of it goes before the window it was drawn in.
+        controller.open();
+        f.scheduler.runUntilIdle();
+        const QPointer<SettingsWindow> second(controller.windowController());
+        QVERIFY(second);
+        controller.setCurrentTab(SettingsTab::sound);
+        f.scheduler.runUntilIdle();
+        controller.close();
+        f.scheduler.runUntilIdle();
+        QVERIFY(!controller.windowController());
+        QCOMPARE(controller.currentTab(), SettingsTab::sound);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!second);
+        controller.setCurrentTab(SettingsTab::general);
     }
 
     void displayPicker_data()

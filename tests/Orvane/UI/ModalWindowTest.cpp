@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QPointer>
 #include <QQuickItem>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -82,17 +83,50 @@ private slots:
         QCOMPARE(window->frame()->property("showsHairline").toBool(), version < 26);
     }
 
+    // Centred on the turn after its creation, or, when its controller shows it at once,
+    // before it is mapped: never first at the screen's corner.
+    void sizedToContentAndCentred_data()
+    {
+        QTest::addColumn<int>("shown");
+        QTest::newRow("after the centring turn") << 0;
+        QTest::newRow("key at once") << 1;
+        QTest::newRow("front at once") << 2;
+    }
     void sizedToContentAndCentred()
     {
+        QFETCH(int, shown);
         auto window = make();
         QCOMPARE(window->size(), QSize(460, 240));
         QVERIFY(window->flags() & Qt::FramelessWindowHint);
+        QPoint mappedAt(-1, -1);
+        QObject::connect(window.get(), &QWindow::visibleChanged, window.get(), [&mappedAt, &window](bool visible) {
+            if (visible) mappedAt = window->position();
+        });
+        if (shown == 0) m_scheduler.runUntilIdle();
+        if (shown == 1) window->makeKeyAndOrderFront();
+        if (shown == 2) window->orderFrontRegardless();
         m_scheduler.runUntilIdle();
+        if (shown != 0) QCOMPARE(mappedAt, window->position());
         auto& screens = Platform::current().get<Screens>();
         const QRectF frame = screens.fromQt(window->geometry());
         const QPointF centre = screens.mainScreen()->visibleFrame.center();
         QVERIFY(std::abs(frame.center().x() - centre.x()) <= 0.5);
         QVERIFY(std::abs(frame.center().y() - centre.y()) <= 0.5);
+    }
+
+    // Disposed from a handler of its own content, the window and the content stay for that
+    // turn and are freed after it.
+    void disposedOnALaterTurn()
+    {
+        auto* window = new ModalWindow(page(), {});
+        window->orderFrontRegardless();
+        m_scheduler.runUntilIdle();
+        const QPointer<ModalWindow> shown(window);
+        const QPointer<QQuickItem> content(window->content());
+        QVERIFY(content);
+        window->dispose();
+        QVERIFY(shown && content);
+        QTRY_VERIFY(!shown && !content);
     }
 
     void contentThatFailsToLoadLeavesAnEmptyWindow()

@@ -1,6 +1,7 @@
 #include "QuickTestClock.h"
 
 #include "Orvane/App/QmlTypes.h"
+#include "Orvane/App/QmlWarningGate.h"
 #include "Orvane/Settings/Palette.h"
 #include "Orvane/App/StringCatalogue.h"
 #include "Orvane/Settings/SymbolImage.h"
@@ -115,6 +116,7 @@ void QuickTestSetup::applicationAvailable()
 
 void QuickTestSetup::qmlEngineAvailable(QQmlEngine* engine)
 {
+    QmlWarningGate::watch(*engine);
     engine->addImportPath(QStringLiteral("qrc:/"));
     engine->addImageProvider(QStringLiteral("symbol"), new SymbolImageProvider);
     if (!m_helper) m_helper = m_makeHelper(m_driver, m_scheduler);

@@ -1,6 +1,7 @@
 // Runs the tst_*.qml view tests of the design system with the application's QML
 // module, Qt's animations and the main scheduler on virtual time, and the
 // simulated platform.
+#include "Orvane/App/QmlWarningGate.h"
 #include "QuickTestClock.h"
 
 #include "Orvane/App/QmlTypes.h"
@@ -89,7 +90,7 @@ int main(int argc, char** argv)
     QuickTestSetup setup([](VirtualAnimationDriver* driver, ManualScheduler* scheduler) -> QuickTestClock* {
         return new QuickTestHelper(driver, scheduler);
     }, QuickTestSetup::Strings::leftOut);
-    return quick_test_main_with_setup(argc, argv, "OrvaneUi", nullptr, &setup);
+    return QmlWarningGate::finish(quick_test_main_with_setup(argc, argv, "OrvaneUi", nullptr, &setup));
 }
 
 #include "QuickTestMain.moc"

@@ -1,6 +1,7 @@
 // Runs the update and About views' tests (tst_*.qml under views/) with the
 // application's QML module and strings, on virtual time, with the shared
 // updater offering a release the test chooses.
+#include "Orvane/App/QmlWarningGate.h"
 #include "Orvane/App/StringCatalogue.h"
 #include "Orvane/Settings/SymbolImage.h"
 #include "Orvane/Updates/UpdateManager.h"
@@ -58,7 +59,7 @@ int main(int argc, char** argv)
     QuickTestSetup setup([](VirtualAnimationDriver* driver, ManualScheduler* scheduler) -> QuickTestClock* {
         return new UpdateViewTestHelper(driver, scheduler);
     }, QuickTestSetup::Strings::installed);
-    return quick_test_main_with_setup(argc, argv, "OrvaneUpdates", nullptr, &setup);
+    return QmlWarningGate::finish(quick_test_main_with_setup(argc, argv, "OrvaneUpdates", nullptr, &setup));
 }
 
 #include "UpdateViewQuickMain.moc"

@@ -4,6 +4,7 @@
 #include "../../UI/QuickTestClock.h"
 
 #include "Orvane/App/QmlTypes.h"
+#include "Orvane/App/QmlWarningGate.h"
 #include "Orvane/App/StringCatalogue.h"
 #include "Orvane/Calendar/CalendarManager.h"
 #include "Orvane/Calendar/CalendarViewModel.h"
@@ -205,6 +206,7 @@ public slots:
     }
     void qmlEngineAvailable(QQmlEngine* engine)
     {
+        QmlWarningGate::watch(*engine);
         engine->addImportPath(QStringLiteral("qrc:/"));
         engine->addImageProvider(QStringLiteral("symbol"), new SymbolImageProvider);
         if (!m_fixture) m_fixture = new CalendarFixture(m_driver, m_scheduler);
@@ -224,7 +226,7 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     CalendarViewSetup setup;
-    return quick_test_main_with_setup(argc, argv, "CalendarView", nullptr, &setup);
+    return QmlWarningGate::finish(quick_test_main_with_setup(argc, argv, "CalendarView", nullptr, &setup));
 }
 
 #include "CalendarViewQuickMain.moc"

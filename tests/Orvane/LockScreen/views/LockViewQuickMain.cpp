@@ -3,6 +3,7 @@
 // layer's model a state described by a map.
 #include "../../UI/QuickTestClock.h"
 
+#include "Orvane/App/QmlWarningGate.h"
 #include "Orvane/LockScreen/LockViewModel.h"
 #include "Orvane/LockScreen/LoginWindowContainerModel.h"
 #include "Orvane/NowPlaying/ArtworkImageProvider.h"
@@ -144,7 +145,7 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     LockViewSetup setup;
-    return quick_test_main_with_setup(argc, argv, "LockView", nullptr, &setup);
+    return QmlWarningGate::finish(quick_test_main_with_setup(argc, argv, "LockView", nullptr, &setup));
 }
 
 #include "LockViewQuickMain.moc"

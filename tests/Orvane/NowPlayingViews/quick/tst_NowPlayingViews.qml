@@ -26,6 +26,16 @@ Item {
     }
 
     Component {
+        id: glideScene
+        MediaProgressSlider {
+            width: 300; height: 15; upper: 10; value: 2
+            // Animation time runs on between the moves, so each starts on the frame it was asked on.
+            property real clockHand: 0
+            NumberAnimation on clockHand { from: 0; to: 1; duration: 1000; loops: Animation.Infinite }
+        }
+    }
+
+    Component {
         id: backdropScene
         ArtworkCutoutBackdrop { width: 40; height: 30 }
     }
@@ -91,18 +101,18 @@ Item {
         function test_waveformBarsAndArtwork() {
             const plain = createTemporaryObject(waveformScene, top, { isPlaying: true, color: "red" })
             testHelper.runPending()
-            compare(plain.view.width, 24)
-            verify(plain.view.showsColorBars)
-            compare(plain.view.artworkScale, Qt.size(22 / 24, 22 / 24))
+            compare(plain.waveformView.width, 24)
+            verify(plain.waveformView.showsColorBars)
+            compare(plain.waveformView.artworkScale, Qt.size(22 / 24, 22 / 24))
 
             const art = createTemporaryObject(waveformScene, top, { isPlaying: true, artworkSource: Qt.resolvedUrl("artwork-dark.png") })
             testHelper.runPending()
-            verify(!art.view.showsColorBars)   // the artwork shows through the bars instead
-            compare(art.view.artworkScale, Qt.size(22 / 24, 15 / 24))
+            verify(!art.waveformView.showsColorBars)   // the artwork shows through the bars instead
+            compare(art.waveformView.artworkScale, Qt.size(22 / 24, 15 / 24))
 
             const missing = createTemporaryObject(waveformScene, top, { isPlaying: true, artworkSource: Qt.resolvedUrl("no-such-artwork.png") })
             testHelper.runPending()
-            verify(missing.view.showsColorBars)   // no pixels: the coloured bars stay
+            verify(missing.waveformView.showsColorBars)   // no pixels: the coloured bars stay
         }
 
         function test_sliderLabelsAndScrubbingTrack() {
@@ -119,6 +129,46 @@ Item {
             fuzzyCompare(track.height, 5, 0.01)
             const slot = findChild(slider, "trackSlot")
             compare(slot.height, 15)
+        }
+
+        // Each update moves the fill with its own duration and curve: a tick glides
+        // linearly for a second, a tap springs there in 0.15 s, the tick after the tap
+        // glides for a second again, and a change of the track's width leaves a glide
+        // on its course.
+        function test_trackMovesWithEachUpdatesOwnMotion() {
+            const slider = createTemporaryObject(glideScene, top)
+            testHelper.runPending()
+            const track = findChild(slider, "track")
+            const shown = () => track.shownFillWidth / track.width
+            fuzzyCompare(shown(), 0.2, 0.001)
+
+            slider.value = 3.2                    // a tick: 0.2 to 0.32 over a second
+            testHelper.advance(0.5)
+            fuzzyCompare(shown(), 0.26, 0.01)
+
+            const from = shown()
+            slider.model.handleTrackTap(findChild(slider, "trackSlot").width / 2)
+            testHelper.advance(0.05)              // the critically damped spring is over half way
+            verify(shown() > from + (0.5 - from) * 0.45, "at " + shown())
+            testHelper.advance(0.1)
+            fuzzyCompare(shown(), 0.5, 0.002)
+
+            slider.value = 5                      // the host confirms the tap
+            testHelper.advance(0.4)
+            fuzzyCompare(shown(), 0.5, 0.001)
+            slider.value = 6                      // the next tick glides for a second again
+            testHelper.advance(0.5)
+            fuzzyCompare(shown(), 0.55, 0.01)
+
+            const before = track.shownFillWidth
+            slider.width = 340
+            testHelper.runPending()
+            fuzzyCompare(track.shownFillWidth, before, 1)
+            testHelper.advance(0.2)
+            verify(track.shownFillWidth > before && track.shownFillWidth < 0.6 * track.width - 1,
+                   "at " + track.shownFillWidth)
+            testHelper.advance(0.5)
+            fuzzyCompare(shown(), 0.6, 0.001)
         }
 
         function test_backdropTakesItsSize() {

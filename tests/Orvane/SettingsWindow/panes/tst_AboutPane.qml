@@ -50,12 +50,14 @@ Rectangle {
             compare(version(pane), PaneServices.appVersionWithBuild)
         }
 
-        function test_failureShowsItsReasonWithoutATick_data() {
+        // A failed check shows no error: the title and the running version, as after a check that
+        // found nothing, only without the tick.
+        function test_failureShowsNoErrorAndNoTick_data() {
             return [{ tag: "service", online: true, fetch: "fail", reason: "The release feed answered 503." },
                     { tag: "offline", online: false, fetch: "same", reason: "The network is not reachable." },
                     { tag: "unconfigured", online: true, fetch: "none", reason: "No update service is configured." }]
         }
-        function test_failureShowsItsReasonWithoutATick(data) {
+        function test_failureShowsNoErrorAndNoTick(data) {
             testHelper.setNetwork(data.online)
             testHelper.setReleaseFetch(data.fetch)
             const pane = make()
@@ -65,8 +67,8 @@ Rectangle {
             testHelper.advance(0.6)
             verify(!pane.check.isLoading)
             compare(testHelper.hapticCount(), before)
-            compare(title(pane), qsTrId("settings.about.checkFailed"))
-            compare(version(pane), data.reason)
+            compare(title(pane), qsTrId("settings.about.checkUpdates"))
+            compare(version(pane), PaneServices.appVersion)
             if (data.tag === "offline") {
                 waitForRendering(pane)
                 grabImage(top).save(testHelper.artifactsDir + "/about-offline.png")

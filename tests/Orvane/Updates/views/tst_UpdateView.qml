@@ -94,12 +94,19 @@ Rectangle {
             fuzzyCompare(findChild(features, "chevron").rotation, 180, 0.5)
         }
 
-        function test_reasonAndSpinner() {
+        // A failure is not shown as text: the view draws what it draws without one.
+        function test_failureShowsNoTextAndASpinner() {
             const view = make()
             testHelper.offer(true)
             testHelper.advance(0.5)
-            compare(findChild(view, "lastError").text, "The update service did not answer in time.")
-            verify(findChild(view, "lastError").visible)
+            compare(view.manager.lastError, "The update service did not answer in time.")
+            const shown = []
+            function collect(item) {
+                if (item.visible && item.text !== undefined && typeof item.text === "string") shown.push(item.text)
+                for (let i = 0; i < item.children.length; ++i) collect(item.children[i])
+            }
+            collect(view)
+            verify(shown.indexOf("The update service did not answer in time.") < 0, shown.join(" | "))
             verify(findChild(view, "spinner").visible)
             shot(view, "failure")
         }

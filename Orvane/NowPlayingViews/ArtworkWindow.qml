@@ -1,0 +1,89 @@
+import QtQuick
+import QtQuick.Window
+import Orvane
+
+// A window onto the now-playing artwork: the artwork as the cut-out treats it
+// (aspect-filled into the bounds grown by a point, washed, colour-boosted and
+// blurred) seen only through the alpha of `maskSource`, an image the size of this
+// item. One prebuilt shader draws it straight from the artwork's and the mask's
+// own textures, so no layer is rendered for it, at rest or in a motion. A new
+// artwork fades in over 0.2 s, as in the cut-out.
+//   ArtworkWindow { anchors.fill: symbol; source: artworkUrl; maskSource: symbol }
+Item {
+    id: root
+    property url source
+    // A texture provider (an Image), usually hidden: only its alpha is read.
+    property Item maskSource: null
+    readonly property bool hasContents: cutout.hasContents
+
+    // The blur: a step between taps, in points (the Gaussian spans about 1.6 steps).
+    readonly property real blurStep: 2.5
+
+    ArtworkCutoutModel {
+        id: cutout
+        source: root.source
+        onFadeRequested: fadeIn.restart()
+        // The picture that fades out is the one shown before the change.
+        property url previous
+        onShownSourceChanged: { previousImage.source = previous; previous = shownSource }
+    }
+    Image {
+        id: currentImage
+        visible: false
+        source: cutout.shownSource
+        cache: false
+        mipmap: true
+    }
+    Image {
+        id: previousImage
+        visible: false
+        cache: false
+        mipmap: true
+    }
+
+    // Item coordinates (0...1) to an artwork's, aspect-filling the bounds grown by a point.
+    function placement(image, w, h) {
+        const iw = image.implicitWidth, ih = image.implicitHeight
+        if (!(iw > 0 && ih > 0) || !(w > 0 && h > 0))
+            return { map: Qt.vector4d(1, 1, 0, 0), step: Qt.vector2d(0, 0) }
+        const fw = w + 2, fh = h + 2
+        const s = Math.max(fw / iw, fh / ih)
+        const dw = iw * s, dh = ih * s
+        const ox = -1 + (fw - dw) / 2, oy = -1 + (fh - dh) / 2
+        return { map: Qt.vector4d(w / dw, h / dh, -ox / dw, -oy / dh),
+                 step: Qt.vector2d(blurStep / dw, blurStep / dh) }
+    }
+
+    ShaderEffect {
+        id: effect
+        anchors.fill: parent
+        visible: cutout.hasContents && root.maskSource !== null
+        readonly property var currentPlacement: root.placement(currentImage, width, height)
+        readonly property bool hasPreviousImage: previousImage.status === Image.Ready
+        readonly property var previousPlacement: root.placement(hasPreviousImage ? previousImage : currentImage,
+                                                                width, height)
+
+        property var current: currentImage
+        property var previous: hasPreviousImage ? previousImage : currentImage
+        property var mask: root.maskSource
+        property vector4d currentMap: currentPlacement.map
+        property vector4d previousMap: previousPlacement.map
+        property vector2d currentStep: currentPlacement.step
+        property vector2d previousStep: previousPlacement.step
+        // One blur step on screen, as a mipmap level: the taps then gather the whole picture.
+        property real lodBias: Math.log(root.blurStep * Math.max(1, Screen.devicePixelRatio)) / Math.LN2 - 0.5
+        property real fade: 1
+        property real hasPrevious: hasPreviousImage ? 1 : 0
+        property real saturation: cutout.saturation
+        property real lighten: cutout.lightenOpacity
+        property real dim: cutout.dimOpacity
+        fragmentShader: "qrc:/Orvane/NowPlayingViews/shaders/artworkwindow.frag.qsb"
+
+        NumberAnimation on fade {
+            id: fadeIn
+            running: false
+            from: 0; to: 1
+            duration: 200
+        }
+    }
+}
