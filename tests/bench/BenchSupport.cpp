@@ -640,7 +640,7 @@ QString nowPlaying(bool playing)
                             {"album", "Album"},
                             {"duration", 240.0},
                             {"elapsed", 30.0},
-                            {"rate", playing ? 1.0 : 0.0},
+                            {"rate", 1.0},   // the playback rate; paused is "playing": false
                             {"playing", playing},
                             {"artwork", coverBase64()}};
     return QString::fromUtf8(QJsonDocument(track).toJson(QJsonDocument::Compact));

@@ -79,12 +79,14 @@ int main(int argc, char** argv)
     }
     sleepMs(kSettleMs);
     const Memory playing = memoryOf(pid);
-    orvane.ok(QStringLiteral("SetNowPlaying"), {QStringLiteral("null")});
-    if (!waitFor([&] { return notch().value(QStringLiteral("liveActivity")).toString() == QLatin1String("none"); }, 20000,
+    // Paused, the activity ends after its idle delay; then the player goes.
+    orvane.ok(QStringLiteral("SetNowPlaying"), {nowPlaying(false)});
+    if (!waitFor([&] { return notch().value(QStringLiteral("liveActivity")).toString() == QLatin1String("none"); }, 30000,
                  20)) {
-        std::fprintf(stderr, "the track did not go\n");
+        std::fprintf(stderr, "the paused track's activity did not end\n");
         return 1;
     }
+    orvane.ok(QStringLiteral("SetNowPlaying"), {QStringLiteral("null")});
     sleepMs(kSettleMs);
     const Memory afterTrack = memoryOf(pid);
 
