@@ -125,13 +125,19 @@ void ContextSwitches::sample()
         for (const QByteArray& line : status.readAll().split('\n'))
             if (line.startsWith("voluntary_ctxt_switches:") || line.startsWith("nonvoluntary_ctxt_switches:"))
                 count += line.mid(line.indexOf(':') + 1).trimmed().toLongLong();
-        m_last[task.toLongLong()] = count;
+        const qint64 id = task.toLongLong();
+        // A count that went back is a new thread under an ended one's id: the ended one keeps its share.
+        if (const auto last = m_last.constFind(id); last != m_last.cend() && count < *last) {
+            m_ended += *last - m_first.value(id, 0);
+            m_first[id] = 0;
+        }
+        m_last[id] = count;
     }
 }
 
 qint64 ContextSwitches::total() const
 {
-    qint64 sum = 0;
+    qint64 sum = m_ended;
     for (auto it = m_last.cbegin(); it != m_last.cend(); ++it)
         sum += it.value() - m_first.value(it.key(), 0);   // a thread begun since counts whole
     return sum;

@@ -43,7 +43,8 @@ double cpuMs(qint64 pid);
 QStringList librariesOf(qint64 pid);
 
 // The process's context switches: counted per thread, so a thread that ends
-// keeps what it had at the last sample, and a count never goes back.
+// keeps what it had at the last sample, a thread begun since counts whole, and
+// the total never goes back.
 class ContextSwitches {
 public:
     explicit ContextSwitches(qint64 pid);
@@ -54,6 +55,7 @@ private:
     qint64 m_pid;
     QMap<qint64, qint64> m_first;
     QMap<qint64, qint64> m_last;
+    qint64 m_ended = 0;
 };
 
 // The swap times a program appends to its frame log (one monotonic microsecond count a line).

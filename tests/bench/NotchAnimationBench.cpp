@@ -2,8 +2,8 @@
 // beside the bare window animating its rectangle over the same motion: for each
 // motion, the frames the panel presents until the display's pixels stop changing,
 // how many of them changed a pixel, the frames still presented once the picture
-// holds, the first change and the longest wait between changes; and the memory
-// one more open-and-close cycle keeps. A motion ends when the panel's pixels have
+// holds, the first change and the longest wait between changes, the context
+// switches of the whole motion; and the memory one more open-and-close cycle keeps. A motion ends when the panel's pixels have
 // not changed for a second. Exits non-zero when a figure misses its target.
 //
 //   NotchAnimationBench               the benchmark (needs DISPLAY and a session bus)
@@ -36,13 +36,15 @@ struct Motion {
     double firstChangeMs = 0;
     double lastChangeMs = 0;
     double longestGapMs = 0;       // between two changes
+    double switches = 0;           // context switches from the trigger to the end of the quiet second
 };
 
 // Triggers a motion and follows the panel's pixels until they hold for a second.
-Motion follow(FrameLog& frames, const std::function<void()>& trigger)
+Motion follow(qint64 pid, FrameLog& frames, const std::function<void()>& trigger)
 {
     ScreenWatch watch(panelRegion());
     frames.skip();
+    ContextSwitches switches(pid);
     watch.start();
     const qint64 start = monotonicUs();
     trigger();
@@ -50,6 +52,7 @@ Motion follow(FrameLog& frames, const std::function<void()>& trigger)
     qint64 last = start;
     while (true) {
         sleepMs(20);
+        switches.sample();
         const QList<qint64> changes = watch.changes();
         if (!changes.isEmpty()) last = changes.last();
         const qint64 now = monotonicUs();
@@ -61,6 +64,8 @@ Motion follow(FrameLog& frames, const std::function<void()>& trigger)
     }
     const QList<qint64> changes = watch.stop();
     const QList<qint64> presented = frames.fresh();
+    switches.sample();
+    m.switches = double(switches.total());
     m.changes = int(changes.size());
     if (!changes.isEmpty()) {
         m.firstChangeMs = double(changes.first() - start) / 1000;
@@ -121,6 +126,8 @@ void printMotion(const char* what, const QList<Motion>& bare, const QList<Motion
              again(orvane, &Motion::lastChangeMs));
     printRow(name + QStringLiteral(": longest gap between changes (ms)"), again(bare, &Motion::longestGapMs),
              again(orvane, &Motion::longestGapMs));
+    printRow(name + QStringLiteral(": context switches with the quiet second"), again(bare, &Motion::switches),
+             again(orvane, &Motion::switches), 0);
 }
 }
 
@@ -143,8 +150,8 @@ int main(int argc, char** argv)
         }
         sleepMs(500);
         for (int cycle = 0; cycle < 2 + std::min(cycles, 10); ++cycle) {
-            bare.expand.append(follow(window.frames(), [&] { window.send("toggle"); }));
-            bare.collapse.append(follow(window.frames(), [&] { window.send("toggle"); }));
+            bare.expand.append(follow(window.pid(), window.frames(), [&] { window.send("toggle"); }));
+            bare.collapse.append(follow(window.pid(), window.frames(), [&] { window.send("toggle"); }));
         }
     }
 
@@ -160,8 +167,8 @@ int main(int argc, char** argv)
     Motions notch;
     double warmMb = 0;
     for (int cycle = 0; cycle < 2 + cycles; ++cycle) {
-        notch.expand.append(follow(orvane.frames(), open));
-        notch.collapse.append(follow(orvane.frames(), close));
+        notch.expand.append(follow(orvane.pid(), orvane.frames(), open));
+        notch.collapse.append(follow(orvane.pid(), orvane.frames(), close));
         // What the first cycles make is kept on purpose (caches, views made on first use);
         // what every cycle keeps after them is a leak.
         if (cycle == 1) warmMb = memoryOf(orvane.pid()).residentMb;
