@@ -52,6 +52,13 @@ bool waitFor(const std::function<bool()>& condition, int timeoutMs, int pollMs)
     return true;
 }
 
+int countSetting(const char* name, int fallback)
+{
+    bool ok = false;
+    const int value = qEnvironmentVariableIntValue(name, &ok);
+    return ok ? std::max(1, value) : fallback;
+}
+
 double median(QList<double> values) { return percentile(std::move(values), 0.5); }
 
 double percentile(QList<double> values, double fraction)

@@ -26,6 +26,9 @@ void sleepMs(int ms);
 // Polls until the condition holds; false when it did not within the time.
 bool waitFor(const std::function<bool()>& condition, int timeoutMs, int pollMs = 2);
 
+// A whole number from the environment (ORVANE_BENCH_SECONDS and the like), at least 1.
+int countSetting(const char* name, int fallback);
+
 double median(QList<double> values);
 // The value below which the given fraction of the values lie (0.95: the 95th percentile).
 double percentile(QList<double> values, double fraction);

@@ -83,8 +83,7 @@ int main(int argc, char** argv)
 {
     if (isBareRequest(argc, argv)) return runBare(argc, argv);
     QCoreApplication app(argc, argv);
-    const int seconds = qEnvironmentVariableIsSet("ORVANE_BENCH_SECONDS") ? qEnvironmentVariableIntValue("ORVANE_BENCH_SECONDS")
-                                                                         : 30;
+    const int seconds = countSetting("ORVANE_BENCH_SECONDS", 30);
     QTemporaryDir dir;
     Targets targets;
     QList<Scene> scenes;

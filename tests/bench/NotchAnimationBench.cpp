@@ -3,8 +3,9 @@
 // motion, the frames the panel presents until the display's pixels stop changing,
 // how many of them changed a pixel, the frames still presented once the picture
 // holds, the first change and the longest wait between changes, the context
-// switches of the whole motion; and the memory one more open-and-close cycle keeps. A motion ends when the panel's pixels have
-// not changed for a second. Exits non-zero when a figure misses its target.
+// switches of the whole motion; and the memory one more open-and-close cycle
+// keeps. A motion ends when the panel's pixels have not changed for a second.
+// Exits non-zero when a figure misses its target.
 //
 //   NotchAnimationBench               the benchmark (needs DISPLAY and a session bus)
 //   NotchAnimationBench --bare LOG    the bare window (see BenchSupport.h)
@@ -135,8 +136,7 @@ int main(int argc, char** argv)
 {
     if (isBareRequest(argc, argv)) return runBare(argc, argv);
     QCoreApplication app(argc, argv);
-    const int cycles = qEnvironmentVariableIsSet("ORVANE_BENCH_CYCLES") ? qEnvironmentVariableIntValue("ORVANE_BENCH_CYCLES")
-                                                                        : 20;
+    const int cycles = countSetting("ORVANE_BENCH_CYCLES", 20);
     QTemporaryDir dir;
     Targets targets;
 

@@ -26,7 +26,7 @@ int main(int argc, char** argv)
 {
     if (isBareRequest(argc, argv)) return runBare(argc, argv);
     QCoreApplication app(argc, argv);
-    const int runs = qEnvironmentVariableIsSet("ORVANE_BENCH_RUNS") ? qEnvironmentVariableIntValue("ORVANE_BENCH_RUNS") : 7;
+    const int runs = countSetting("ORVANE_BENCH_RUNS", 7);
     QTemporaryDir dir;
     Targets targets;
     QList<double> bareFirst, ping, notchFirst;
