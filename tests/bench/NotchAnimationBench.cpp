@@ -201,8 +201,9 @@ int main(int argc, char** argv)
         targets.check(what + QStringLiteral(": pictures shown, to the bare window's"),
                       againCount(*o, &Motion::changes) / std::max(1.0, againCount(*b, &Motion::changes)), 0.5,
                       QStringLiteral("x"), true);
-        targets.check(what + QStringLiteral(": frames presented once the picture holds"),
-                      againCount(*o, &Motion::framesAtRest), 0, QString());
+        // An eased motion's last frames move less than a pixel: the bare window's own tail is the measure.
+        targets.check(what + QStringLiteral(": frames presented once the picture holds, over the bare window's"),
+                      againCount(*o, &Motion::framesAtRest) - againCount(*b, &Motion::framesAtRest), 0, QString());
     }
     targets.check(QStringLiteral("memory kept per cycle"), perCycleKb, 16, QStringLiteral(" KB"));
     return targets.report();
