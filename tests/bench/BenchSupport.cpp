@@ -212,6 +212,7 @@ QByteArray Screen::grab(const QRect& region)
 struct ScreenWatch::State {
     QRect region;
     std::vector<bool> learned;   // pixels (4 bytes each) left out of the comparison
+    QByteArray rest;             // the last picture learned
     std::thread thread;
     std::atomic<bool> running{false};
     mutable std::mutex mutex;
@@ -235,30 +236,53 @@ void ScreenWatch::learn(int ms)
     Screen screen;
     const QRect region = m_state->region;
     QByteArray previous = screen.grab(region);
-    int left = region.width(), right = -1, top = region.height(), bottom = -1;
+    const int width = region.width(), height = region.height();
+    std::vector<bool> moved(size_t(width * height), false);
     const qint64 until = monotonicUs() + qint64(ms) * 1000;
     while (monotonicUs() < until) {
         const QByteArray now = screen.grab(region);
-        if (now.size() == previous.size() && now.size() >= region.width() * region.height() * 4) {
+        if (now.size() == previous.size() && now.size() >= width * height * 4) {
             const auto* a = reinterpret_cast<const quint32*>(previous.constData());
             const auto* b = reinterpret_cast<const quint32*>(now.constData());
-            for (int y = 0; y < region.height(); ++y)
-                for (int x = 0; x < region.width(); ++x)
-                    if (a[y * region.width() + x] != b[y * region.width() + x]) {
-                        left = std::min(left, x), right = std::max(right, x);
-                        top = std::min(top, y), bottom = std::max(bottom, y);
-                    }
+            for (qsizetype i = 0; i < qsizetype(width) * height; ++i)
+                if (a[i] != b[i]) moved[size_t(i)] = true;
         }
         previous = now;
         sleepMs(3);
     }
-    // What moved, with a margin: its own motion reaches a little past what was seen.
-    m_state->learned.assign(size_t(region.width() * region.height()), false);
-    if (right < 0) return;
-    constexpr int margin = 4;
-    for (int y = std::max(0, top - margin); y <= std::min(region.height() - 1, bottom + margin); ++y)
-        for (int x = std::max(0, left - margin); x <= std::min(region.width() - 1, right + margin); ++x)
-            m_state->learned[size_t(y * region.width() + x)] = true;
+    m_state->rest = previous;
+    // What moved, with its neighbours: its own motion reaches a little past what was seen.
+    constexpr int margin = 2;
+    m_state->learned.assign(size_t(width * height), false);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            if (!moved[size_t(y * width + x)]) continue;
+            for (int ny = std::max(0, y - margin); ny <= std::min(height - 1, y + margin); ++ny)
+                for (int nx = std::max(0, x - margin); nx <= std::min(width - 1, x + margin); ++nx)
+                    m_state->learned[size_t(ny * width + nx)] = true;
+        }
+}
+
+int ScreenWatch::learnedPixels() const
+{
+    return int(std::count(m_state->learned.begin(), m_state->learned.end(), true));
+}
+
+bool ScreenWatch::waitForRest(int timeoutMs)
+{
+    const QByteArray& rest = m_state->rest;
+    const qsizetype pixels = qsizetype(m_state->region.width()) * m_state->region.height();
+    if (rest.size() < pixels * 4) return false;
+    Screen screen;
+    return waitFor([&] {
+        const QByteArray now = screen.grab(m_state->region);
+        if (now.size() != rest.size()) return false;
+        const auto* a = reinterpret_cast<const quint32*>(rest.constData());
+        const auto* b = reinterpret_cast<const quint32*>(now.constData());
+        for (qsizetype i = 0; i < pixels; ++i)
+            if (a[i] != b[i] && !m_state->learned[size_t(i)]) return false;
+        return true;
+    }, timeoutMs, 5);
 }
 
 void ScreenWatch::start(bool ignoreLearned)

@@ -92,13 +92,20 @@ private:
 // Watches a region of the display from a thread of its own and keeps the times
 // at which its pixels changed (when the grab that saw the change came back).
 // Pixels that changed while the watch was learning can be left out
-// (`ignoreLearned`): what moves on its own then.
+// (`ignoreLearned`): what moves on its own then. A watch can be started again
+// once stopped.
 class ScreenWatch {
 public:
     explicit ScreenWatch(const QRect& region);
     ~ScreenWatch();
-    // Learns for the given time which pixels change without being asked.
+    // Learns for the given time which pixels change without being asked (with
+    // the pixels next to them), and keeps the last picture as the one at rest.
     void learn(int ms);
+    // The pixels learned as moving on their own.
+    int learnedPixels() const;
+    // Waits until the region shows the picture at rest again, the learned pixels
+    // left out; false when it did not within the time.
+    bool waitForRest(int timeoutMs);
     void start(bool ignoreLearned = false);
     QList<qint64> stop();
     // The changes seen so far (while running).
