@@ -182,6 +182,9 @@ int main(int argc, char** argv)
         printRow(QStringLiteral("frames presented"), s.bare.frames, s.orvane.frames, 0);
         printRow(QStringLiteral("frames a second"), s.bare.fps(seconds), s.orvane.fps(seconds));
         printRow(QStringLiteral("processor time (ms)"), s.bare.cpuMs, s.orvane.cpuMs, 0);
+        if (s.orvane.frames > 0 && s.bare.frames > 0)
+            printRow(QStringLiteral("processor time a frame (ms)"), s.bare.cpuMs / s.bare.frames,
+                     s.orvane.cpuMs / s.orvane.frames, 2);
         printRow(QStringLiteral("context switches"), s.bare.switches, s.orvane.switches, 0);
         printRow(QStringLiteral("look: frames presented"), std::nullopt, s.seen.frames, 0);
         printRow(QStringLiteral("look: of them changing no pixel"), std::nullopt, s.seen.unchanged(), 0);
