@@ -3,8 +3,10 @@
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusMetaType>
+#include <QDBusServiceWatcher>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -594,17 +596,22 @@ bool Orvane::start(double* execToPingMs)
     const qint64 exec = monotonicUs();
     m_process.start(binary, {});
     if (!m_process.waitForStarted(10000)) return false;
-    // Until the control is on the bus a call fails at once; then Ping answers when the launch has finished.
+    // The control's name is awaited from the bus's own notice, so that no stream of calls
+    // competes with the start it measures; once the name is there, Ping answers when the
+    // launch has finished.
+    const QString service = QStringLiteral("com.pruvelkaston.Orvane.Simulator");
+    QDBusServiceWatcher watcher(service, QDBusConnection::sessionBus(), QDBusServiceWatcher::WatchForRegistration);
+    bool registered = false;
+    QObject::connect(&watcher, &QDBusServiceWatcher::serviceRegistered, [&registered] { registered = true; });
+    const auto running = [&] { return m_process.state() != QProcess::NotRunning; };
+    registered = QDBusConnection::sessionBus().interface()->isServiceRegistered(service);
+    if (!waitFor([&] { return registered || !running(); }, 60000, 1) || !running()) return false;
+    const QDBusMessage ping = QDBusMessage::createMethodCall(service, QStringLiteral("/Simulator"), service,
+                                                            QStringLiteral("Ping"));
     const bool answered = waitFor([&] {
-        return m_process.state() != QProcess::NotRunning
-            && QDBusConnection::sessionBus()
-                       .call(QDBusMessage::createMethodCall(QStringLiteral("com.pruvelkaston.Orvane.Simulator"),
-                                                            QStringLiteral("/Simulator"),
-                                                            QStringLiteral("com.pruvelkaston.Orvane.Simulator"),
-                                                            QStringLiteral("Ping")),
-                             QDBus::Block, 60000)
-                       .type() == QDBusMessage::ReplyMessage;
-    }, 60000, 0);
+        return running() && QDBusConnection::sessionBus().call(ping, QDBus::Block, 60000).type()
+                                 == QDBusMessage::ReplyMessage;
+    }, 60000, 5);
     if (!answered) return false;
     if (execToPingMs) *execToPingMs = double(monotonicUs() - exec) / 1000;
     return true;
