@@ -100,6 +100,19 @@ double again(const QList<Motion>& motions, double Motion::*figure)
     return median(values);
 }
 
+// The least-squares slope of the values over their index.
+double slope(const QList<double>& values)
+{
+    const double n = double(values.size());
+    if (n < 2) return 0;
+    double sumX = 0, sumY = 0, sumXY = 0, sumXX = 0;
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        const double x = double(i);
+        sumX += x, sumY += values[i], sumXY += x * values[i], sumXX += x * x;
+    }
+    return (n * sumXY - sumX * sumY) / (n * sumXX - sumX * sumX);
+}
+
 double againCount(const QList<Motion>& motions, int Motion::*figure)
 {
     QList<double> values;
@@ -165,15 +178,15 @@ int main(int argc, char** argv)
     const auto open = [&] { orvane.call(QStringLiteral("Click"), {kCentre, kTop - 10, 0}); };
     const auto close = [&] { orvane.call(QStringLiteral("MovePointer"), {kCentre, 500.0}); };
     Motions notch;
-    double warmMb = 0;
+    // Resident memory at rest after each cycle from the second on. What the first cycles
+    // make is kept on purpose (caches, views made on first use); what every cycle keeps
+    // after them is a leak.
+    QList<double> residentMb;
     for (int cycle = 0; cycle < 2 + cycles; ++cycle) {
         notch.expand.append(follow(orvane.pid(), orvane.frames(), open));
         notch.collapse.append(follow(orvane.pid(), orvane.frames(), close));
-        // What the first cycles make is kept on purpose (caches, views made on first use);
-        // what every cycle keeps after them is a leak.
-        if (cycle == 1) warmMb = memoryOf(orvane.pid()).residentMb;
+        if (cycle >= 1) residentMb.append(memoryOf(orvane.pid()).residentMb);
     }
-    const double afterMb = memoryOf(orvane.pid()).residentMb;
     const bool expanded = orvane.state().value(QStringLiteral("notches")).toArray().first().toObject()
                               .value(QStringLiteral("isExpanded")).toBool();
     orvane.stop();
@@ -184,10 +197,12 @@ int main(int argc, char** argv)
     printMotion("expand", bare.expand, notch.expand);
     printMotion("collapse", bare.collapse, notch.collapse);
     printHeader("memory");
-    printRow(QStringLiteral("resident after two cycles (MB)"), std::nullopt, warmMb);
-    printRow(QStringLiteral("resident after the following cycles (MB)"), std::nullopt, afterMb);
-    const double perCycleKb = (afterMb - warmMb) * 1024 / std::max(1, cycles);
-    printRow(QStringLiteral("kept per cycle (KB)"), std::nullopt, perCycleKb);
+    printRow(QStringLiteral("resident after two cycles (MB)"), std::nullopt, residentMb.first());
+    printRow(QStringLiteral("resident after the following cycles (MB)"), std::nullopt, residentMb.last());
+    // The slope of a line fitted through the samples: one cycle's page-sized jitter or an
+    // allocator's trim moves it less than the difference of two samples.
+    const double perCycleKb = slope(residentMb) * 1024;
+    printRow(QStringLiteral("kept per cycle, fitted over the cycles (KB)"), std::nullopt, perCycleKb);
 
     if (!bare.allEnded()) targets.fail(QStringLiteral("the bare window's motions came to rest"));
     if (!notch.allEnded()) targets.fail(QStringLiteral("every motion of the notch came to rest within 20 s"));
