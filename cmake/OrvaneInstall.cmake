@@ -7,3 +7,7 @@ endif()
 configure_file(${CMAKE_SOURCE_DIR}/cmake/bundle.json.in ${CMAKE_BINARY_DIR}/bundle.json @ONLY)
 install(TARGETS Orvane OrvaneHelper OrvaneSpotifyBridge RUNTIME DESTINATION ${ORVANE_APP_FOLDER}/bin)
 install(FILES ${CMAKE_BINARY_DIR}/bundle.json DESTINATION ${ORVANE_APP_FOLDER})
+# The installed programs link Orvane's libraries statically and Qt from the system, so they
+# need no run path; without one, the build tree's run paths carry no padding for the
+# install step to rewrite, and an empty entry of it would search the working folder.
+set_target_properties(Orvane OrvaneHelper OrvaneSpotifyBridge PROPERTIES INSTALL_RPATH "")
