@@ -25,7 +25,9 @@ public:
 protected:
     void updateCurrentTime(int) override
     {
-        m_view->update();
+        // A frame only where a bar moved by a device pixel: the tail of a step's
+        // spring changes no pixel.
+        m_view->requestFrameIfMoved();
         if (!m_view->isAnimating()) stop();
     }
 
@@ -59,6 +61,7 @@ WaveformView::WaveformView(QQuickItem* parent)
 WaveformView::~WaveformView()
 {
     *m_self = nullptr;
+    disconnect(m_windowVisibility);
     leaveAnimationClock();
     stopLiveSpectrum();
     m_ticker->stop();
@@ -149,7 +152,10 @@ void WaveformView::setAmplitudeHeight(double value)
     m_bars.height = value;
     emit inputsChanged();
     updatePlacement();
-    if (m_started) rebuildBars();
+    if (!m_started) return;
+    rebuildBars();
+    // Bars of no height have nothing to move.
+    scheduleAnimationSourceUpdate(WaveformTransition::continuous);
 }
 
 void WaveformView::setAmplitudeCount(int value)
@@ -232,6 +238,29 @@ void WaveformView::geometryChange(const QRectF& newGeometry, const QRectF& oldGe
     if (m_started) rebuildBars();
 }
 
+void WaveformView::itemChange(ItemChange change, const ItemChangeData& data)
+{
+    QQuickItem::itemChange(change, data);
+    if (change == ItemSceneChange) {
+        disconnect(m_windowVisibility);
+        if (data.window)
+            m_windowVisibility = connect(data.window, &QWindow::visibleChanged, this, [this] { followVisibility(); });
+    }
+    if (change == ItemSceneChange || change == ItemVisibleHasChanged) followVisibility();
+}
+
+bool WaveformView::isShown() const { return isVisible() && window() && window()->isVisible(); }
+
+void WaveformView::followVisibility()
+{
+    const bool shown = isShown();
+    if (shown == m_shown) return;
+    m_shown = shown;
+    if (m_started) scheduleAnimationSourceUpdate(WaveformTransition::continuous);
+}
+
+bool WaveformView::canMove() const { return m_bars.count > 0 && barSize(0) != barSize(1); }
+
 void WaveformView::updatePlacement()
 {
     const auto placement = WaveformGeometry::resolvedArtworkPlacement(m_viewSize, m_bars, m_hasArtwork);
@@ -292,6 +321,7 @@ void WaveformView::createBars()
     Bar lowest;
     lowest.size = barSize(0);
     m_barLayers.assign(size_t(m_bars.count), lowest);
+    m_requestedKey = pixelKey(presentationSizes());
     update();
 }
 
@@ -306,9 +336,35 @@ void WaveformView::rebuildBars()
     }
 }
 
+// Bar sizes in whole device pixels: two frames with the same key show the same pixels.
+QList<QSize> WaveformView::pixelKey(const QList<QSizeF>& sizes) const
+{
+    const double scale = pixelScale();
+    QList<QSize> key;
+    key.reserve(sizes.size());
+    for (const QSizeF& size : sizes)
+        key.append(QSize(int(std::lround(size.width() * scale)), int(std::lround(size.height() * scale))));
+    return key;
+}
+
+void WaveformView::requestFrameIfMoved()
+{
+    // Unseen bars ask for nothing; showing them again bridges and asks afresh.
+    if (!isShown()) return;
+    const QList<QSize> key = pixelKey(presentationSizes());
+    if (key == m_requestedKey) return;
+    m_requestedKey = key;
+    update();
+}
+
 void WaveformView::startFrames()
 {
-    update();
+    // A step where no bar moves asks for no frame and no ticks.
+    if (!isAnimating()) {
+        requestFrameIfMoved();
+        return;
+    }
+    requestFrameIfMoved();
     if (m_ticker->state() != QAbstractAnimation::Running) m_ticker->start();
 }
 
@@ -333,9 +389,13 @@ void WaveformView::scheduleAnimationSourceUpdate(WaveformTransition transition)
 void WaveformView::updateAnimationSource()
 {
     ++m_sourceUpdateCount;
-    const WaveformAnimationSource target = m_isPaused ? WaveformAnimationSource::suspended
-        : m_isPlaying && m_usesLiveSpectrum           ? WaveformAnimationSource::live
-                                                      : WaveformAnimationSource::simulated;
+    // Only bars someone sees move: hidden, replaced or in a hidden window they stand
+    // still (and bars of no height never move), so they cost no tick and no frame.
+    m_shown = isShown();
+    const bool still = m_isPaused || !m_shown || !canMove();
+    const WaveformAnimationSource target = still  ? WaveformAnimationSource::suspended
+        : m_isPlaying && m_usesLiveSpectrum       ? WaveformAnimationSource::live
+                                                  : WaveformAnimationSource::simulated;
     const WaveformTransition transition = target != m_animationSource ? WaveformTransition::bridgeFromPresentation
                                                                       : m_pendingTransition;
     m_pendingTransition = WaveformTransition::continuous;
@@ -348,7 +408,11 @@ void WaveformView::updateAnimationSource()
     case WaveformAnimationSource::simulated:
         stopLiveSpectrum();
         m_animationSource = WaveformAnimationSource::simulated;
-        if (m_isRegisteredWithAnimationClock) {
+        if (!m_isPlaying) {
+            // Not playing: one settle to the lowest bars, then nothing more to step.
+            leaveAnimationClock();
+            applySimulatedTick(m_clock->tick(m_duration).first, std::nullopt, true);
+        } else if (m_isRegisteredWithAnimationClock) {
             m_clock->refresh(this, transition);
         } else {
             m_isRegisteredWithAnimationClock = true;

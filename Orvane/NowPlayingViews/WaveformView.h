@@ -96,6 +96,10 @@ public:
     QList<QSizeF> presentationSizes() const;
     QList<QSizeF> modelSizes() const;
     bool isAnimating() const;
+    // Seen: visible itself and through its parents, in a window that is shown.
+    bool isShown() const;
+    // Asks for a frame when a bar's size in device pixels changed since the last request.
+    void requestFrameIfMoved();
 
     // Sources.
     WaveformAnimationSource animationSource() const { return m_animationSource; }
@@ -127,6 +131,7 @@ protected:
     void componentComplete() override;
     QSGNode* updatePaintNode(QSGNode* old, UpdatePaintNodeData*) override;
     void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
+    void itemChange(ItemChange change, const ItemChangeData& data) override;
 
 private:
     enum class Curve { spring, easeOut };
@@ -142,6 +147,9 @@ private:
     void createBars();
     void updatePlacement();
     void startFrames();
+    void followVisibility();
+    bool canMove() const;
+    QList<QSize> pixelKey(const QList<QSizeF>& sizes) const;
     Scheduler& scheduler() const { return *m_scheduler; }
 
     Scheduler* m_scheduler;
@@ -176,4 +184,7 @@ private:
     WaveformTransition m_pendingTransition = WaveformTransition::continuous;
     int m_sourceUpdateCount = 0;
     std::shared_ptr<WaveformView*> m_self;
+    bool m_shown = false;
+    QMetaObject::Connection m_windowVisibility;
+    QList<QSize> m_requestedKey;
 };
