@@ -23,6 +23,8 @@ Item {
 
     opacity: fxOpacity
     layer.enabled: fxBlur > 0.05 && fxOpacity > 0
+    layer.smooth: true
+    layer.mipmap: true
     layer.effect: BlurLayer { blur: root.fxBlur }
     transform: [
         Scale {

@@ -56,6 +56,8 @@ Item {
         x: compactRoot.alignedX(width)
         y: compactRoot.slotsTop + compactRoot.upperOffsetY
         layer.enabled: compactRoot.upperBlur > 0.05 && opacity > 0
+        layer.smooth: true
+        layer.mipmap: true
         layer.effect: BlurLayer { blur: compactRoot.upperBlur }
 
         NotchNotificationsView {
@@ -89,6 +91,8 @@ Item {
         y: compactRoot.slotsTop + compactRoot.upperHeight + compactRoot.qpOffsetY
         opacity: compactRoot.qpOpacity
         layer.enabled: compactRoot.qpBlur > 0.05 && opacity > 0
+        layer.smooth: true
+        layer.mipmap: true
         layer.effect: BlurLayer { blur: compactRoot.qpBlur }
         transform: Scale { origin.x: quickPeekSlot.width / 2; xScale: compactRoot.qpScaleX; yScale: compactRoot.qpScaleY }
         NotchQuickPeekView {

@@ -104,6 +104,8 @@ Item {
         anchors.fill: parent
         opacity: view.bodyOpacity
         layer.enabled: view.bodyBlur > 0.05 && opacity > 0
+        layer.smooth: true
+        layer.mipmap: true
         layer.effect: BlurLayer { blur: view.bodyBlur }
         transform: [
             Scale { origin.x: body.width / 2; xScale: view.popX; yScale: view.popY },
@@ -149,6 +151,8 @@ Item {
             y: (view.height - height) / 2 + 1
             opacity: columnOpacity
             layer.enabled: columnBlur > 0.05 && opacity > 0
+            layer.smooth: true
+            layer.mipmap: true
             layer.effect: BlurLayer { blur: column.columnBlur }
             readonly property real outerEdge: leading ? 0 : width
             transform: [
@@ -343,6 +347,8 @@ Item {
                     opacity: view.hoverGlyphOpacity
                     scale: view.hoverGlyphScale
                     layer.enabled: view.hoverGlyphBlur > 0.05 && opacity > 0
+                    layer.smooth: true
+                    layer.mipmap: true
                     layer.effect: BlurLayer { blur: view.hoverGlyphBlur }
                 }
             }
@@ -674,6 +680,8 @@ Item {
                     opacity: view.cameraOpacity
                     scale: view.cameraScale
                     layer.enabled: view.cameraBlur > 0.05 && opacity > 0
+                    layer.smooth: true
+                    layer.mipmap: true
                     layer.effect: BlurLayer { blur: view.cameraBlur }
                 }
             }

@@ -66,6 +66,8 @@ Item {
         width: leadingContent.implicitWidth
         opacity: frame.columnOpacity
         layer.enabled: frame.columnBlur > 0.05 && opacity > 0
+        layer.smooth: true
+        layer.mipmap: true
         layer.effect: BlurLayer { blur: frame.columnBlur }
         transform: [
             Scale { origin.x: leadingColumn.width / 2; origin.y: leadingColumn.height / 2; xScale: frame.columnScaleX },
@@ -103,6 +105,8 @@ Item {
         x: frame.width - width
         opacity: frame.columnOpacity
         layer.enabled: frame.columnBlur > 0.05 && opacity > 0
+        layer.smooth: true
+        layer.mipmap: true
         layer.effect: BlurLayer { blur: frame.columnBlur }
         transform: [
             Scale { origin.x: trailingColumn.width; origin.y: trailingColumn.height / 2; xScale: frame.columnScaleX },

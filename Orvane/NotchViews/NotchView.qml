@@ -94,6 +94,8 @@ Item {
         opacity: root.hidingOpacity
 
         layer.enabled: root.hidingBlur > 0.05 && opacity > 0
+        layer.smooth: true
+        layer.mipmap: true
         layer.effect: BlurLayer { blur: root.hidingBlur }
 
         transform: [
@@ -208,6 +210,8 @@ Item {
             pointerScenePosition: hover.point.scenePosition
             opacity: root.contentOpacityProgress
             layer.enabled: root.compactBlur > 0.05 && opacity > 0
+            layer.smooth: true
+            layer.mipmap: true
             layer.effect: BlurLayer { blur: root.compactBlur }
             transform: Scale { origin.x: compact.width / 2; xScale: root.contentWidthScale }
         }

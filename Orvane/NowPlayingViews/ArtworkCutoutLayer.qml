@@ -41,6 +41,8 @@ Item {
             id: blurred
             anchors.fill: parent
             layer.enabled: true
+            layer.smooth: true
+            layer.mipmap: true
             layer.effect: BlurLayer { blur: 6 }
 
             Item {
