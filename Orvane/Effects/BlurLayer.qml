@@ -13,9 +13,10 @@ Item {
     property real blur: 0
     // Set by the layer: its picture.
     property var source
-    // The blur spreads past the item's edges by about two deviations.
-    readonly property real sigma: Math.max(0, Math.min(32, blur))
-    readonly property real pad: Math.ceil(sigma * 2)
+    // A view's blur radius spans about two deviations of the Gaussian; the blur
+    // spreads past the item's edges by three.
+    readonly property real sigma: Math.max(0, Math.min(32, blur / 2))
+    readonly property real pad: Math.ceil(sigma * 3)
 
     ShaderEffect {
         x: -root.pad

@@ -20,7 +20,7 @@ private slots:
         QTest::newRow("none: sharp edges") << 0.0;
         QTest::newRow("a light blur") << 3.0;
         QTest::newRow("a transition's blur") << 10.0;
-        QTest::newRow("the strongest") << 24.0;
+        QTest::newRow("the strongest") << 40.0;
     }
     void followsTheGaussian()
     {
@@ -48,7 +48,7 @@ Rectangle {
         // The bar covers x 150 to 210; blurred, its cover at x is the difference of two error functions.
         const auto expected = [&](double x) {
             if (blur <= 0) return x >= 150 && x < 210 ? 0.0 : 255.0;
-            const double s = blur * std::sqrt(2.0);
+            const double s = blur / 2 * std::sqrt(2.0);   // a blur radius spans two deviations
             const double cover = 0.5 * (std::erf((x - 150) / s) - std::erf((x - 210) / s));
             return 255 * (1 - cover);
         };
@@ -66,7 +66,7 @@ Rectangle {
         QVERIFY2(worst <= 24, qPrintable(QStringLiteral("off by %1 at x %2 (drew %3)")
                                              .arg(worst).arg(at / scale).arg(drawn.constScanLine(row)[at])));
         // Past the item's left edge the blur spreads; without one nothing does.
-        const int outside = drawn.constScanLine(row)[int(146 * scale)];
+        const int outside = drawn.constScanLine(row)[int((150 - std::max(1.0, blur / 2)) * scale)];   // a deviation out
         if (blur >= 3) QVERIFY2(outside < 235, qPrintable(QString::number(outside)));
         else QCOMPARE(outside, 255);
     }
