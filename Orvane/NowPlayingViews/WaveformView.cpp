@@ -9,8 +9,10 @@
 #include <QAbstractAnimation>
 #include <QGuiApplication>
 #include <QQuickWindow>
+#include <QSGDynamicTexture>
 #include <QSGFlatColorMaterial>
 #include <QSGGeometryNode>
+#include <QSGTextureMaterial>
 #include <QScreen>
 
 #include <cmath>
@@ -33,6 +35,35 @@ protected:
 
 private:
     WaveformView* m_view;
+};
+
+// The bars' node: flat colour, or textured from the artwork's picture. A picture
+// rendered by a layer is brought up to date before the node draws it.
+class WaveformBarsNode final : public QSGGeometryNode {
+public:
+    explicit WaveformBarsNode(bool textured) : textured(textured)
+    {
+        auto* geometry = new QSGGeometry(textured ? QSGGeometry::defaultAttributes_TexturedPoint2D()
+                                                  : QSGGeometry::defaultAttributes_Point2D(), 0);
+        geometry->setDrawingMode(QSGGeometry::DrawTriangles);
+        setGeometry(geometry);
+        setFlag(OwnsGeometry);
+        if (textured) {
+            auto* material = new QSGTextureMaterial;
+            material->setFiltering(QSGTexture::Linear);
+            setMaterial(material);
+            setFlag(UsePreprocess);
+        } else {
+            setMaterial(new QSGFlatColorMaterial);
+        }
+        setFlag(OwnsMaterial);
+    }
+    void preprocess() override
+    {
+        if (auto* texture = qobject_cast<QSGDynamicTexture*>(static_cast<QSGTextureMaterial*>(material())->texture()))
+            texture->updateTexture();
+    }
+    const bool textured;
 };
 
 namespace {
@@ -227,6 +258,14 @@ void WaveformView::setUsesLiveSpectrum(bool on)
     if (!m_started) return;
     m_pendingTransition = WaveformTransition::bridgeFromPresentation;
     scheduleAnimationSourceUpdate(WaveformTransition::continuous);
+}
+
+void WaveformView::setArtworkTexture(QQuickItem* item)
+{
+    if (item == m_artworkTexture) return;
+    m_artworkTexture = item;
+    emit inputsChanged();
+    update();
 }
 
 void WaveformView::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry)
@@ -549,25 +588,38 @@ void WaveformView::applyLiveLevels()
 
 QSGNode* WaveformView::updatePaintNode(QSGNode* old, UpdatePaintNodeData*)
 {
-    auto* node = static_cast<QSGGeometryNode*>(old);
-    const QList<QSizeF> sizes = presentationSizes();
+    // Over artwork the bars show its picture; until the picture exists they show nothing.
+    QSGTextureProvider* provider = m_artworkHasContents && m_artworkTexture && m_artworkTexture->isTextureProvider()
+                                       ? m_artworkTexture->textureProvider() : nullptr;
+    if (provider != m_watchedProvider) {
+        if (m_watchedProvider) disconnect(m_watchedProvider, nullptr, this, nullptr);
+        m_watchedProvider = provider;
+        if (provider) connect(provider, &QSGTextureProvider::textureChanged, this, &QQuickItem::update, Qt::QueuedConnection);
+    }
+    QSGTexture* texture = provider ? provider->texture() : nullptr;
+    const bool textured = texture != nullptr;
+    const bool waiting = m_artworkHasContents && !texture;
+    auto* node = static_cast<WaveformBarsNode*>(old);
+    if (node && node->textured != textured) {
+        delete node;
+        node = nullptr;
+    }
+    if (!node) node = new WaveformBarsNode(textured);
+
+    const QList<QSizeF> sizes = waiting ? QList<QSizeF>() : presentationSizes();
     constexpr int arcSegments = 6;
     constexpr int pointsPerBar = 4 * (arcSegments + 1);
     const int vertexCount = int(sizes.size()) * pointsPerBar * 3;
-    if (!node) {
-        node = new QSGGeometryNode;
-        auto* geometry = new QSGGeometry(QSGGeometry::defaultAttributes_Point2D(), vertexCount);
-        geometry->setDrawingMode(QSGGeometry::DrawTriangles);
-        node->setGeometry(geometry);
-        node->setFlag(QSGNode::OwnsGeometry);
-        auto* material = new QSGFlatColorMaterial;
-        node->setMaterial(material);
-        node->setFlag(QSGNode::OwnsMaterial);
-    }
     QSGGeometry* geometry = node->geometry();
     if (geometry->vertexCount() != vertexCount) geometry->allocate(vertexCount);
-    auto* vertices = geometry->vertexDataAsPoint2D();
+    const double w0 = std::max(width(), 1.0), h0 = std::max(height(), 1.0);
     int v = 0;
+    const auto put = [&](const QPointF& p) {
+        if (textured)
+            geometry->vertexDataAsTexturedPoint2D()[v++].set(float(p.x()), float(p.y()), float(p.x() / w0),
+                                                             float(p.y() / h0));
+        else geometry->vertexDataAsPoint2D()[v++].set(float(p.x()), float(p.y()));
+    };
     for (int i = 0; i < sizes.size(); ++i) {
         const QPointF c = barPosition(i);
         const double w = sizes.at(i).width(), h = sizes.at(i).height();
@@ -583,14 +635,16 @@ QSGNode* WaveformView::updatePaintNode(QSGNode* old, UpdatePaintNodeData*)
             }
         }
         for (int p = 0; p < pointsPerBar; ++p) {
-            const QPointF& a = ring[p];
-            const QPointF& b = ring[(p + 1) % pointsPerBar];
-            vertices[v++].set(float(c.x()), float(c.y()));
-            vertices[v++].set(float(a.x()), float(a.y()));
-            vertices[v++].set(float(b.x()), float(b.y()));
+            put(c);
+            put(ring[p]);
+            put(ring[(p + 1) % pointsPerBar]);
         }
     }
-    static_cast<QSGFlatColorMaterial*>(node->material())->setColor(m_color);
+    if (textured) {
+        static_cast<QSGTextureMaterial*>(node->material())->setTexture(texture);
+    } else {
+        static_cast<QSGFlatColorMaterial*>(node->material())->setColor(m_color);
+    }
     node->markDirty(QSGNode::DirtyGeometry | QSGNode::DirtyMaterial);
     return node;
 }

@@ -3,7 +3,9 @@
 #include "Orvane/NowPlayingViews/WaveformGeometry.h"
 
 #include <QColor>
+#include <QPointer>
 #include <QQuickItem>
+#include <QSGTextureProvider>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
@@ -45,6 +47,9 @@ class WaveformView : public QQuickItem {
     Q_PROPERTY(QSizeF artworkScale READ artworkScale NOTIFY artworkPlacementChanged)
     Q_PROPERTY(QPointF artworkOffset READ artworkOffset NOTIFY artworkPlacementChanged)
     Q_PROPERTY(bool showsColorBars READ showsColorBars NOTIFY inputsChanged)
+    // The artwork's picture (a texture provider covering this view): with it and
+    // artwork that has contents, the bars are windows onto it.
+    Q_PROPERTY(QQuickItem* artworkTexture READ artworkTexture WRITE setArtworkTexture NOTIFY inputsChanged)
 public:
     explicit WaveformView(QQuickItem* parent = nullptr);
     ~WaveformView() override;
@@ -83,6 +88,8 @@ public:
     void setAudioSourceRevision(int value);
     bool usesLiveSpectrum() const { return m_usesLiveSpectrum; }
     void setUsesLiveSpectrum(bool on);
+    QQuickItem* artworkTexture() const { return m_artworkTexture; }
+    void setArtworkTexture(QQuickItem* item);
     QSizeF artworkScale() const { return m_placement.scale; }
     QPointF artworkOffset() const { return m_placement.offset; }
     // The visible set follows only whether the artwork layer has contents.
@@ -187,4 +194,6 @@ private:
     bool m_shown = false;
     QMetaObject::Connection m_windowVisibility;
     QList<QSize> m_requestedKey;
+    QPointer<QQuickItem> m_artworkTexture;
+    QPointer<QSGTextureProvider> m_watchedProvider;   // render thread
 };
