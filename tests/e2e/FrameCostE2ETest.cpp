@@ -93,6 +93,14 @@ private slots:
         // The player opened once and closed again: what it leaves behind stays still.
         app.call("Click", {756.0, 972.0, 0});
         QTRY_VERIFY_WITH_TIMEOUT(!app.state().value("mediaPlayers").toArray().isEmpty(), 10000);
+        // Position updates of the open player (each one updates the progress row and its labels).
+        const auto elapsed = [&] {
+            return app.state().value("mediaPlayers").toArray().first().toObject().value("elapsedLabel").toString();
+        };
+        app.call("MediaCommand", {QStringLiteral("seek"), 30.0});
+        QTRY_COMPARE_WITH_TIMEOUT(elapsed(), QStringLiteral("0:30"), 10000);
+        app.call("MediaCommand", {QStringLiteral("seek"), 75.0});
+        QTRY_COMPARE_WITH_TIMEOUT(elapsed(), QStringLiteral("1:15"), 10000);
         QVERIFY(!app.screenshot(QStringLiteral("framecost-open.png")).isNull());
         app.call("MovePointer", {756.0, 500.0});
         QTRY_VERIFY_WITH_TIMEOUT(app.state().value("mediaPlayers").toArray().isEmpty(), 10000);
