@@ -176,9 +176,10 @@ double ModelAnimation::devicePixelsPerUnit() const
     // Scale and rotation move the item's edge by its size (or half of it) per unit.
     if (name == QLatin1String("scale")) return extent * scale;
     if (name == QLatin1String("rotation")) return extent / 2 * std::numbers::pi / 180 * scale;
-    // Positions and lengths in points.
+    // Positions, lengths and blur radii in points.
     static const char* const lengths[] = {"x", "y", "width", "height", "radius", "offset", "contentY", "Width",
-                                          "Height", "Offset", "Margin", "Radius", "Spacing", "Padding"};
+                                          "Height", "Offset", "Margin", "Radius", "Spacing", "Padding",
+                                          "blur", "Blur"};
     if (type == QMetaType::QPointF || type == QMetaType::QSizeF || type == QMetaType::QRectF) return scale;
     for (const char* length : lengths)
         if (name == QLatin1String(length) || (std::isupper(length[0]) && name.endsWith(QLatin1String(length))))

@@ -135,6 +135,38 @@ private slots:
         }
     }
 
+    // A view's springs know their scale on screen from the property they move:
+    // lengths and blur radii in points rest together, a value of unknown scale
+    // runs on into its tail.
+    void viewSpringsRestByTheirScale()
+    {
+        QuickHarness harness;
+        QQuickItem* root = harness.load(R"(
+            import QtQuick
+            import Orvane
+            Item {
+                property bool far: false
+                property real custom: 0
+                property real glowBlur: 0
+                ModelAnimation on width { to: far ? 100 : 0; animation: Motion.spring(0.5, 1.0) }
+                ModelAnimation on glowBlur { to: far ? 100 : 0; animation: Motion.spring(0.5, 1.0) }
+                ModelAnimation on custom { to: far ? 100 : 0; animation: Motion.spring(0.5, 1.0) }
+            })");
+        QVERIFY(root);
+        root->setProperty("far", true);
+        double t = 0, widthRest = -1, blurRest = -1, customRest = -1;
+        while (t < 5 && customRest < 0) {
+            harness.advance(1.0 / 60);
+            t += 1.0 / 60;
+            if (widthRest < 0 && root->width() == 100) widthRest = t;
+            if (blurRest < 0 && root->property("glowBlur").toDouble() == 100) blurRest = t;
+            if (customRest < 0 && root->property("custom").toDouble() == 100) customRest = t;
+        }
+        QVERIFY2(widthRest > 0 && std::abs(widthRest - blurRest) < 1e-6,
+                 qPrintable(QStringLiteral("%1 vs %2").arg(widthRest).arg(blurRest)));
+        QVERIFY2(customRest > widthRest, qPrintable(QStringLiteral("%1 vs %2").arg(customRest).arg(widthRest)));
+    }
+
     // A target that moves while a spring runs: the value goes on from where it is,
     // with the velocity it had, instead of starting again from rest.
     void retargetKeepsVelocity()
