@@ -80,6 +80,8 @@ Item {
             anchors.left: parent.left
             opacity: root.shownOpacity
             layer.enabled: root.shownBlur > 0.05 && opacity > 0
+            layer.smooth: true
+            layer.mipmap: true
             layer.effect: BlurLayer { blur: root.shownBlur }
             transform: Scale { origin.x: iconGroup.width / 2; origin.y: 16; xScale: root.shownScaleX }
 
@@ -121,6 +123,8 @@ Item {
             height: 32
             opacity: root.shownOpacity
             layer.enabled: root.shownBlur > 0.05 && opacity > 0
+            layer.smooth: true
+            layer.mipmap: true
             layer.effect: BlurLayer { blur: root.shownBlur }
             transform: Scale { origin.x: barGroup.width; origin.y: 16; xScale: root.shownScaleX }
 

@@ -22,7 +22,9 @@ Item {
     signal settled()
 
     opacity: fxOpacity
-    layer.enabled: fxBlur > 0.05 && fxOpacity > 0
+    layer.enabled: (fxBlur > 0.05 || aBlur.running) && fxOpacity > 0
+    layer.smooth: true
+    layer.mipmap: true
     layer.effect: BlurLayer { blur: root.fxBlur }
     transform: [
         Scale {

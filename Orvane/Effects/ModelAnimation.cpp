@@ -2,7 +2,14 @@
 
 #include "Orvane/Effects/Motion.h"
 
+#include <QGuiApplication>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QScreen>
+
 #include <algorithm>
+#include <cctype>
+#include <numbers>
 
 // Qt's animation timer drives this clock: every frame of the installed animation
 // driver (the real one, or the virtual one of the simulator) calls updateCurrentTime.
@@ -131,6 +138,7 @@ void ModelAnimation::move(const QVariant& rawValue, const QVariantMap& motion)
     }
     const bool wasRunning = m_track.isRunning();
     m_clock->stop();
+    m_track.setDevicePixelsPerUnit(devicePixelsPerUnit());
     m_track.start(readCurrent(), value, animation, delay);
     if (!m_track.isRunning()) {
         write(value);
@@ -151,6 +159,32 @@ void ModelAnimation::tick(double seconds)
         emit runningChanged();
         emit settled();
     }
+}
+
+double ModelAnimation::devicePixelsPerUnit() const
+{
+    if (!m_property.isValid()) return 0;
+    auto* item = qobject_cast<QQuickItem*>(m_property.object());
+    double scale = 1;
+    if (item && item->window()) scale = item->window()->effectiveDevicePixelRatio();
+    else if (QScreen* screen = QGuiApplication::primaryScreen()) scale = screen->devicePixelRatio();
+    const QString name = m_property.name();
+    const int type = m_property.propertyMetaType().id();
+    // Opacities and colours: one of the 255 steps of a channel.
+    if (type == QMetaType::QColor || name.endsWith(QLatin1String("pacity"))) return 255;
+    const double extent = item ? std::max(item->width(), item->height()) : 0;
+    // Scale and rotation move the item's edge by its size (or half of it) per unit.
+    if (name == QLatin1String("scale")) return extent * scale;
+    if (name == QLatin1String("rotation")) return extent / 2 * std::numbers::pi / 180 * scale;
+    // Positions, lengths and blur radii in points.
+    static const char* const lengths[] = {"x", "y", "width", "height", "radius", "offset", "contentY", "Width",
+                                          "Height", "Offset", "Margin", "Radius", "Spacing", "Padding",
+                                          "blur", "Blur"};
+    if (type == QMetaType::QPointF || type == QMetaType::QSizeF || type == QMetaType::QRectF) return scale;
+    for (const char* length : lengths)
+        if (name == QLatin1String(length) || (std::isupper(length[0]) && name.endsWith(QLatin1String(length))))
+            return scale;
+    return 0;
 }
 
 QVariant ModelAnimation::readCurrent() const

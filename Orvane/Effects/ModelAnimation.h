@@ -76,6 +76,8 @@ private:
     void move(const QVariant& value, const QVariantMap& motion);
     void write(const QVariant& value);
     QVariant readCurrent() const;
+    // The device pixels one unit of the property spans on screen; 0 where unknown.
+    double devicePixelsPerUnit() const;
     QVariant typed(const QVariant& value) const;
 
     QQmlProperty m_property;

@@ -118,8 +118,10 @@ void MotionTrack::start(const QVariant& current, const QVariant& target, const A
         m_span[i] = std::max(std::abs((*from)[i] - (*to)[i]), std::abs(velocity[i]) / w0);
     }
     m_running = true;
+    // A move no pixel would show is no move.
+    const double least = m_pixelsPerUnit > 0 ? 0.5 / m_pixelsPerUnit : 1e-9;
     bool moving = false;
-    for (int i = 0; i < count; ++i) moving = moving || m_span[i] > 1e-9;
+    for (int i = 0; i < count; ++i) moving = moving || m_span[i] >= least;
     if (!moving) snap(target);
 }
 
@@ -163,8 +165,14 @@ QVariant MotionTrack::step(double seconds)
         const double w0 = 2 * std::numbers::pi / std::max(1e-6, m_animation.response);
         done = true;
         for (int i = 0; i < m_count; ++i) {
-            if (std::abs(m_value[i] - m_to[i]) > tolerance(i) || std::abs(m_velocity[i]) > tolerance(i) * w0)
+            if (m_pixelsPerUnit > 0) {
+                // What the spring still travels is about its distance from the target
+                // plus how far its speed carries it within one period.
+                const double remaining = std::hypot(m_value[i] - m_to[i], m_velocity[i] / w0);
+                if (remaining * m_pixelsPerUnit >= 0.5) done = false;
+            } else if (std::abs(m_value[i] - m_to[i]) > tolerance(i) || std::abs(m_velocity[i]) > tolerance(i) * w0) {
                 done = false;
+            }
         }
         // A spring with no damping never rests; stop it well after its nominal settling time.
         done = done || t > std::max(10.0, m_animation.completionTime() * 4);

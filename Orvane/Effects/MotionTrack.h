@@ -21,6 +21,13 @@ public:
     // Builds a value of `like`'s type from components.
     static QVariant compose(const Components& components, const QVariant& like);
 
+    // How many device pixels one unit of the value spans on screen (a position in
+    // points: the screen's scale; an opacity or colour channel: its 255 steps). A
+    // spring rests once what motion remains of it is under half of one, which no
+    // pixel shows. 0: not known, and a spring rests within a small share of its span.
+    void setDevicePixelsPerUnit(double pixels) { m_pixelsPerUnit = pixels > 0 ? pixels : 0; }
+    double devicePixelsPerUnit() const { return m_pixelsPerUnit; }
+
     // Starts moving from `current` to `target`. `delay` seconds pass first.
     void start(const QVariant& current, const QVariant& target, const Animation& animation, double delay = 0);
     // Puts the track at `value`, at rest.
@@ -50,5 +57,6 @@ private:
     Components m_velocity{};
     Components m_span{};
     double m_elapsed = 0;
+    double m_pixelsPerUnit = 0;
     bool m_running = false;
 };

@@ -31,7 +31,7 @@ Item {
     }
 
     property real upperBlur: 0
-    ModelAnimation on upperBlur { to: compactRoot.lay.upperSlotBlur ?? 0; model: compactRoot.viewModel; modelProperty: "layout" }
+    ModelAnimation on upperBlur { id: upperBlurMotion; to: compactRoot.lay.upperSlotBlur ?? 0; model: compactRoot.viewModel; modelProperty: "layout" }
     property real upperOffsetY: 0
     ModelAnimation on upperOffsetY { to: compactRoot.lay.upperSlotOffsetY ?? 0; model: compactRoot.viewModel; modelProperty: "layout" }
     property real quickPeekSlotHeight: 0
@@ -41,7 +41,7 @@ Item {
     property real qpOpacity: 0
     ModelAnimation on qpOpacity { to: (compactRoot.lay.quickPeekOpacity ?? 0) * (compactRoot.lay.quickPeekSwipeOpacity ?? 1); model: compactRoot.viewModel; modelProperty: "layout" }
     property real qpBlur: 10
-    ModelAnimation on qpBlur { to: Math.hypot(compactRoot.lay.quickPeekBlur ?? 10, compactRoot.lay.quickPeekSwipeBlur ?? 0); model: compactRoot.viewModel; modelProperty: "layout" }
+    ModelAnimation on qpBlur { id: qpBlurMotion; to: Math.hypot(compactRoot.lay.quickPeekBlur ?? 10, compactRoot.lay.quickPeekSwipeBlur ?? 0); model: compactRoot.viewModel; modelProperty: "layout" }
     property real qpScaleX: 0.75
     ModelAnimation on qpScaleX { to: compactRoot.lay.quickPeekScaleX ?? 0.75; model: compactRoot.viewModel; modelProperty: "layout" }
     property real qpScaleY: 0
@@ -55,7 +55,9 @@ Item {
         height: compactRoot.upperHeight
         x: compactRoot.alignedX(width)
         y: compactRoot.slotsTop + compactRoot.upperOffsetY
-        layer.enabled: compactRoot.upperBlur > 0.05 && opacity > 0
+        layer.enabled: (compactRoot.upperBlur > 0.05 || upperBlurMotion.running) && opacity > 0
+        layer.smooth: true
+        layer.mipmap: true
         layer.effect: BlurLayer { blur: compactRoot.upperBlur }
 
         NotchNotificationsView {
@@ -88,7 +90,9 @@ Item {
         x: compactRoot.alignedX(width)
         y: compactRoot.slotsTop + compactRoot.upperHeight + compactRoot.qpOffsetY
         opacity: compactRoot.qpOpacity
-        layer.enabled: compactRoot.qpBlur > 0.05 && opacity > 0
+        layer.enabled: (compactRoot.qpBlur > 0.05 || qpBlurMotion.running) && opacity > 0
+        layer.smooth: true
+        layer.mipmap: true
         layer.effect: BlurLayer { blur: compactRoot.qpBlur }
         transform: Scale { origin.x: quickPeekSlot.width / 2; xScale: compactRoot.qpScaleX; yScale: compactRoot.qpScaleY }
         NotchQuickPeekView {

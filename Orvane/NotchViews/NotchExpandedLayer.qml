@@ -23,7 +23,7 @@ Item {
     property real expandedOpacity: 0
     ModelAnimation on expandedOpacity { to: (layerRoot.lay.expandedOpacity ?? 0) * (layerRoot.lay.expandedSwipeOpacity ?? 1); model: layerRoot.viewModel; modelProperty: "layout" }
     property real expandedBlur: 16
-    ModelAnimation on expandedBlur { to: Math.hypot(layerRoot.lay.expandedBlur ?? 16, layerRoot.lay.expandedSwipeBlur ?? 0); model: layerRoot.viewModel; modelProperty: "layout" }
+    ModelAnimation on expandedBlur { id: expandedBlurMotion; to: Math.hypot(layerRoot.lay.expandedBlur ?? 16, layerRoot.lay.expandedSwipeBlur ?? 0); model: layerRoot.viewModel; modelProperty: "layout" }
     property real expandedScale: 1
     ModelAnimation on expandedScale { to: layerRoot.lay.expandedScale ?? 1; model: layerRoot.viewModel; modelProperty: "layout" }
     property real shadeOpacity: 0
@@ -63,7 +63,9 @@ Item {
             x: layerRoot.flare + (layerRoot.bodyWidth - width) / 2
             clip: !layerRoot.masksOutline
             opacity: layerRoot.expandedOpacity
-            layer.enabled: layerRoot.expandedBlur > 0.05 && opacity > 0
+            layer.enabled: (layerRoot.expandedBlur > 0.05 || expandedBlurMotion.running) && opacity > 0
+            layer.smooth: true
+            layer.mipmap: true
             layer.effect: BlurLayer { blur: layerRoot.expandedBlur }
             transform: Scale { origin.x: container.width / 2; xScale: layerRoot.expandedScale; yScale: layerRoot.expandedScale }
 

@@ -43,7 +43,7 @@ Item {
     property real bodyOpacity: 1
     ModelAnimation on bodyOpacity { to: view.f.opacity ?? 1; model: liveModel; modelProperty: "frame" }
     property real bodyBlur: 0
-    ModelAnimation on bodyBlur { to: view.f.blur ?? 0; model: liveModel; modelProperty: "frame" }
+    ModelAnimation on bodyBlur { id: bodyBlurMotion; to: view.f.blur ?? 0; model: liveModel; modelProperty: "frame" }
     property real popX: 1
     ModelAnimation on popX { to: view.f.popX ?? 1; model: liveModel; modelProperty: "frame" }
     property real popY: 1
@@ -80,7 +80,7 @@ Item {
     property real hoverGlyphScale: 0.5
     ModelAnimation on hoverGlyphScale { to: view.np.hoverGlyphScale ?? 0.5; model: liveModel; modelProperty: "nowPlaying" }
     property real hoverGlyphBlur: 2
-    ModelAnimation on hoverGlyphBlur { to: view.np.hoverGlyphBlur ?? 2; model: liveModel; modelProperty: "nowPlaying" }
+    ModelAnimation on hoverGlyphBlur { id: hoverGlyphBlurMotion; to: view.np.hoverGlyphBlur ?? 2; model: liveModel; modelProperty: "nowPlaying" }
     property real meterOpacity: 1
     ModelAnimation on meterOpacity { to: view.np.meterOpacity ?? 1; model: liveModel; modelProperty: "nowPlaying" }
 
@@ -103,7 +103,9 @@ Item {
         objectName: "liveActivitiesBody"
         anchors.fill: parent
         opacity: view.bodyOpacity
-        layer.enabled: view.bodyBlur > 0.05 && opacity > 0
+        layer.enabled: (view.bodyBlur > 0.05 || bodyBlurMotion.running) && opacity > 0
+        layer.smooth: true
+        layer.mipmap: true
         layer.effect: BlurLayer { blur: view.bodyBlur }
         transform: [
             Scale { origin.x: body.width / 2; xScale: view.popX; yScale: view.popY },
@@ -130,7 +132,7 @@ Item {
             property real columnOpacity: 0
             ModelAnimation on columnOpacity { to: column.value("Opacity", 0); model: liveModel; modelProperty: "frame" }
             property real columnBlur: 10
-            ModelAnimation on columnBlur { to: column.value("Blur", 10); model: liveModel; modelProperty: "frame" }
+            ModelAnimation on columnBlur { id: columnBlurMotion; to: column.value("Blur", 10); model: liveModel; modelProperty: "frame" }
             property real widthScale: 0.1
             ModelAnimation on widthScale { to: column.value("WidthScale", 0.1); model: liveModel; modelProperty: "frame" }
             property real elevatedScaleX: 1
@@ -148,7 +150,9 @@ Item {
             height: view.columnHeight
             y: (view.height - height) / 2 + 1
             opacity: columnOpacity
-            layer.enabled: columnBlur > 0.05 && opacity > 0
+            layer.enabled: (columnBlur > 0.05 || columnBlurMotion.running) && opacity > 0
+            layer.smooth: true
+            layer.mipmap: true
             layer.effect: BlurLayer { blur: column.columnBlur }
             readonly property real outerEdge: leading ? 0 : width
             transform: [
@@ -342,7 +346,9 @@ Item {
                     color: "white"
                     opacity: view.hoverGlyphOpacity
                     scale: view.hoverGlyphScale
-                    layer.enabled: view.hoverGlyphBlur > 0.05 && opacity > 0
+                    layer.enabled: (view.hoverGlyphBlur > 0.05 || hoverGlyphBlurMotion.running) && opacity > 0
+                    layer.smooth: true
+                    layer.mipmap: true
                     layer.effect: BlurLayer { blur: view.hoverGlyphBlur }
                 }
             }
@@ -520,7 +526,7 @@ Item {
     property real cameraScale: 0.5
     ModelAnimation on cameraScale { to: view.cal.cameraScale ?? 0.5; animation: Motion.spring(0.2, 1.0) }
     property real cameraBlur: 2
-    ModelAnimation on cameraBlur { to: view.cal.cameraBlur ?? 2; animation: Motion.spring(0.2, 1.0) }
+    ModelAnimation on cameraBlur { id: cameraBlurMotion; to: view.cal.cameraBlur ?? 2; animation: Motion.spring(0.2, 1.0) }
     property real ringProgress: 0
     ModelAnimation on ringProgress { to: view.cal.progress ?? 0; animation: Motion.spring(0.3, 1.0) }
     readonly property var calendarGlyphTransition: Transitions.combined(Transitions.modifier(Transitions.blur(4), Transitions.blur(0)), Transitions.scale(0.6))
@@ -673,7 +679,9 @@ Item {
                     color: view.cal.cameraColor ?? "grey"
                     opacity: view.cameraOpacity
                     scale: view.cameraScale
-                    layer.enabled: view.cameraBlur > 0.05 && opacity > 0
+                    layer.enabled: (view.cameraBlur > 0.05 || cameraBlurMotion.running) && opacity > 0
+                    layer.smooth: true
+                    layer.mipmap: true
                     layer.effect: BlurLayer { blur: view.cameraBlur }
                 }
             }

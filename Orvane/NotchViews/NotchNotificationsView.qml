@@ -23,7 +23,7 @@ Item {
     property real columnOpacity: 0
     ModelAnimation on columnOpacity { to: frame.animated("notificationColumnOpacity", 0); model: frame.viewModel; modelProperty: "layout" }
     property real columnBlur: 10
-    ModelAnimation on columnBlur { to: frame.animated("notificationColumnBlur", 10); model: frame.viewModel; modelProperty: "layout" }
+    ModelAnimation on columnBlur { id: columnBlurMotion; to: frame.animated("notificationColumnBlur", 10); model: frame.viewModel; modelProperty: "layout" }
     property real columnScaleX: 0.1
     ModelAnimation on columnScaleX { to: frame.animated("notificationColumnScaleX", 0.1); model: frame.viewModel; modelProperty: "layout" }
     property real elevatedScaleX: 1
@@ -65,7 +65,9 @@ Item {
         height: frame.height
         width: leadingContent.implicitWidth
         opacity: frame.columnOpacity
-        layer.enabled: frame.columnBlur > 0.05 && opacity > 0
+        layer.enabled: (frame.columnBlur > 0.05 || columnBlurMotion.running) && opacity > 0
+        layer.smooth: true
+        layer.mipmap: true
         layer.effect: BlurLayer { blur: frame.columnBlur }
         transform: [
             Scale { origin.x: leadingColumn.width / 2; origin.y: leadingColumn.height / 2; xScale: frame.columnScaleX },
@@ -102,7 +104,9 @@ Item {
         height: frame.height
         x: frame.width - width
         opacity: frame.columnOpacity
-        layer.enabled: frame.columnBlur > 0.05 && opacity > 0
+        layer.enabled: (frame.columnBlur > 0.05 || columnBlurMotion.running) && opacity > 0
+        layer.smooth: true
+        layer.mipmap: true
         layer.effect: BlurLayer { blur: frame.columnBlur }
         transform: [
             Scale { origin.x: trailingColumn.width; origin.y: trailingColumn.height / 2; xScale: frame.columnScaleX },

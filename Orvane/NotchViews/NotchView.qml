@@ -64,7 +64,7 @@ Item {
     property real contentWidthScale: 1
     ModelAnimation on contentWidthScale { to: root.lay.contentWidthScale ?? 1; model: vm; modelProperty: "layout" }
     property real compactBlur: 0
-    ModelAnimation on compactBlur { to: root.lay.compactBlur ?? 0; model: vm; modelProperty: "layout" }
+    ModelAnimation on compactBlur { id: compactBlurMotion; to: root.lay.compactBlur ?? 0; model: vm; modelProperty: "layout" }
     property real stackTopPadding: 0
     ModelAnimation on stackTopPadding { to: root.lay.stackTopPadding ?? 0; model: vm; modelProperty: "layout" }
     property real hidingOffsetY: 0
@@ -72,7 +72,7 @@ Item {
     property real hidingOpacity: 1
     ModelAnimation on hidingOpacity { to: root.lay.hidingOpacity ?? 1; model: vm; modelProperty: "layout" }
     property real hidingBlur: 0
-    ModelAnimation on hidingBlur { to: root.lay.hidingBlur ?? 0; model: vm; modelProperty: "layout" }
+    ModelAnimation on hidingBlur { id: hidingBlurMotion; to: root.lay.hidingBlur ?? 0; model: vm; modelProperty: "layout" }
     property real swipeUpScaleY: 1
     ModelAnimation on swipeUpScaleY { to: root.lay.swipeUpScaleY ?? 1; model: vm; modelProperty: "layout" }
     property real swipeDownScaleY: 1
@@ -93,7 +93,9 @@ Item {
         y: root.stackTopPadding + root.hidingOffsetY
         opacity: root.hidingOpacity
 
-        layer.enabled: root.hidingBlur > 0.05 && opacity > 0
+        layer.enabled: (root.hidingBlur > 0.05 || hidingBlurMotion.running) && opacity > 0
+        layer.smooth: true
+        layer.mipmap: true
         layer.effect: BlurLayer { blur: root.hidingBlur }
 
         transform: [
@@ -207,7 +209,9 @@ Item {
             pointerHovered: hover.hovered
             pointerScenePosition: hover.point.scenePosition
             opacity: root.contentOpacityProgress
-            layer.enabled: root.compactBlur > 0.05 && opacity > 0
+            layer.enabled: (root.compactBlur > 0.05 || compactBlurMotion.running) && opacity > 0
+            layer.smooth: true
+            layer.mipmap: true
             layer.effect: BlurLayer { blur: root.compactBlur }
             transform: Scale { origin.x: compact.width / 2; xScale: root.contentWidthScale }
         }

@@ -263,6 +263,8 @@ void MediaManager::startPositionTimer()
     if (isTransientNowPlaying()) return;
     if (isPositionTimerRunning()) return;
     refreshPlaybackPosition();
+    // A paused track's position stands still: one reading shows it, no poll runs.
+    if (!isPlaying()) return;
     m_timerCancellable = m_scheduler.every(seekerPollingInterval, [self = QPointer(this)] {
         if (self) self->refreshPlaybackPosition();
     });

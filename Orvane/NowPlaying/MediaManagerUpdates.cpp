@@ -25,6 +25,15 @@ void MediaManager::updatePlayingState(bool playing, bool skipIdleDelay)
     m_idleDebounce.cancel();
     m_hideIdleDebounce.cancel();
     m_pauseDebounce.cancel();
+    // The position moves only while playing: a shown player polls it then, and a
+    // pause reads it once where it stopped.
+    if (!timerPollingSources.isEmpty()) {
+        if (playing) startPositionTimer();
+        else if (isPositionTimerRunning()) {
+            stopPositionTimer();
+            refreshPlaybackPosition();
+        }
+    }
 
     if (!playing) {
         scheduleHideIdle(m_settings.get(SettingsKeys::hideIdleDuration));

@@ -5,7 +5,8 @@ import Orvane
 
 // The artwork aspect-filled, colour-saturated, blurred, then a white lighten wash
 // and a black dim wash over it; with `usesMask` it shows only through
-// `maskSource`. The stack is rendered as one layer at the device pixel ratio.
+// `maskSource`, or, without one, only as `texture` for another view to draw.
+// The stack is rendered as one layer at the device pixel ratio.
 Item {
     id: root
     property url source
@@ -16,6 +17,9 @@ Item {
     property bool animated: true
     readonly property bool hasContents: cutout.hasContents
     readonly property alias model: cutout
+    // With `usesMask` and no mask: the treated artwork's picture, for a view that
+    // draws its own shapes from it (nothing of the layer shows itself then).
+    readonly property Item texture: artTexture
     readonly property real pixelRatio: Math.max(1, Screen.devicePixelRatio)
 
     ArtworkCutoutModel {
@@ -41,6 +45,8 @@ Item {
             id: blurred
             anchors.fill: parent
             layer.enabled: true
+            layer.smooth: true
+            layer.mipmap: true
             layer.effect: BlurLayer { blur: 6 }
 
             Item {

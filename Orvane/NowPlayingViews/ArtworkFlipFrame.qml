@@ -39,6 +39,8 @@ Item {
         Item {
             anchors.fill: parent
             layer.enabled: root.blurRadius > 0.15
+            layer.smooth: true
+            layer.mipmap: true
             layer.effect: BlurLayer { blur: root.blurRadius }
             Item {
                 anchors.fill: parent

@@ -44,6 +44,7 @@ class MarqueeModel : public QObject, public QQmlParserStatus {
     Q_PROPERTY(double scrollDistance READ scrollDistance NOTIFY layoutChanged)
     Q_PROPERTY(double scrollDuration READ scrollDuration NOTIFY layoutChanged)
     Q_PROPERTY(double cyclePeriod READ cyclePeriod NOTIFY layoutChanged)
+    Q_PROPERTY(double pauseBeforeScroll READ pauseBeforeScroll CONSTANT)
     Q_PROPERTY(int buildCount READ buildCount NOTIFY rebuilt)
     Q_PROPERTY(bool fadesSymbolsIn READ fadesSymbolsIn NOTIFY rebuilt)
     Q_PROPERTY(QVariantList runs READ runs NOTIFY textChanged)
@@ -103,6 +104,7 @@ public:
     double secondOrigin() const;
     double scrollDistance() const { return m_stringWidth + contentSpacing; }
     double scrollDuration() const { return m_stringWidth / pointsPerSecond; }
+    double pauseBeforeScroll() const { return scrollDelay; }
     double cyclePeriod() const { return std::max(scrollDuration(), m_totalCycleTime) + scrollDelay; }
     // The copies' horizontal shift `seconds` into the loop: still for the pause,
     // then left by the scroll distance, then back where they started.

@@ -26,6 +26,8 @@ Item {
     property real totalCycleTime: 0
     readonly property alias model: marquee
     readonly property real scrollOffset: marquee.scrollOffsetAt(loop.phase)
+    // The loop runs (its pauses included).
+    readonly property bool looping: loop.anim.running
 
     implicitWidth: Math.max(marquee.stringWidth + MarqueeModel.startPadding, 0)
     implicitHeight: Math.max(marquee.stringHeight, 0)
@@ -60,20 +62,32 @@ Item {
         }
     }
 
-    // The loop: a pause, then one scroll, repeated while the text overflows.
+    // The loop: a pause, then one scroll, repeated while the text overflows and
+    // is seen. The pauses are timer pauses, so the still parts wake nothing, and
+    // a hidden label stands still until it shows again.
     QtObject {
         id: loop
         property real phase: 0
+        readonly property bool shown: root.visible && root.Window.window !== null && root.Window.window.visible
+        onShownChanged: restartLoop()
         function restartLoop() {
             anim.stop()
             phase = 0
-            if (marquee.overflows && marquee.cyclePeriod > 0) anim.start()
+            if (shown && marquee.overflows && marquee.cyclePeriod > 0) anim.start()
         }
-        property NumberAnimation anim: NumberAnimation {
-            target: loop; property: "phase"
-            from: 0; to: marquee.cyclePeriod
-            duration: marquee.cyclePeriod * 1000
+        readonly property real scrollSeconds: marquee.cyclePeriod > 0 ? marquee.scrollDuration : 0
+        property SequentialAnimation anim: SequentialAnimation {
             loops: Animation.Infinite
+            PropertyAction { target: loop; property: "phase"; value: 0 }
+            PauseAnimation { duration: marquee.pauseBeforeScroll * 1000 }
+            NumberAnimation {
+                target: loop; property: "phase"
+                from: marquee.pauseBeforeScroll; to: marquee.pauseBeforeScroll + loop.scrollSeconds
+                duration: loop.scrollSeconds * 1000
+            }
+            PauseAnimation {
+                duration: Math.max(0, marquee.cyclePeriod - marquee.pauseBeforeScroll - loop.scrollSeconds) * 1000
+            }
         }
     }
 

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Window
 import Orvane
 
 // A rounded track whose filled part is a left-to-right gradient seen through a
@@ -39,10 +40,14 @@ Item {
         radius: height / 2
         color: root.backgroundColor
     }
+    // The fill's edge on whole device pixels: a glide of a few points a second
+    // changes the picture only when the edge crosses a pixel.
+    readonly property real pixelRatio: Screen.devicePixelRatio > 0 ? Screen.devicePixelRatio : 1
     Item {
         id: mask
+        objectName: "fillMask"
         x: 0
-        width: Math.max(0, Math.min(fill.value, root.width))
+        width: Math.round(Math.max(0, Math.min(fill.value, root.width)) * root.pixelRatio) / root.pixelRatio
         height: root.height
         clip: true
         visible: width > 0

@@ -31,9 +31,10 @@ Item {
         isPaused: root.isPaused === true
         hasArtwork: root.artworkSource.toString() !== ""
         artworkHasContents: artwork.hasContents
-        // Over artwork the bars are only the shapes the artwork shows through
-        // (the cut-out hides them as it draws them into its mask).
-        color: artwork.hasContents ? "white" : root.color
+        // Over artwork the bars draw the artwork's picture themselves: one pass over
+        // a still texture, so a moving bar re-renders no mask and no layer.
+        color: root.color
+        artworkTexture: artwork.texture
         amplitudeWidth: root.amplitudeWidth
         amplitudeHeight: root.amplitudeHeight
         amplitudeCount: root.amplitudeCount
@@ -50,7 +51,7 @@ Item {
         anchors.fill: parent
         source: root.artworkSource
         usesMask: true
-        maskSource: bars
+        maskSource: null
         artworkScale: bars.artworkScale
         artworkOffset: bars.artworkOffset
     }

@@ -14,6 +14,7 @@ enum class WaveformTransition;
 // Steps every simulated waveform in phase: time is cut into steps of each
 // view's duration counted from one shared epoch, and one task on the scheduler
 // waits for the earliest next boundary among the views, none while none is here.
+// A view is here only while its bars play and can be seen.
 class WaveformAnimationClock {
 public:
     explicit WaveformAnimationClock(Scheduler& scheduler);

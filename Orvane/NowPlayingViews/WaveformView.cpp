@@ -9,8 +9,10 @@
 #include <QAbstractAnimation>
 #include <QGuiApplication>
 #include <QQuickWindow>
+#include <QSGDynamicTexture>
 #include <QSGFlatColorMaterial>
 #include <QSGGeometryNode>
+#include <QSGTextureMaterial>
 #include <QScreen>
 
 #include <cmath>
@@ -25,12 +27,43 @@ public:
 protected:
     void updateCurrentTime(int) override
     {
-        m_view->update();
+        // A frame only where a bar moved by a device pixel: the tail of a step's
+        // spring changes no pixel.
+        m_view->requestFrameIfMoved();
         if (!m_view->isAnimating()) stop();
     }
 
 private:
     WaveformView* m_view;
+};
+
+// The bars' node: flat colour, or textured from the artwork's picture. A picture
+// rendered by a layer is brought up to date before the node draws it.
+class WaveformBarsNode final : public QSGGeometryNode {
+public:
+    explicit WaveformBarsNode(bool textured) : textured(textured)
+    {
+        auto* geometry = new QSGGeometry(textured ? QSGGeometry::defaultAttributes_TexturedPoint2D()
+                                                  : QSGGeometry::defaultAttributes_Point2D(), 0);
+        geometry->setDrawingMode(QSGGeometry::DrawTriangles);
+        setGeometry(geometry);
+        setFlag(OwnsGeometry);
+        if (textured) {
+            auto* material = new QSGTextureMaterial;
+            material->setFiltering(QSGTexture::Linear);
+            setMaterial(material);
+            setFlag(UsePreprocess);
+        } else {
+            setMaterial(new QSGFlatColorMaterial);
+        }
+        setFlag(OwnsMaterial);
+    }
+    void preprocess() override
+    {
+        if (auto* texture = qobject_cast<QSGDynamicTexture*>(static_cast<QSGTextureMaterial*>(material())->texture()))
+            texture->updateTexture();
+    }
+    const bool textured;
 };
 
 namespace {
@@ -59,6 +92,7 @@ WaveformView::WaveformView(QQuickItem* parent)
 WaveformView::~WaveformView()
 {
     *m_self = nullptr;
+    disconnect(m_windowVisibility);
     leaveAnimationClock();
     stopLiveSpectrum();
     m_ticker->stop();
@@ -149,7 +183,10 @@ void WaveformView::setAmplitudeHeight(double value)
     m_bars.height = value;
     emit inputsChanged();
     updatePlacement();
-    if (m_started) rebuildBars();
+    if (!m_started) return;
+    rebuildBars();
+    // Bars of no height have nothing to move.
+    scheduleAnimationSourceUpdate(WaveformTransition::continuous);
 }
 
 void WaveformView::setAmplitudeCount(int value)
@@ -223,6 +260,14 @@ void WaveformView::setUsesLiveSpectrum(bool on)
     scheduleAnimationSourceUpdate(WaveformTransition::continuous);
 }
 
+void WaveformView::setArtworkTexture(QQuickItem* item)
+{
+    if (item == m_artworkTexture) return;
+    m_artworkTexture = item;
+    emit inputsChanged();
+    update();
+}
+
 void WaveformView::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry)
 {
     QQuickItem::geometryChange(newGeometry, oldGeometry);
@@ -231,6 +276,29 @@ void WaveformView::geometryChange(const QRectF& newGeometry, const QRectF& oldGe
     updatePlacement();
     if (m_started) rebuildBars();
 }
+
+void WaveformView::itemChange(ItemChange change, const ItemChangeData& data)
+{
+    QQuickItem::itemChange(change, data);
+    if (change == ItemSceneChange) {
+        disconnect(m_windowVisibility);
+        if (data.window)
+            m_windowVisibility = connect(data.window, &QWindow::visibleChanged, this, [this] { followVisibility(); });
+    }
+    if (change == ItemSceneChange || change == ItemVisibleHasChanged) followVisibility();
+}
+
+bool WaveformView::isShown() const { return isVisible() && window() && window()->isVisible(); }
+
+void WaveformView::followVisibility()
+{
+    const bool shown = isShown();
+    if (shown == m_shown) return;
+    m_shown = shown;
+    if (m_started) scheduleAnimationSourceUpdate(WaveformTransition::continuous);
+}
+
+bool WaveformView::canMove() const { return m_bars.count > 0 && barSize(0) != barSize(1); }
 
 void WaveformView::updatePlacement()
 {
@@ -292,6 +360,7 @@ void WaveformView::createBars()
     Bar lowest;
     lowest.size = barSize(0);
     m_barLayers.assign(size_t(m_bars.count), lowest);
+    m_requestedKey = pixelKey(presentationSizes());
     update();
 }
 
@@ -306,9 +375,35 @@ void WaveformView::rebuildBars()
     }
 }
 
+// Bar sizes in whole device pixels: two frames with the same key show the same pixels.
+QList<QSize> WaveformView::pixelKey(const QList<QSizeF>& sizes) const
+{
+    const double scale = pixelScale();
+    QList<QSize> key;
+    key.reserve(sizes.size());
+    for (const QSizeF& size : sizes)
+        key.append(QSize(int(std::lround(size.width() * scale)), int(std::lround(size.height() * scale))));
+    return key;
+}
+
+void WaveformView::requestFrameIfMoved()
+{
+    // Unseen bars ask for nothing; showing them again bridges and asks afresh.
+    if (!isShown()) return;
+    const QList<QSize> key = pixelKey(presentationSizes());
+    if (key == m_requestedKey) return;
+    m_requestedKey = key;
+    update();
+}
+
 void WaveformView::startFrames()
 {
-    update();
+    // A step where no bar moves asks for no frame and no ticks.
+    if (!isAnimating()) {
+        requestFrameIfMoved();
+        return;
+    }
+    requestFrameIfMoved();
     if (m_ticker->state() != QAbstractAnimation::Running) m_ticker->start();
 }
 
@@ -333,9 +428,13 @@ void WaveformView::scheduleAnimationSourceUpdate(WaveformTransition transition)
 void WaveformView::updateAnimationSource()
 {
     ++m_sourceUpdateCount;
-    const WaveformAnimationSource target = m_isPaused ? WaveformAnimationSource::suspended
-        : m_isPlaying && m_usesLiveSpectrum           ? WaveformAnimationSource::live
-                                                      : WaveformAnimationSource::simulated;
+    // Only bars someone sees move: hidden, replaced or in a hidden window they stand
+    // still (and bars of no height never move), so they cost no tick and no frame.
+    m_shown = isShown();
+    const bool still = m_isPaused || !m_shown || !canMove();
+    const WaveformAnimationSource target = still  ? WaveformAnimationSource::suspended
+        : m_isPlaying && m_usesLiveSpectrum       ? WaveformAnimationSource::live
+                                                  : WaveformAnimationSource::simulated;
     const WaveformTransition transition = target != m_animationSource ? WaveformTransition::bridgeFromPresentation
                                                                       : m_pendingTransition;
     m_pendingTransition = WaveformTransition::continuous;
@@ -348,7 +447,11 @@ void WaveformView::updateAnimationSource()
     case WaveformAnimationSource::simulated:
         stopLiveSpectrum();
         m_animationSource = WaveformAnimationSource::simulated;
-        if (m_isRegisteredWithAnimationClock) {
+        if (!m_isPlaying) {
+            // Not playing: one settle to the lowest bars, then nothing more to step.
+            leaveAnimationClock();
+            applySimulatedTick(m_clock->tick(m_duration).first, std::nullopt, true);
+        } else if (m_isRegisteredWithAnimationClock) {
             m_clock->refresh(this, transition);
         } else {
             m_isRegisteredWithAnimationClock = true;
@@ -485,25 +588,38 @@ void WaveformView::applyLiveLevels()
 
 QSGNode* WaveformView::updatePaintNode(QSGNode* old, UpdatePaintNodeData*)
 {
-    auto* node = static_cast<QSGGeometryNode*>(old);
-    const QList<QSizeF> sizes = presentationSizes();
+    // Over artwork the bars show its picture; until the picture exists they show nothing.
+    QSGTextureProvider* provider = m_artworkHasContents && m_artworkTexture && m_artworkTexture->isTextureProvider()
+                                       ? m_artworkTexture->textureProvider() : nullptr;
+    if (provider != m_watchedProvider) {
+        if (m_watchedProvider) disconnect(m_watchedProvider, nullptr, this, nullptr);
+        m_watchedProvider = provider;
+        if (provider) connect(provider, &QSGTextureProvider::textureChanged, this, &QQuickItem::update, Qt::QueuedConnection);
+    }
+    QSGTexture* texture = provider ? provider->texture() : nullptr;
+    const bool textured = texture != nullptr;
+    const bool waiting = m_artworkHasContents && !texture;
+    auto* node = static_cast<WaveformBarsNode*>(old);
+    if (node && node->textured != textured) {
+        delete node;
+        node = nullptr;
+    }
+    if (!node) node = new WaveformBarsNode(textured);
+
+    const QList<QSizeF> sizes = waiting ? QList<QSizeF>() : presentationSizes();
     constexpr int arcSegments = 6;
     constexpr int pointsPerBar = 4 * (arcSegments + 1);
     const int vertexCount = int(sizes.size()) * pointsPerBar * 3;
-    if (!node) {
-        node = new QSGGeometryNode;
-        auto* geometry = new QSGGeometry(QSGGeometry::defaultAttributes_Point2D(), vertexCount);
-        geometry->setDrawingMode(QSGGeometry::DrawTriangles);
-        node->setGeometry(geometry);
-        node->setFlag(QSGNode::OwnsGeometry);
-        auto* material = new QSGFlatColorMaterial;
-        node->setMaterial(material);
-        node->setFlag(QSGNode::OwnsMaterial);
-    }
     QSGGeometry* geometry = node->geometry();
     if (geometry->vertexCount() != vertexCount) geometry->allocate(vertexCount);
-    auto* vertices = geometry->vertexDataAsPoint2D();
+    const double w0 = std::max(width(), 1.0), h0 = std::max(height(), 1.0);
     int v = 0;
+    const auto put = [&](const QPointF& p) {
+        if (textured)
+            geometry->vertexDataAsTexturedPoint2D()[v++].set(float(p.x()), float(p.y()), float(p.x() / w0),
+                                                             float(p.y() / h0));
+        else geometry->vertexDataAsPoint2D()[v++].set(float(p.x()), float(p.y()));
+    };
     for (int i = 0; i < sizes.size(); ++i) {
         const QPointF c = barPosition(i);
         const double w = sizes.at(i).width(), h = sizes.at(i).height();
@@ -519,14 +635,16 @@ QSGNode* WaveformView::updatePaintNode(QSGNode* old, UpdatePaintNodeData*)
             }
         }
         for (int p = 0; p < pointsPerBar; ++p) {
-            const QPointF& a = ring[p];
-            const QPointF& b = ring[(p + 1) % pointsPerBar];
-            vertices[v++].set(float(c.x()), float(c.y()));
-            vertices[v++].set(float(a.x()), float(a.y()));
-            vertices[v++].set(float(b.x()), float(b.y()));
+            put(c);
+            put(ring[p]);
+            put(ring[(p + 1) % pointsPerBar]);
         }
     }
-    static_cast<QSGFlatColorMaterial*>(node->material())->setColor(m_color);
+    if (textured) {
+        static_cast<QSGTextureMaterial*>(node->material())->setTexture(texture);
+    } else {
+        static_cast<QSGFlatColorMaterial*>(node->material())->setColor(m_color);
+    }
     node->markDirty(QSGNode::DirtyGeometry | QSGNode::DirtyMaterial);
     return node;
 }

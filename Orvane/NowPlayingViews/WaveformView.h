@@ -3,7 +3,9 @@
 #include "Orvane/NowPlayingViews/WaveformGeometry.h"
 
 #include <QColor>
+#include <QPointer>
 #include <QQuickItem>
+#include <QSGTextureProvider>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
@@ -45,6 +47,9 @@ class WaveformView : public QQuickItem {
     Q_PROPERTY(QSizeF artworkScale READ artworkScale NOTIFY artworkPlacementChanged)
     Q_PROPERTY(QPointF artworkOffset READ artworkOffset NOTIFY artworkPlacementChanged)
     Q_PROPERTY(bool showsColorBars READ showsColorBars NOTIFY inputsChanged)
+    // The artwork's picture (a texture provider covering this view): with it and
+    // artwork that has contents, the bars are windows onto it.
+    Q_PROPERTY(QQuickItem* artworkTexture READ artworkTexture WRITE setArtworkTexture NOTIFY inputsChanged)
 public:
     explicit WaveformView(QQuickItem* parent = nullptr);
     ~WaveformView() override;
@@ -83,6 +88,8 @@ public:
     void setAudioSourceRevision(int value);
     bool usesLiveSpectrum() const { return m_usesLiveSpectrum; }
     void setUsesLiveSpectrum(bool on);
+    QQuickItem* artworkTexture() const { return m_artworkTexture; }
+    void setArtworkTexture(QQuickItem* item);
     QSizeF artworkScale() const { return m_placement.scale; }
     QPointF artworkOffset() const { return m_placement.offset; }
     // The visible set follows only whether the artwork layer has contents.
@@ -96,6 +103,10 @@ public:
     QList<QSizeF> presentationSizes() const;
     QList<QSizeF> modelSizes() const;
     bool isAnimating() const;
+    // Seen: visible itself and through its parents, in a window that is shown.
+    bool isShown() const;
+    // Asks for a frame when a bar's size in device pixels changed since the last request.
+    void requestFrameIfMoved();
 
     // Sources.
     WaveformAnimationSource animationSource() const { return m_animationSource; }
@@ -127,6 +138,7 @@ protected:
     void componentComplete() override;
     QSGNode* updatePaintNode(QSGNode* old, UpdatePaintNodeData*) override;
     void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
+    void itemChange(ItemChange change, const ItemChangeData& data) override;
 
 private:
     enum class Curve { spring, easeOut };
@@ -142,6 +154,9 @@ private:
     void createBars();
     void updatePlacement();
     void startFrames();
+    void followVisibility();
+    bool canMove() const;
+    QList<QSize> pixelKey(const QList<QSizeF>& sizes) const;
     Scheduler& scheduler() const { return *m_scheduler; }
 
     Scheduler* m_scheduler;
@@ -176,4 +191,9 @@ private:
     WaveformTransition m_pendingTransition = WaveformTransition::continuous;
     int m_sourceUpdateCount = 0;
     std::shared_ptr<WaveformView*> m_self;
+    bool m_shown = false;
+    QMetaObject::Connection m_windowVisibility;
+    QList<QSize> m_requestedKey;
+    QPointer<QQuickItem> m_artworkTexture;
+    QPointer<QSGTextureProvider> m_watchedProvider;   // render thread
 };

@@ -80,6 +80,8 @@ Item {
             visible: root.hasGlow && width > 0
             opacity: root.hasGlow ? root.glowOpacity : 0
             layer.enabled: visible
+            layer.smooth: true
+            layer.mipmap: true
             layer.effect: BlurLayer { blur: 5 }
             Rectangle {
                 anchors.fill: parent

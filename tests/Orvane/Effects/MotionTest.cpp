@@ -82,6 +82,91 @@ private slots:
         QCOMPARE(track.value().toDouble(), 100.0);
     }
 
+    // A spring that knows its scale on screen rests on the first frame where what it
+    // still travels is under half a device pixel, and not before.
+    void springRestsUnderHalfADevicePixel_data()
+    {
+        QTest::addColumn<double>("span");
+        QTest::addColumn<double>("pixelsPerUnit");
+        QTest::addColumn<double>("response");
+        QTest::addColumn<double>("damping");
+        QTest::newRow("100 pt at scale 1, critical") << 100.0 << 1.0 << 0.5 << 1.0;
+        QTest::newRow("100 pt at scale 2, critical") << 100.0 << 2.0 << 0.5 << 1.0;
+        QTest::newRow("bouncy 300 pt at scale 2") << 300.0 << 2.0 << 0.4 << 0.5;
+        QTest::newRow("opacity 0 to 1, 255 steps") << 1.0 << 255.0 << 0.3 << 1.0;
+        QTest::newRow("under half a pixel: no motion drawn") << 0.2 << 2.0 << 0.5 << 1.0;
+    }
+    void springRestsUnderHalfADevicePixel()
+    {
+        QFETCH(double, span);
+        QFETCH(double, pixelsPerUnit);
+        QFETCH(double, response);
+        QFETCH(double, damping);
+        MotionTrack track;
+        track.setDevicePixelsPerUnit(pixelsPerUnit);
+        track.snap(0.0);
+        track.start(0.0, span, Animation::spring(response, damping));
+        const SpringMotion motion{response, damping};
+        const double w0 = 2 * M_PI / response;
+        const auto remainingPixels = [&](double t) {
+            return std::hypot(motion.displacement(-span, 0, t), motion.velocity(-span, 0, t) / w0) * pixelsPerUnit;
+        };
+        const double frame = 1.0 / 60;
+        double t = 0;
+        while (track.isRunning() && t < 10) {
+            t += frame;
+            const double value = track.step(t).toDouble();
+            if (track.isRunning()) {
+                QVERIFY2(remainingPixels(t) >= 0.5, qPrintable(QStringLiteral("still running at %1").arg(t)));
+                QCOMPARE(value, span + motion.displacement(-span, 0, t));
+            }
+        }
+        QVERIFY(!track.isRunning());
+        QVERIFY2(remainingPixels(t) < 0.5, qPrintable(QStringLiteral("rested at %1").arg(t)));
+        QCOMPARE(track.value().toDouble(), span);
+        // Without its scale the spring runs on into the tail no pixel shows.
+        if (span * pixelsPerUnit >= 1) {
+            MotionTrack unscaled;
+            unscaled.snap(0.0);
+            unscaled.start(0.0, span, Animation::spring(response, damping));
+            double u = 0;
+            while (unscaled.isRunning() && u < 10) unscaled.step(u += frame);
+            QVERIFY2(u > t, qPrintable(QStringLiteral("%1 vs %2").arg(u).arg(t)));
+        }
+    }
+
+    // A view's springs know their scale on screen from the property they move:
+    // lengths and blur radii in points rest together, a value of unknown scale
+    // runs on into its tail.
+    void viewSpringsRestByTheirScale()
+    {
+        QuickHarness harness;
+        QQuickItem* root = harness.load(R"(
+            import QtQuick
+            import Orvane
+            Item {
+                property bool far: false
+                property real custom: 0
+                property real glowBlur: 0
+                ModelAnimation on width { to: far ? 100 : 0; animation: Motion.spring(0.5, 1.0) }
+                ModelAnimation on glowBlur { to: far ? 100 : 0; animation: Motion.spring(0.5, 1.0) }
+                ModelAnimation on custom { to: far ? 100 : 0; animation: Motion.spring(0.5, 1.0) }
+            })");
+        QVERIFY(root);
+        root->setProperty("far", true);
+        double t = 0, widthRest = -1, blurRest = -1, customRest = -1;
+        while (t < 5 && customRest < 0) {
+            harness.advance(1.0 / 60);
+            t += 1.0 / 60;
+            if (widthRest < 0 && root->width() == 100) widthRest = t;
+            if (blurRest < 0 && root->property("glowBlur").toDouble() == 100) blurRest = t;
+            if (customRest < 0 && root->property("custom").toDouble() == 100) customRest = t;
+        }
+        QVERIFY2(widthRest > 0 && std::abs(widthRest - blurRest) < 1e-6,
+                 qPrintable(QStringLiteral("%1 vs %2").arg(widthRest).arg(blurRest)));
+        QVERIFY2(customRest > widthRest, qPrintable(QStringLiteral("%1 vs %2").arg(customRest).arg(widthRest)));
+    }
+
     // A target that moves while a spring runs: the value goes on from where it is,
     // with the velocity it had, instead of starting again from rest.
     void retargetKeepsVelocity()

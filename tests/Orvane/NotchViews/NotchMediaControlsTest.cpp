@@ -28,6 +28,8 @@ private slots:
         controls.setPollingSource(NotchSource::notchExpanded, true);
         QVERIFY(!MediaManager::sharedIfMade());
         auto& media = MediaManager::shared();
+        media.updatePlayingState(true, false);   // a paused track's position is not polled
+        QVERIFY(media.isPlaying());
         media.timerPollingSources.insert(Source::lockscreen);
         media.sendTimerStartSignal();
         controls.sendPollingSignal();

@@ -323,19 +323,37 @@ private slots:
         QCOMPARE(t.titleWithoutExtras(), QStringLiteral("(Intro)"));
     }
 
-    void positionPollRunsOnceAndNotForMessaging()
+    // The poll runs once however often it is asked for, never for a messaging source,
+    // and only while the track plays: a pause stops it, playing again restarts it
+    // while a view still asks for it.
+    void positionPollRunsOnceWhilePlayingAndNotForMessaging()
     {
         NowPlayingScene s;
         MediaManager& m = s.start();
+        s.play(NowPlayingScene::player("One", true));
+        QVERIFY(m.isPlaying());
         m.setAppBundleId(QStringLiteral("us.zoom.xos"));
         m.sendTimerStartSignal();
         QVERIFY(!m.isPositionTimerRunning());
         m.setAppBundleId(QStringLiteral("org.example.Player"));
+        m.timerPollingSources.insert(MediaManager::TimerPollingSource::lockscreen);
         m.sendTimerStartSignal();
         m.sendTimerStartSignal();
         QVERIFY(m.isPositionTimerRunning());
-        m.sendTimerStopSignal();
+
+        m.updatePlayingState(false, false);
         QVERIFY(!m.isPositionTimerRunning());
+        m.sendTimerStartSignal();   // a view asking while paused gets one reading, no poll
+        QVERIFY(!m.isPositionTimerRunning());
+        m.updatePlayingState(true, false);
+        QVERIFY(m.isPositionTimerRunning());
+
+        m.sendTimerStopSignal();
+        m.timerPollingSources.clear();
+        QVERIFY(!m.isPositionTimerRunning());
+        m.updatePlayingState(false, false);
+        m.updatePlayingState(true, false);
+        QVERIFY(!m.isPositionTimerRunning());   // nothing shows the position
     }
 };
 

@@ -5,6 +5,7 @@
 #include "Orvane/NowPlayingViews/WaveformView.h"
 #include "Runtime/Scheduler.h"
 
+#include <QQuickWindow>
 #include <QSet>
 #include <QTest>
 
@@ -49,15 +50,24 @@ private:
     quintptr m_next = 0;
 };
 
+// Views in a shown window, as bars only move where they can be seen.
 struct WaveformScene {
     ManualScheduler scheduler;
     FakeBandsSource source;
     WaveformAnimationClock clock{scheduler};
     WaveformBandsCenter center{source, scheduler};
+    QQuickWindow window;
+
+    WaveformScene()
+    {
+        window.resize(64, 64);
+        window.show();
+    }
 
     std::unique_ptr<WaveformView> view(double duration = 0.2, bool playing = true, bool live = false, int count = 6)
     {
         auto v = std::make_unique<WaveformView>();
+        v->setParentItem(window.contentItem());
         v->setCollaborators(scheduler, clock, center);
         v->setSize(QSizeF(24, 24));
         v->setAmplitudeCount(count);
@@ -254,6 +264,65 @@ private slots:
         QVERIFY(v->isAnimating());
         scene.scheduler.advance(0.3);
         QVERIFY(!v->isAnimating());
+    }
+
+    // Bars nobody sees stand still: no step on the clock, no task on the scheduler;
+    // seen again they join the shared steps from where they stood.
+    void onlySeenBarsMove_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("itself hidden") << "item";
+        QTest::newRow("a parent hidden") << "parent";
+        QTest::newRow("window hidden") << "window";
+    }
+    void onlySeenBarsMove()
+    {
+        QFETCH(QString, how);
+        WaveformScene scene;
+        QQuickItem holder(scene.window.contentItem());
+        auto v = scene.view();
+        v->setParentItem(&holder);
+        scene.scheduler.advance(0.5);
+        QVERIFY(v->isRegisteredWithAnimationClock());
+        const auto show = [&](bool on) {
+            if (how == "item") v->setVisible(on);
+            else if (how == "parent") holder.setVisible(on);
+            else scene.window.setVisible(on);
+        };
+        show(false);
+        scene.scheduler.runUntilIdle();
+        QVERIFY(!v->isShown());
+        QCOMPARE(v->animationSource(), WaveformAnimationSource::suspended);
+        QVERIFY(!v->isRegisteredWithAnimationClock());
+        QCOMPARE(scene.scheduler.pendingCount(), 0);
+        scene.scheduler.advance(1.0);
+        const QList<QSizeF> stood = v->presentationSizes();
+        show(true);
+        scene.scheduler.runUntilIdle();
+        QCOMPARE(v->animationSource(), WaveformAnimationSource::simulated);
+        QVERIFY(v->isRegisteredWithAnimationClock());
+        QCOMPARE(v->presentationSizes(), stood);   // bridged from what was shown
+        const qint64 step = *v->lastSimulatedAnimationTick();
+        QCOMPARE(v->modelSizes(), stepSizes(*v, step));
+    }
+
+    // Bars that cannot or need not move cost nothing once settled: stopped (not
+    // paused) bars settle once, bars of no height never start.
+    void restingBarsLeaveTheClock()
+    {
+        WaveformScene scene;
+        auto stopped = scene.view(0.2, false);
+        QVERIFY(!stopped->isRegisteredWithAnimationClock());
+        QVERIFY(!stopped->isAnimating());
+        QCOMPARE(scene.scheduler.pendingCount(), 0);
+
+        auto flat = scene.view();
+        flat->setAmplitudeHeight(0);
+        scene.scheduler.runUntilIdle();
+        QCOMPARE(flat->animationSource(), WaveformAnimationSource::suspended);
+        QVERIFY(!flat->isRegisteredWithAnimationClock());
+        QVERIFY(!scene.clock.hasPendingTick());
+        QCOMPARE(scene.scheduler.pendingCount(), 0);
     }
 
     void changesInOnePassMakeOneSourceUpdate()

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Window
 import QtTest
 import Orvane
 
@@ -80,6 +81,21 @@ Item {
             compare(copy.x, start)          // still in the pause
             testHelper.advance(1.5)
             verify(copy.x < start)          // scrolling
+
+            // Hidden, the loop stands still; shown again it starts over with its pause.
+            verify(looping.looping)
+            looping.visible = false
+            verify(!looping.looping)
+            compare(copy.x, start)
+            testHelper.advance(3)
+            compare(copy.x, start)
+            looping.visible = true
+            verify(looping.looping)
+            testHelper.advance(0.5)
+            compare(copy.x, start)
+            testHelper.advance(1.5)
+            verify(copy.x < start)
+            verify(!fitting.looping)        // a label that fits never loops
         }
 
         // A title at 13.5 points is measured and drawn at 13.5, between the
@@ -145,6 +161,10 @@ Item {
             slider.value = 3.2                    // a tick: 0.2 to 0.32 over a second
             testHelper.advance(0.5)
             fuzzyCompare(shown(), 0.26, 0.01)
+            // The drawn edge sits on a device pixel mid-glide.
+            const edge = findChild(track, "fillMask").width * Screen.devicePixelRatio
+            compare(edge, Math.round(edge))
+            fuzzyCompare(edge / Screen.devicePixelRatio, track.shownFillWidth, 1)
 
             const from = shown()
             slider.model.handleTrackTap(findChild(slider, "trackSlot").width / 2)
