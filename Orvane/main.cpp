@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QLoggingCategory>
 #include <QSocketNotifier>
+#include <QSurfaceFormat>
 
 #include <csignal>
 #include <memory>
@@ -65,6 +66,13 @@ int main(int argc, char* argv[])
     // Panels above every window, input masks and the full-screen test need X11.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "xcb");
     const bool virtualClock = qEnvironmentVariable("ORVANE_CLOCK") == QLatin1String("virtual");
+
+    // Every window asks for the same surface, with an alpha channel since the panels are
+    // see-through: Qt's basic render loop draws all windows with one context, which a
+    // window of another visual refuses, and that window then shows nothing.
+    QSurfaceFormat format = QSurfaceFormat::defaultFormat();
+    format.setAlphaBufferSize(8);
+    QSurfaceFormat::setDefaultFormat(format);
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Orvane"));

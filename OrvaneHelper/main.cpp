@@ -29,7 +29,8 @@ int main(int argc, char* argv[])
     std::unique_ptr<PlayerListSource> source;
     SimulatedNowPlayingSource* simulatedSource = nullptr;
     if (simulated) {
-        auto made = std::make_unique<SimulatedNowPlayingSource>();
+        // On the application's virtual clock its players hold their positions: that time is not ours.
+        auto made = std::make_unique<SimulatedNowPlayingSource>(qEnvironmentVariable("ORVANE_CLOCK") != QLatin1String("virtual"));
         simulatedSource = made.get();
         source = std::move(made);
     } else {

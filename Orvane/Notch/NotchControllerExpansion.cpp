@@ -45,7 +45,10 @@ void finishCollapse(NotchController& c, const CollapseRequest& request)
     const ExpandedActivity activity = override ? *override : resolvedExpandedActivity(c, false);
     c.setExpandedActivity(activity);
 
-    if (request.restoresLiveActivity && !disabledSince(c, request.wasEnabled))
+    // A notification asked for during the collapse owns the notch: the live activity
+    // comes back when that notification closes, so restoring it here would drop it.
+    const bool notificationPending = c.hasNotification() || c.notificationIntent() != NotchController::Notification::none;
+    if (request.restoresLiveActivity && !notificationPending && !disabledSince(c, request.wasEnabled))
         restorePreferredLiveActivity(c, override);
 
     c.isExpandedFromNotification = false;

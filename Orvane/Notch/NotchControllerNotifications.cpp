@@ -165,19 +165,9 @@ void NotchController::showNotification(bool isShowing, Notification notification
                 setHasLiveActivity(false);
                 setLiveActivity(LiveActivity::none);
             },
-            [self = QPointer(this), headsUp, notification, generation, present] {
+            [self = QPointer(this), headsUp, present] {
                 if (!self) return;
-                if (headsUp) {
-                    // Key repeats arrive quickly: only the newest press comes in.
-                    self->m_env.scheduler.post([self, notification, generation, present] {
-                        if (!self || self->notificationCloseGeneration != generation
-                            || self->notificationIntent() != notification || self->hasLiveActivity())
-                            return;
-                        present();
-                    });
-                } else {
-                    present();
-                }
+                if (!headsUp) present();
                 self->m_env.scheduler.post([self] {
                     if (!self) return;
                     if (!self->isExpanded()) self->updateExpandedActivity(LiveActivity::none);
@@ -185,6 +175,17 @@ void NotchController::showNotification(bool isShowing, Notification notification
                         self->setIsWidening(false);
                 });
             });
+        if (headsUp) {
+            // A key's HUD comes in as the live activity goes, on the next turn rather
+            // than after the hide has settled, so the key answers at once; key repeats
+            // arrive quickly, and only the newest press comes in.
+            scheduler.post([self = QPointer(this), notification, generation, present] {
+                if (!self || self->notificationCloseGeneration != generation
+                    || self->notificationIntent() != notification || self->hasLiveActivity())
+                    return;
+                present();
+            });
+        }
         return;
     }
 

@@ -223,8 +223,9 @@ Item {
                                     delegate: SymbolImage {
                                         required property string modelData
                                         objectName: "calendarPeekSymbol"
-                                        anchors.right: parent.right
-                                        anchors.verticalCenter: parent.verticalCenter
+                                        // Named, not parent: a delegate torn down by the keyed transition loses its parent first
+                                        anchors.right: symbolItem.right
+                                        anchors.verticalCenter: symbolItem.verticalCenter
                                         name: modelData
                                         pointSize: 13
                                         weight: "semibold"

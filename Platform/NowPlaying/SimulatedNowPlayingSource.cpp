@@ -7,6 +7,32 @@ namespace {
 const QString mprisPrefix = QStringLiteral("org.mpris.MediaPlayer2.");
 }
 
+SimulatedNowPlayingSource::SimulatedNowPlayingSource(bool positionsRun)
+    : m_positionsRun(positionsRun)
+{
+    m_clock.start();
+}
+
+void SimulatedNowPlayingSource::anchor(const QList<NowPlayingPlayer>& players)
+{
+    m_anchoredAt.clear();
+    for (const NowPlayingPlayer& p : players) m_anchoredAt.insert(p.busName, m_clock.elapsed());
+}
+
+double SimulatedNowPlayingSource::positionNow(const NowPlayingPlayer& player) const
+{
+    if (!m_positionsRun || player.status != NowPlayingPlayer::Status::playing) return player.position;
+    const double ran = double(m_clock.elapsed() - m_anchoredAt.value(player.busName, m_clock.elapsed())) / 1000.0;
+    const double position = player.position + ran * player.rate;
+    // A player stops at the end of its track rather than running past it.
+    return player.duration > 0 ? std::min(position, player.duration) : position;
+}
+
+void SimulatedNowPlayingSource::freshPosition(const NowPlayingPlayer& player, Answer<double> answer)
+{
+    later([answer = std::move(answer), position = positionNow(player)] { answer(position); });
+}
+
 QString SimulatedNowPlayingSource::identifierFor(const QString& busName, const QString& desktopEntry)
 {
     if (!desktopEntry.isEmpty()) return desktopEntry;
@@ -111,6 +137,7 @@ bool SimulatedNowPlayingSource::setPlayersFromJson(const QJsonArray& array, QStr
         }
         players.append(p);
     }
+    anchor(players);
     setPlayers(players);
     return true;
 }
@@ -122,6 +149,8 @@ void SimulatedNowPlayingSource::deliver(const NowPlayingPlayer& target, const QS
         const NowPlayingPlayer* found = find(busName);
         if (!found) return;
         NowPlayingPlayer p = *found;
+        // What the player ran through so far becomes its position, and the command acts from there.
+        p.position = positionNow(p);
         using Status = NowPlayingPlayer::Status;
         if (command == QLatin1String("Play")) p.status = Status::playing;
         else if (command == QLatin1String("Pause")) p.status = Status::paused;
@@ -129,6 +158,7 @@ void SimulatedNowPlayingSource::deliver(const NowPlayingPlayer& target, const QS
         else if (command == QLatin1String("SetPosition")) p.position = value.toDouble();
         else if (command == QLatin1String("Seek")) p.position = std::max(0.0, p.position + value.toDouble());
         else return;   // track changes and modes are only recorded
+        m_anchoredAt.insert(p.busName, m_clock.elapsed());
         updatePlayer(p);
     });
 }

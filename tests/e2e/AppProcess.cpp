@@ -12,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QTest>
+#include <QJsonArray>
 #include <QThread>
 
 #include <csignal>
@@ -50,7 +51,7 @@ bool AppProcess::start(int timeoutMs)
     // The helper is started by the bus, so it learns the run's settings from the bus's activation environment.
     QMap<QString, QString> activation;
     const QProcessEnvironment env = m_process.processEnvironment();
-    for (const char* key : {"ORVANE_PLATFORM", "ORVANE_SIMULATOR_CONTROL", "ORVANE_HOME"})
+    for (const char* key : {"ORVANE_PLATFORM", "ORVANE_SIMULATOR_CONTROL", "ORVANE_HOME", "ORVANE_CLOCK"})
         activation.insert(QString::fromLatin1(key), env.value(QString::fromLatin1(key)));
     qDBusRegisterMetaType<QMap<QString, QString>>();
     QDBusMessage update = QDBusMessage::createMethodCall("org.freedesktop.DBus", "/org/freedesktop/DBus",
@@ -87,8 +88,23 @@ bool AppProcess::startPastOnboarding()
     preferences.write(R"({"isFirstLaunch": false})");
     preferences.close();
     if (!start()) return false;
-    advance(3);
-    return true;
+    if (!realClock()) {
+        advance(3);
+        return true;
+    }
+    // On the real clock the controllers come on their own time.
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 30000) {
+        if (!state().value("notches").toArray().isEmpty()) return true;
+        QTest::qWait(100);
+    }
+    return false;
+}
+
+bool AppProcess::realClock() const
+{
+    return m_process.processEnvironment().value(QStringLiteral("ORVANE_CLOCK")) != QLatin1String("virtual");
 }
 
 qint64 AppProcess::terminate(int timeoutMs)

@@ -8,7 +8,8 @@
 
 #include <memory>
 
-// The real Orvane program on the simulated platform with virtual time, driven
+// The real Orvane program on the simulated platform with virtual time (or the real
+// clock, when a scene asks for it), driven
 // through its simulator control on the test's session bus.
 class AppProcess {
 public:
@@ -28,7 +29,10 @@ public:
     // A call that must fail: its D-Bus error text, or an empty text when it succeeded.
     QString callError(const QString& method, const QVariantList& arguments = {});
     QJsonObject state();
+    // Virtual time only; a scene on the real clock ("ORVANE_CLOCK=" among the extra
+    // environment, as the run command starts the program) waits on what it checks.
     void advance(double seconds);
+    bool realClock() const;
     // What the X display shows (the simulator's Screenshot), kept under the build's artifacts
     // folder for review; a null image when it failed. Pixel (x, y) is Qt's global (x, y).
     QImage screenshot(const QString& name);

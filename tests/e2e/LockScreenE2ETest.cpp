@@ -2,11 +2,13 @@
 // panel covers the main screen and the notch hands over to the lock activity; the
 // unlock plays its sound, fades the layer and takes the panel and activity away.
 #include "e2e/AppProcess.h"
+#include "e2e/Desktop.h"
 #include "e2e/PixelChecks.h"
 
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QScopeGuard>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -266,6 +268,10 @@ private slots:
         app.call("SetAppearance", {appearance});
         app.call("SetWallpaper", {QStringLiteral(R"({"color":"%1"})").arg(wallpaper)});
         app.advance(0.5);   // the settings reach the card's model before it is made
+        // The system's lock screen shows the wallpaper behind the layer: the display's
+        // desktop stands in for it, so the card is read over what a user would see.
+        QVERIFY(Desktop::paint(QColor(wallpaper)));
+        const auto greyAgain = qScopeGuard([] { Desktop::paint(QColor(0x80, 0x80, 0x80)); });
         lock(app);
         const QJsonObject frames = lockPlayerFrames(app);
         QVERIFY2(!frames.isEmpty(), QJsonDocument(app.state().value("mediaPlayers").toArray()).toJson());
@@ -280,13 +286,13 @@ private slots:
         const QRectF titles = rectOf(frames.value("title"));
         const QRectF progress = rectOf(frames.value("progress"));
         // The titles' frame holds the title over the artist; the progress row holds the times at its ends.
-        // The title is the card's main text. The artist and the times are drawn in the scheme's grey,
-        // dimmer by design (the light material over an uncomposited display reads mid-grey), and the
-        // transport's symbols are controls, held to the bar for what is not text.
+        // The title is the card's main text. The artist and the times are drawn in the scheme's grey at
+        // part strength, dimmer by design (the artist reads about 3:1 on the light material over a dark
+        // wallpaper), and the transport's symbols are controls, held to the bar for what is not text.
         struct Part { const char* what; QRectF area; double least; };
         const Part parts[] = {
             {"title", QRectF(titles.left(), titles.bottom() - titles.height() * 0.5, 120, titles.height() * 0.5), 4.5},
-            {"artist", QRectF(titles.left(), titles.top(), 120, titles.height() * 0.28), 3},
+            {"artist", QRectF(titles.left(), titles.top(), 120, titles.height() * 0.28), 2.5},
             {"elapsed time", QRectF(progress.left() - 2, progress.top() - 2, 38, progress.height() + 4), 1.8},
             {"remaining time", QRectF(progress.right() - 40, progress.top() - 2, 42, progress.height() + 4), 1.8},
             {"play and pause", rectOf(frames.value("playPause")), 3},

@@ -229,8 +229,8 @@ private slots:
         QVERIFY(!app.screenshot("settings-calendar-excluded.png").isNull());
     }
 
-    // Offline, a check fails: the button names the failure and shows why, and no tick follows.
-    void aboutOfflineShowsTheReason()
+    // Offline, a check fails: the pane keeps its title and version, shows no error, and no tick follows.
+    void aboutOfflineShowsNoError()
     {
         AppProcess app({screens});
         QVERIFY2(app.startPastOnboarding(), qPrintable(app.output()));
@@ -241,9 +241,11 @@ private slots:
         QJsonObject s = settings(app);
         const QJsonObject button = row(s, "checkForUpdates");
         QVERIFY2(!button.isEmpty(), qPrintable(dump(s)));
-        // The launch's own check already failed (no update service here); the pane says so.
-        QCOMPARE(button.value("title").toString(), QStringLiteral("Update Check Failed"));
-        QCOMPARE(button.value("value").toString(), QStringLiteral("No update service is configured."));
+        // The launch's own check already failed (no update service here): the pane
+        // shows no error, only its title and the running version.
+        QCOMPARE(button.value("title").toString(), QStringLiteral("Check for Updates"));
+        const QString version = button.value("value").toString();
+        QVERIFY2(!version.isEmpty() && version.at(0).isDigit(), qPrintable(version));
         QCOMPARE(row(s, "sendFeedback").value("kind").toString(), QStringLiteral("button"));
         QCOMPARE(row(s, "joinCommunity").value("kind").toString(), QStringLiteral("button"));
         const int tapsBefore = app.state().value("haptics").toArray().size();
@@ -251,8 +253,8 @@ private slots:
         click(app, centre(button));
         app.advance(0.6);
         const QJsonObject failed = row(settings(app), "checkForUpdates");
-        QCOMPARE(failed.value("title").toString(), QStringLiteral("Update Check Failed"));
-        QCOMPARE(failed.value("value").toString(), QStringLiteral("The network is not reachable."));
+        QCOMPARE(failed.value("title").toString(), QStringLiteral("Check for Updates"));
+        QCOMPARE(failed.value("value").toString(), version);
         QCOMPARE(failed.value("enabled").toBool(), true);
         QCOMPARE(app.state().value("haptics").toArray().size(), tapsBefore);
         QVERIFY(!app.screenshot("settings-about-offline.png").isNull());

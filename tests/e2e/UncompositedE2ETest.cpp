@@ -1,12 +1,11 @@
 #include "e2e/AppProcess.h"
+#include "e2e/Desktop.h"
 
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTest>
 #include <QThread>
-
-#include <X11/Xlib.h>
 
 // On an X server without a compositing manager a transparent pixel shows black.
 // The notch panel is shaped to the notch as drawn, the lock-screen layer to its
@@ -44,13 +43,7 @@ private slots:
     void initTestCase()
     {
         // A white desktop, so anything the notch's windows leave black shows.
-        Display* display = XOpenDisplay(nullptr);
-        QVERIFY(display);
-        const Window root = DefaultRootWindow(display);
-        XSetWindowBackground(display, root, WhitePixel(display, DefaultScreen(display)));
-        XClearWindow(display, root);
-        XSync(display, False);
-        XCloseDisplay(display);
+        QVERIFY(Desktop::paint(Qt::white));
     }
 
     void desktopShowsAroundTheNotch_data()

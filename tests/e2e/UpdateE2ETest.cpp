@@ -84,7 +84,7 @@ class UpdateE2ETest : public QObject {
         timer.start();
         while (timer.elapsed() < timeoutMs) {
             QTest::qWait(30);
-            app.advance(0.05);
+            if (!app.realClock()) app.advance(0.05);
             if (done(app.state())) return true;
         }
         return false;
@@ -248,6 +248,35 @@ private slots:
             app.call("Click", {double(area.center().x()), double(982 - area.center().y()), 0});
             app.advance(1);
         }
+    }
+
+    // Last: the helper the bus starts keeps the home of the scene that started it, and the
+    // install scene needs the helper of its own home.
+    // As the run command starts the program, on the real clock, under the default render loop
+    // and the basic one: the offer's window draws on the display, its main texts readable.
+    void offerOnTheRealClock_data()
+    {
+        QTest::addColumn<QString>("loop");
+        QTest::newRow("threaded") << "threaded";
+        QTest::newRow("basic") << "basic";
+    }
+    void offerOnTheRealClock()
+    {
+        QFETCH(QString, loop);
+        LoopbackServer server;
+        TestSigningKey key;
+        const QByteArray archive = QByteArrayLiteral("PK\x03\x04 not an application ");
+        server.json("/updates/latest", 200, feed(key, "9.0.0", server.url("/a.zip"), archive));
+        QStringList env{QStringLiteral("ORVANE_CLOCK="), QStringLiteral("ORVANE_UPDATE_BASE_URL=") + server.url().toString()};
+        if (loop == QLatin1String("basic")) env << QStringLiteral("QSG_RENDER_LOOP=basic");
+        AppProcess app(env);
+        QVERIFY(app.realClock());
+        QVERIFY2(app.startPastOnboarding(), qPrintable(app.output()));
+        QVERIFY2(waitFor(app, [](const QJsonObject& s) {
+                     return update(s).value("state").toString() == "available"
+                            && window(s, "update").value("opacity").toDouble() == 1;
+                 }), qPrintable(app.output()));
+        expectUpdateWindow(app, QStringLiteral("update-offer-realclock-%1.png").arg(loop), false);
     }
 };
 

@@ -1,121 +1,188 @@
-// How long a volume key takes to reach the screen: from the key entering the key
-// source to the first frame the notch panel swaps while it shows the volume HUD.
-// The whole application runs in this process on the simulated platform with the
-// real scheduler, on the X display given (a virtual one under xvfb-run).
-#include "Orvane/App/AppEngine.h"
-#include "Orvane/App/AppMain.h"
-#include "Orvane/App/StringCatalogue.h"
-#include "Orvane/Notch/NotchCoordinator.h"
-#include "Platform/MediaKeys/KeySource.h"
-#include "Platform/MediaKeys/Keyboards.h"
-#include "Platform/Platform.h"
-#include "Platform/Simulator/WindowTags.h"
-#include "Runtime/Scheduler.h"
+// How long a volume key takes to reach the X display, on a real clock: from the
+// key (the simulator's PressKey) to the notch panel's frame whose pixels first
+// differ from the closed notch, and to the frame whose pixels first show the HUD's
+// white level and glyph, over 30 presses with the notch at rest and 30 with a live
+// activity (a playing track) on it, whose own moving pixels are learned and left
+// out beforehand. Beside it, the bare window's command to its first changed frame,
+// and its frame interval, which makes "a frame". Exits non-zero when a median
+// comes more than two frames after the bare window's.
+//
+//   HudLatencyBenchmark               the benchmark (needs DISPLAY and a session bus)
+//   HudLatencyBenchmark --bare LOG    the bare window (see tests/bench/BenchSupport.h)
+//
+// ORVANE_BENCH_PRESSES (default 30) sets the number of presses of each series.
+#include "bench/BenchSupport.h"
 
-#include <QApplication>
-#include <QDir>
-#include <QElapsedTimer>
-#include <QFile>
-#include <QQuickWindow>
-#include <QTemporaryDir>
+#include <QCoreApplication>
+#include <QJsonArray>
 
-#include <algorithm>
-#include <atomic>
 #include <cstdio>
 
-namespace {
-constexpr int kPresses = 50;
+using namespace Bench;
 
-bool waitFor(const std::function<bool()>& condition, int timeoutMs)
+namespace {
+constexpr double kCentre = 756;
+// The level bar alone covers more than this many pixels once drawn in full.
+constexpr int kLightPixels = 40;
+
+// The presented frame that put a change on the display: the last one swapped before the grab that saw it.
+qint64 frameOf(const QList<qint64>& swaps, qint64 seen, qint64 after)
 {
-    QElapsedTimer t;
-    t.start();
-    while (!condition()) {
-        if (t.elapsed() > timeoutMs) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    qint64 frame = seen;
+    for (qint64 at : swaps)
+        if (at >= after && at <= seen) frame = at;
+    return frame;
+}
+
+struct Press {
+    double toChangeMs = 0;
+    double toHudMs = 0;
+    int framesBefore = 0;   // presented after the key and before the first change
+};
+
+struct Series {
+    QList<double> change, hud, framesBefore;
+    void add(const Press& p)
+    {
+        change.append(p.toChangeMs);
+        hud.append(p.toHudMs);
+        framesBefore.append(p.framesBefore);
     }
-    return true;
+};
+
+// One trigger, followed on the display until its first change and its first light pixels,
+// what the watch learned as moving on its own left out.
+std::optional<Press> follow(ScreenWatch& watch, FrameLog& frames, bool waitForHud, const std::function<void()>& trigger)
+{
+    watch.setLightPixels(kLightPixels);
+    frames.skip();
+    watch.start(true);
+    const qint64 start = monotonicUs();
+    trigger();
+    const bool changed = waitFor([&] { return !watch.changes().isEmpty() && (!waitForHud || watch.firstLight()); },
+                                 5000, 1);
+    const QList<qint64> changes = watch.stop();
+    const QList<qint64> swaps = frames.fresh();
+    if (!changed) return std::nullopt;
+    Press p;
+    const qint64 firstFrame = frameOf(swaps, changes.first(), start);
+    p.toChangeMs = double(firstFrame - start) / 1000;
+    if (waitForHud) p.toHudMs = double(frameOf(swaps, watch.firstLight(), start) - start) / 1000;
+    for (qint64 at : swaps)
+        if (at >= start && at < firstFrame) ++p.framesBefore;
+    return p;
+}
+
+void printSeries(const QString& what, const Series& bare, const Series& s, bool hud)
+{
+    printRow(what + QStringLiteral(": to the first changed frame, median (ms)"), median(bare.change), median(s.change));
+    printRow(what + QStringLiteral(": to the first changed frame, p95 (ms)"), percentile(bare.change, 0.95),
+             percentile(s.change, 0.95));
+    if (hud) {
+        printRow(what + QStringLiteral(": to the HUD's level drawn, median (ms)"), std::nullopt, median(s.hud));
+        printRow(what + QStringLiteral(": to the HUD's level drawn, p95 (ms)"), std::nullopt, percentile(s.hud, 0.95));
+    }
+    printRow(what + QStringLiteral(": frames before the first change, median"), median(bare.framesBefore),
+             median(s.framesBefore), 0);
 }
 }
 
 int main(int argc, char* argv[])
 {
-    QTemporaryDir home;
-    QDir(home.path()).mkpath(QStringLiteral(".config"));
-    QFile preferences(QDir(home.path()).filePath(QStringLiteral(".config/com.pruvelkaston.Orvane.json")));
-    if (!preferences.open(QIODevice::WriteOnly)) return 2;
+    if (isBareRequest(argc, argv)) return runBare(argc, argv);
+    QCoreApplication app(argc, argv);
+    const int presses = countSetting("ORVANE_BENCH_PRESSES", 30);
+    QTemporaryDir dir;
+    Targets targets;
+
+    // The bare window: a toggle of its rectangle, the same number of times.
+    Series bare;
+    double frameMs = 0;
+    {
+        BareWindow window(dir.filePath(QStringLiteral("bare-frames.log")));
+        if (!window.start()) {
+            std::fprintf(stderr, "the bare window did not start\n");
+            return 1;
+        }
+        sleepMs(500);
+        QList<double> intervals;
+        ScreenWatch watch(panelRegion());
+        for (int i = 0; i < presses; ++i) {
+            const auto p = follow(watch, window.frames(), false, [&] { window.send("toggle"); });
+            if (!p) {
+                std::fprintf(stderr, "the bare window did not change\n");
+                return 1;
+            }
+            bare.add(*p);
+            // Its motion runs on: its frame interval is the display's.
+            sleepMs(800);
+            const QList<qint64> swaps = window.frames().fresh();
+            for (qsizetype k = 1; k < swaps.size(); ++k) intervals.append(double(swaps[k] - swaps[k - 1]) / 1000);
+        }
+        frameMs = median(intervals);
+    }
+
     // Past onboarding, volume keys on, a short HUD so that presses can follow each other.
-    preferences.write(R"({"isFirstLaunch": false, "enableVolume": true, "volumeDuration": 0.3})");
-    preferences.close();
-    qputenv("ORVANE_HOME", home.path().toUtf8());
-    qputenv("ORVANE_PLATFORM", "simulated");
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "xcb");
-
-    QApplication app(argc, argv);
-    QApplication::setQuitOnLastWindowClosed(false);
-    StringCatalogue::install();
-    Platform::current();
-    AppEngine::qml();
-    AppMain appMain;
-
-    auto& keys = dynamic_cast<SimulatedKeySource&>(Platform::current().get<KeySource>());
-    NotchController* notch = nullptr;
-    QQuickWindow* panel = nullptr;
-    if (!waitFor([&] {
-            notch = NotchCoordinator::shared().controller(std::nullopt, false);
-            for (QWindow* w : WindowTags::taggedWindows())
-                if (WindowTags::kind(w) == QLatin1String("notchPanel") && w->isVisible())
-                    panel = qobject_cast<QQuickWindow*>(w);
-            return notch && panel && keys.isRunning();
-        }, 20000)) {
-        std::fprintf(stderr, "the notch and its key interception did not start\n");
+    Orvane orvane(R"({"isFirstLaunch": false, "enableVolume": true, "volumeDuration": 0.3})");
+    if (!orvane.start() || !orvane.waitForNotch()) {
+        std::fprintf(stderr, "Orvane did not start\n");
         return 1;
     }
-
-    QElapsedTimer clock;
-    clock.start();
-    std::atomic<qint64> lastSwap{-1};
-    // frameSwapped comes from the render thread.
-    QObject::connect(panel, &QQuickWindow::frameSwapped, panel, [&] { lastSwap = clock.nsecsElapsed(); },
-                     Qt::DirectConnection);
-
-    using Notification = NotchController::Notification;
-    auto showsVolume = [&] {
-        return (notch->hasNotification() ? notch->notification() : notch->notificationIntent())
-            == Notification::didChangeVolume;
+    orvane.ok(QStringLiteral("MovePointer"), {kCentre, 500.0});
+    const auto notch = [&] { return orvane.state().value(QStringLiteral("notches")).toArray().first().toObject(); };
+    // The notch at rest is learned once, with what moves on it by itself (a live
+    // activity's level meter); each press waits for that picture to come back.
+    const auto run = [&](Series& series, const QString& expected) {
+        ScreenWatch watch(panelRegion());
+        watch.learn(1500);
+        std::printf("%s: %d pixels of the panel move by themselves and are left out\n",
+                    qPrintable(expected == QLatin1String("none") ? QStringLiteral("at rest")
+                                                                 : QStringLiteral("with a live activity")),
+                    watch.learnedPixels());
+        for (int i = 0; i < presses; ++i) {
+            if (!waitFor([&] { return notch().value(QStringLiteral("notification")).toString() == QLatin1String("none")
+                                      && notch().value(QStringLiteral("liveActivity")).toString() == expected; },
+                         10000, 20)
+                || !watch.waitForRest(10000)) {
+                std::fprintf(stderr, "the notch did not come back from its HUD\n");
+                return false;
+            }
+            const QString key = i % 2 ? QStringLiteral("volumeDown") : QStringLiteral("volumeUp");
+            const auto p = follow(watch, orvane.frames(), true, [&] {
+                orvane.call(QStringLiteral("PressKey"), {key, false, QString()});
+            });
+            if (!p) {
+                std::fprintf(stderr, "press %d showed no HUD on the display\n", i + 1);
+                return false;
+            }
+            series.add(*p);
+        }
+        return true;
     };
-
-    QList<double> latencies;
-    for (int i = 0; i < kPresses; ++i) {
-        if (!waitFor([&] { return !showsVolume(); }, 10000)) break;
-        waitFor([] { return false; }, 300);   // let the notch come to rest
-        auto event = KeyNames::event(i % 2 ? QStringLiteral("volumeDown") : QStringLiteral("volumeUp"));
-        event->keyboardType = Platform::current().get<Keyboards>().firstKeyboardType();
-        const qint64 start = clock.nsecsElapsed();
-        event->timestamp = Scheduler::main().now();
-        event->phase = KeyPhase::down;
-        keys.send(*event);
-        event->phase = KeyPhase::up;
-        keys.send(*event);
-        if (!waitFor(showsVolume, 5000)) {
-            std::fprintf(stderr, "press %d showed no HUD\n", i + 1);
-            return 1;
-        }
-        const qint64 shown = clock.nsecsElapsed();
-        if (!waitFor([&] { return lastSwap.load() >= shown; }, 5000)) {
-            std::fprintf(stderr, "press %d swapped no frame\n", i + 1);
-            return 1;
-        }
-        latencies.append(double(lastSwap.load() - start) / 1e6);
-    }
-    if (latencies.size() < kPresses) {
-        std::fprintf(stderr, "only %lld presses were measured\n", qsizetype(latencies.size()) * 1LL);
+    Series quiet, active;
+    sleepMs(2000);   // the notch's first motions end
+    if (!run(quiet, QStringLiteral("none"))) return 1;
+    if (!orvane.ok(QStringLiteral("SetNowPlaying"), {nowPlaying(true)})
+        || !waitFor([&] { return notch().value(QStringLiteral("liveActivity")).toString() == QLatin1String("isPlaying"); },
+                    20000, 20)) {
+        std::fprintf(stderr, "the playing track did not show\n");
         return 1;
     }
-    std::sort(latencies.begin(), latencies.end());
-    const double median = latencies.at(latencies.size() / 2);
-    const double p95 = latencies.at(std::min<qsizetype>(latencies.size() - 1, qsizetype(latencies.size() * 0.95)));
-    std::printf("volume key to first frame of its HUD, %d presses: median %.1f ms, p95 %.1f ms, max %.1f ms\n",
-                kPresses, median, p95, latencies.last());
-    return 0;
+    sleepMs(2000);
+    if (!run(active, QStringLiteral("isPlaying"))) return 1;
+    orvane.stop();
+
+    std::printf("%d presses each; a frame is the bare window's frame interval, %.1f ms\n", presses, frameMs);
+    printHeader("key to the display (bare: command to its first changed frame)");
+    printSeries(QStringLiteral("at rest"), bare, quiet, true);
+    printSeries(QStringLiteral("with a live activity"), bare, active, true);
+
+    // The bare window's answer holds what no program can avoid here: the way in of the
+    // command and the grab that sees the change. The HUD may take two frames beyond it.
+    const double limit = median(bare.change) + 2 * frameMs;
+    targets.check(QStringLiteral("at rest: key to the first changed frame, median"), median(quiet.change), limit,
+                  QStringLiteral(" ms"));
+    targets.check(QStringLiteral("with a live activity: key to the first changed frame, median"), median(active.change),
+                  limit, QStringLiteral(" ms"));
+    return targets.report();
 }

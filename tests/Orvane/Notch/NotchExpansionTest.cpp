@@ -71,6 +71,30 @@ private slots:
         QCOMPARE(f.c().liveActivity(), LiveActivity::isPlaying);   // brought back, forced
     }
 
+    // A key pressed while the open player closes: its HUD shows, and the live
+    // activity comes back only after the HUD has gone.
+    void aNotificationDuringTheCollapseIsShownBeforeTheRestore()
+    {
+        StateMachineFixture f;
+        f.neighbours.nowPlaying = true;
+        f.show(LiveActivity::isPlaying);
+        f.settle();
+        f.c().setExpanded(true, false, false);
+        f.settle();
+        f.c().setExpanded(false, false, true);
+        f.scheduler.runUntilIdle();
+        QVERIFY(f.c().isCollapsing());
+        f.notify(NotchController::Notification::didChangeVolume, 1.5, false, 0.3);
+        f.advance(1.0);
+        QVERIFY(!f.c().isCollapsing());
+        QVERIFY(f.c().hasNotification());
+        QCOMPARE(f.c().notification(), NotchController::Notification::didChangeVolume);
+        QVERIFY(!f.c().hasLiveActivity());
+        f.settle();
+        QVERIFY(!f.c().hasNotification());
+        QCOMPARE(f.c().liveActivity(), LiveActivity::isPlaying);
+    }
+
     void changingDirectionHalfWayVoidsTheOlderSteps()
     {
         StateMachineFixture f;

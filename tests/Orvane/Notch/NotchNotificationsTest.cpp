@@ -45,6 +45,24 @@ private slots:
         QCOMPARE(f.c().notificationLiveActivityContext, LiveActivity::none);
     }
 
+    // A key's HUD over a live activity comes on the next turn, not once the live
+    // activity's hide has settled; the live activity returns after it.
+    void aKeysHudReplacesTheLiveActivityAtOnce()
+    {
+        StateMachineFixture f;
+        f.neighbours.nowPlaying = true;
+        f.show(LiveActivity::isPlaying);
+        f.settle();
+        f.notify(Notification::didChangeVolume, 1.5, false, 0.3);
+        f.scheduler.runUntilIdle();
+        QVERIFY(f.c().hasNotification());
+        QCOMPARE(f.c().notification(), Notification::didChangeVolume);
+        QVERIFY(!f.c().hasLiveActivity());
+        f.settle();
+        QVERIFY(!f.c().hasNotification());
+        QCOMPARE(f.c().liveActivity(), LiveActivity::isPlaying);
+    }
+
     void repeatedVolumePressesKeepOneDisplayAndRestartItsDeadline()
     {
         StateMachineFixture f;

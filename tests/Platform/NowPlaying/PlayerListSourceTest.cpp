@@ -1,4 +1,5 @@
 #include "Platform/NowPlaying/SimulatedNowPlayingSource.h"
+#include "Shared/NowPlayingInfoKeys.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -151,6 +152,35 @@ private slots:
         QTRY_COMPARE(source.commands().last().toObject().value("command").toString(), QStringLiteral("Seek"));
         QCOMPARE(source.commands().last().toObject().value("value").toDouble(), -6.0);
         QTRY_COMPARE(source.currentPlayer()->position, 4.0);
+    }
+
+    // A playing simulated player runs on as a real one does, at its rate, and stops at
+    // the end of its track; paused it holds, and on a virtual clock it always holds.
+    void aPlayingPositionRunsOn()
+    {
+        SimulatedNowPlayingSource running(true);
+        QString error;
+        QVERIFY(running.setPlayersFromJson(players(R"([{"busName":"p","status":"Playing","elapsed":10,"rate":2,"duration":100}])"), &error));
+        QTRY_VERIFY(running.positionNow(*running.currentPlayer()) > 10.1);
+        double answered = 0;
+        running.getNowPlayingInfo([&](const std::optional<QVariantMap>& info) {
+            answered = info ? info->value(NowPlayingInfoKeys::elapsedTime).toDouble() : -1;
+        });
+        QTRY_VERIFY(answered > 10.1);
+
+        // Paused, what it ran through is kept and no more.
+        running.sendCommand(NowPlayingSource::pause, {});
+        QTRY_COMPARE(running.currentPlayer()->status, NowPlayingPlayer::Status::paused);
+        const double held = running.currentPlayer()->position;
+        QVERIFY(held > 10.1 && held < 100);
+        QCOMPARE(running.positionNow(*running.currentPlayer()), held);
+
+        QVERIFY(running.setPlayersFromJson(players(R"([{"busName":"p","status":"Playing","elapsed":99.95,"duration":100}])"), &error));
+        QTRY_COMPARE(running.positionNow(*running.currentPlayer()), 100.0);
+
+        SimulatedNowPlayingSource virtualRun(false);
+        QVERIFY(virtualRun.setPlayersFromJson(players(R"([{"busName":"p","status":"Playing","elapsed":10}])"), &error));
+        QCOMPARE(virtualRun.positionNow(*virtualRun.currentPlayer()), 10.0);
     }
 
     void identifiers_data()

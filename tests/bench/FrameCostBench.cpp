@@ -1,0 +1,210 @@
+// What the notch costs while it shows something that stays, on the X display with a
+// real clock: frames presented and processor time over 30 s in each of four scenes
+// (idle; a track playing on the closed notch; the open player playing; the open
+// player paused), each set beside the bare window presenting frames at the same
+// rate (moving a rectangle, or idle where the notch presents none). A second look
+// of 5 s at the display's pixels counts the frames that changed no pixel.
+// Exits non-zero when a figure misses its target.
+//
+//   FrameCostBench               the benchmark (needs DISPLAY and a session bus)
+//   FrameCostBench --bare LOG    the bare window (see BenchSupport.h)
+//
+// ORVANE_BENCH_SECONDS (default 30) sets the length of each scene.
+
+#include "bench/BenchSupport.h"
+
+#include <QCoreApplication>
+#include <QJsonArray>
+
+#include <cmath>
+#include <cstdio>
+
+using namespace Bench;
+
+namespace {
+constexpr double kCentre = 756;
+constexpr double kTop = kScreenHeight;
+constexpr int kLookSeconds = 5;
+
+struct Spell {
+    double frames = 0;
+    double cpuMs = 0;
+    double switches = 0;
+    double fps(int seconds) const { return frames / seconds; }
+};
+
+// Frames, processor time and context switches of a process over a spell.
+Spell measure(qint64 pid, FrameLog& frames, int seconds)
+{
+    frames.skip();
+    ContextSwitches switches(pid);
+    const double cpuBefore = cpuMs(pid);
+    for (int i = 0; i < seconds * 10; ++i) {
+        sleepMs(100);
+        switches.sample();
+    }
+    Spell s;
+    s.cpuMs = cpuMs(pid) - cpuBefore;
+    s.frames = double(frames.fresh().size());
+    s.switches = double(switches.total());
+    return s;
+}
+
+// Frames presented over a few seconds, and how many of them changed the display's pixels.
+struct Look {
+    int frames = 0;
+    int changes = 0;
+    int unchanged() const { return std::max(0, frames - changes); }
+};
+
+Look look(FrameLog& frames)
+{
+    ScreenWatch watch(panelRegion());
+    frames.skip();
+    watch.start();
+    sleepMs(kLookSeconds * 1000);
+    Look l;
+    l.changes = int(watch.stop().size());
+    l.frames = int(frames.fresh().size());
+    return l;
+}
+
+struct Scene {
+    explicit Scene(const QString& name) : name(name) {}
+    QString name;
+    Spell orvane;
+    Look seen;
+    Spell bare;
+    int bareFps = -1;   // the rate the bare window was given; -1: idle
+};
+}
+
+int main(int argc, char** argv)
+{
+    if (isBareRequest(argc, argv)) return runBare(argc, argv);
+    QCoreApplication app(argc, argv);
+    const int seconds = countSetting("ORVANE_BENCH_SECONDS", 30);
+    QTemporaryDir dir;
+    Targets targets;
+    QList<Scene> scenes;
+
+    {
+        Orvane orvane;
+        if (!orvane.start() || !orvane.waitForNotch()) {
+            std::fprintf(stderr, "Orvane did not start\n");
+            return 1;
+        }
+        const qint64 pid = orvane.pid();
+        const auto notch = [&] { return orvane.state().value(QStringLiteral("notches")).toArray().first().toObject(); };
+        const auto settle = [&] { sleepMs(3000); };
+        orvane.ok(QStringLiteral("MovePointer"), {kCentre, 500.0});
+        settle();
+
+        Scene idle(QStringLiteral("idle"));
+        idle.orvane = measure(pid, orvane.frames(), seconds);
+        idle.seen = look(orvane.frames());
+        scenes.append(idle);
+
+        if (!orvane.ok(QStringLiteral("SetNowPlaying"), {nowPlaying(true)})
+            || !waitFor([&] { return notch().value(QStringLiteral("liveActivity")).toString() == QLatin1String("isPlaying"); },
+                        20000, 20)) {
+            std::fprintf(stderr, "the playing track did not show on the notch\n");
+            return 1;
+        }
+        settle();
+        Scene closed(QStringLiteral("a track playing on the closed notch"));
+        closed.orvane = measure(pid, orvane.frames(), seconds);
+        closed.seen = look(orvane.frames());
+        scenes.append(closed);
+
+        orvane.ok(QStringLiteral("MovePointer"), {kCentre, kTop - 10});
+        orvane.ok(QStringLiteral("Click"), {kCentre, kTop - 10, 0});
+        if (!waitFor([&] { return notch().value(QStringLiteral("isExpanded")).toBool()
+                                  && !orvane.state().value(QStringLiteral("mediaPlayers")).toArray().isEmpty(); },
+                     20000, 20)) {
+            std::fprintf(stderr, "the player did not open\n");
+            return 1;
+        }
+        settle();
+        Scene playing(QStringLiteral("the open player playing"));
+        playing.orvane = measure(pid, orvane.frames(), seconds);
+        playing.seen = look(orvane.frames());
+        scenes.append(playing);
+
+        orvane.ok(QStringLiteral("SetNowPlaying"), {nowPlaying(false)});
+        if (!waitFor([&] { return !orvane.state().value(QStringLiteral("nowPlaying")).toObject()
+                                       .value(QStringLiteral("isPlaying")).toBool(); }, 20000, 20)) {
+            std::fprintf(stderr, "the track did not pause\n");
+            return 1;
+        }
+        settle();
+        Scene paused(QStringLiteral("the open player paused"));
+        paused.orvane = measure(pid, orvane.frames(), seconds);
+        paused.seen = look(orvane.frames());
+        const bool stillOpen = notch().value(QStringLiteral("isExpanded")).toBool();
+        scenes.append(paused);
+        orvane.stop();
+        if (!stillOpen) {
+            std::fprintf(stderr, "the player closed during the scenes\n");
+            return 1;
+        }
+    }
+
+    // The bare window at each scene's rate; one idle spell serves every scene that presented nothing.
+    {
+        BareWindow bare(dir.filePath(QStringLiteral("bare-frames.log")));
+        if (!bare.start()) {
+            std::fprintf(stderr, "the bare window did not start\n");
+            return 1;
+        }
+        sleepMs(2000);
+        std::optional<Spell> idle;
+        for (Scene& scene : scenes) {
+            const double fps = scene.orvane.fps(seconds);
+            if (fps < 0.5) {
+                if (!idle) idle = measure(bare.pid(), bare.frames(), seconds);
+                scene.bare = *idle;
+                continue;
+            }
+            // At or above the display's rate the rectangle moves with every frame Qt draws.
+            scene.bareFps = fps >= 55 ? 0 : int(std::lround(fps));
+            bare.send("animate " + QByteArray::number(scene.bareFps));
+            sleepMs(2000);
+            scene.bare = measure(bare.pid(), bare.frames(), seconds);
+            bare.send("stop");
+            sleepMs(1000);
+        }
+    }
+
+    std::printf("each scene %d s; frames that changed no pixel from a look of %d s at the display\n", seconds, kLookSeconds);
+    for (const Scene& s : scenes) {
+        printHeader(qPrintable(s.name));
+        printRow(QStringLiteral("frames presented"), s.bare.frames, s.orvane.frames, 0);
+        printRow(QStringLiteral("frames a second"), s.bare.fps(seconds), s.orvane.fps(seconds));
+        printRow(QStringLiteral("processor time (ms)"), s.bare.cpuMs, s.orvane.cpuMs, 0);
+        if (s.orvane.frames > 0 && s.bare.frames > 0)
+            printRow(QStringLiteral("processor time a frame (ms)"), s.bare.cpuMs / s.bare.frames,
+                     s.orvane.cpuMs / s.orvane.frames, 2);
+        printRow(QStringLiteral("context switches"), s.bare.switches, s.orvane.switches, 0);
+        printRow(QStringLiteral("look: frames presented"), std::nullopt, s.seen.frames, 0);
+        printRow(QStringLiteral("look: of them changing no pixel"), std::nullopt, s.seen.unchanged(), 0);
+        if (s.bareFps >= 0)
+            std::printf("(the bare window moved its rectangle %s)\n",
+                        s.bareFps == 0 ? "with every frame at the display's rate"
+                                       : qPrintable(QStringLiteral("%1 times a second").arg(s.bareFps)));
+    }
+
+    const Scene& idle = scenes[0];
+    const Scene& closed = scenes[1];
+    const Scene& playing = scenes[2];
+    const Scene& paused = scenes[3];
+    targets.check(QStringLiteral("idle: frames presented"), idle.orvane.frames, 0, QString());
+    targets.check(QStringLiteral("open player paused: frames presented"), paused.orvane.frames, 0, QString());
+    // The look at the pixels can miss a change when two frames come within one grab: a tenth is allowed for it.
+    for (const Scene* s : {&closed, &playing})
+        targets.check(s->name + QStringLiteral(": frames that changed no pixel, of those presented"),
+                      s->seen.frames ? double(s->seen.unchanged()) / s->seen.frames : 0, 0.1, QString());
+    targets.check(QStringLiteral("open player playing: processor time to the bare window's at the same rate"),
+                  playing.orvane.cpuMs / std::max(1.0, playing.bare.cpuMs), 1.5, QStringLiteral("x"));
+    return targets.report();
+}
