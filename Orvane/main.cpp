@@ -1,4 +1,3 @@
-#include "Orvane/App/AppEngine.h"
 #include "Orvane/App/AppMain.h"
 #include "Orvane/App/SimulatorHooks.h"
 #include "Orvane/App/StringCatalogue.h"
@@ -99,7 +98,6 @@ int main(int argc, char* argv[])
 
     StringCatalogue::install();
     Platform::current();
-    AppEngine::qml();
     if (SimulatorControl::isRequested()) {
         SimulatorHooks::install(virtualTime);
         SimulatorControl::shared().registerOnBus();

@@ -33,22 +33,26 @@ AppMain::AppMain()
 
     auto& state = AppState::shared();
     SettingsController::shared().setCommands(&AppCommands::shared());
-    ScreenManager::shared();
-    CalendarManager::shared();
-    WeatherManager::shared();
-    FocusManager::shared();
-    GameManager::shared();
-    MediaKeyManager::shared();
-    MediaManager::shared();
-    // The battery model follows the power sources from the start, so plugging in shows on the notch.
-    BatteryManager::shared();
-    // The output device is followed from the start, so a device that connects is announced.
-    ConnectivityManager::shared();
 
     if (SimulatorControl::isRequested()) AppSimulator::install(state);
 
     // The launch sequence was queued first; this runs right after it.
     Scheduler::main().post([&state] {
         if (state.hasLaunched()) SimulatorHooks::markLaunched();
+    });
+    // The services that follow the system come up on the turn after the launch: none of
+    // them is needed to answer the launch, and each is made on first use anyway.
+    Scheduler::main().post([] {
+        ScreenManager::shared();
+        CalendarManager::shared();
+        WeatherManager::shared();
+        FocusManager::shared();
+        GameManager::shared();
+        MediaKeyManager::shared();
+        MediaManager::shared();
+        // The battery model follows the power sources from the start, so plugging in shows on the notch.
+        BatteryManager::shared();
+        // The output device is followed from the start, so a device that connects is announced.
+        ConnectivityManager::shared();
     });
 }

@@ -81,7 +81,11 @@ void AppState::launch()
     } else {
         startReachabilityMonitor();
     }
-    updateStatusItemVisibility();
+    // The status item and its menu are built on a later turn: the first turn of the
+    // loop is for answering whoever waits on the launch.
+    post([self = QPointer(this)] {
+        if (self) self->updateStatusItemVisibility();
+    });
 }
 
 void AppState::validateDisplaySelection()

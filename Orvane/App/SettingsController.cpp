@@ -1,6 +1,7 @@
 #include "Orvane/App/SettingsController.h"
 
 #include "Orvane/App/ActivationPolicy.h"
+#include "Orvane/App/MemoryRelease.h"
 #include "Orvane/Hardware/BatteryHelper.h"
 #include "Orvane/Settings/SettingsKeys.h"
 #include "Orvane/Settings/SettingsStore.h"
@@ -22,6 +23,7 @@ SettingsController::SettingsController(SettingsStore& settings, Applications& ap
                [](SettingsWindow* w) {
                    // Everything the view queues for deletion goes before the window it refers to.
                    w->releaseView();
+                   QObject::connect(w, &QObject::destroyed, [] { MemoryRelease::afterWindowClosed(); });
                    w->deleteLater();
                })
 {

@@ -7,7 +7,7 @@ import Orvane
 // the sidebar of grouped tabs (224 wide), a divider and the pane area (395
 // wide), at least 621 high. The pane area shows the effective tab's pane in a
 // scrolling column, keyed by the tab so a new tab starts at the top, under a
-// 50-point header with the tab's tile and title, a blur band and a fade.
+// 50-point header with the tab's tile and title, and a fade.
 Rectangle {
     id: root
     property QtObject commands
@@ -56,6 +56,7 @@ Rectangle {
         height: root.height - menuBar.height
 
         GlassEffectView {
+            id: backdrop
             anchors.fill: parent
             material: Materials.Menu
             blendingMode: 0
@@ -106,73 +107,58 @@ Rectangle {
             height: parent.height
             clip: true
 
-            Item {
-                id: scrollLayer
-                anchors.fill: parent
-                layer.enabled: true
-                layer.effect: OpacityMask { maskSource: fadeMask }
-
-                Repeater {
-                    // One scroll view per effective tab: a new tab replaces it.
-                    model: [root.effectiveTab]
-                    delegate: Flickable {
-                        id: paneColumnFlick
-                        required property string modelData
-                        y: 50
-                        width: scrollLayer.width
-                        height: scrollLayer.height - 50
-                        contentWidth: width
-                        contentHeight: stack.height
-                        clip: true
-                        boundsBehavior: Flickable.StopAtBounds
-                        ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
-                        Column {
-                            id: stack
-                            readonly property real sidePadding: root.atLeast26 ? 16 : 14
-                            x: sidePadding
-                            y: 3
-                            width: paneColumnFlick.width - 2 * sidePadding
-                            height: implicitHeight + 3 + sidePadding
-                            spacing: root.sectionSpacing
-                            Loader {
-                                id: paneLoader
-                                objectName: "pane"
-                                width: stack.width
-                                source: SettingsWindowModel.paneUrl(paneColumnFlick.modelData)
-                                onLoaded: if (item.spacing !== undefined) item.spacing = root.sectionSpacing
-                            }
+            Repeater {
+                // One scroll view per effective tab: a new tab replaces it.
+                model: [root.effectiveTab]
+                delegate: Flickable {
+                    id: paneColumnFlick
+                    required property string modelData
+                    y: 50
+                    width: paneArea.width
+                    height: paneArea.height - 50
+                    contentWidth: width
+                    contentHeight: stack.height
+                    clip: true
+                    boundsBehavior: Flickable.StopAtBounds
+                    ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+                    Column {
+                        id: stack
+                        readonly property real sidePadding: root.atLeast26 ? 16 : 14
+                        x: sidePadding
+                        y: 3
+                        width: paneColumnFlick.width - 2 * sidePadding
+                        height: implicitHeight + 3 + sidePadding
+                        spacing: root.sectionSpacing
+                        Loader {
+                            id: paneLoader
+                            objectName: "pane"
+                            width: stack.width
+                            source: SettingsWindowModel.paneUrl(paneColumnFlick.modelData)
+                            onLoaded: if (item.spacing !== undefined) item.spacing = root.sectionSpacing
                         }
                     }
                 }
             }
-            // Content scrolled up under the header fades out.
-            Column {
-                id: fadeMask
-                anchors.fill: parent
-                visible: false
-                Item { width: parent.width; height: 50 }
-                Rectangle {
-                    width: parent.width
-                    height: 64
-                    gradient: Gradient {
-                        GradientStop { position: 0.1; color: "transparent" }
-                        GradientStop { position: 0.35; color: Qt.rgba(0, 0, 0, 0.15) }
-                        GradientStop { position: 0.85; color: "black" }
-                    }
+            // Content scrolled up under the header fades out through the top 64 points of the
+            // pane area (clear at 0.1, 0.15 at 0.35, whole at 0.85 of them). The backdrop there is
+            // one plain colour, so it is drawn over the content with the opposite alpha: the same
+            // picture as masking the content, without a texture of the whole pane. The blur band
+            // of the top 56 points is left out: it reaches the column (from 50) at under a quarter
+            // of a point, which no pixel shows.
+            Rectangle {
+                id: fade
+                readonly property color backdropColor: Qt.tint(root.Window.window ? root.Window.window.color : "white",
+                                                               Materials.fillFor(backdrop.resolvedMaterial,
+                                                                                 backdrop.resolvedState, true, backdrop.dark))
+                width: parent.width
+                height: 64
+                gradient: Gradient {
+                    GradientStop { position: 0.1; color: fade.backdropColor }
+                    GradientStop { position: 0.35; color: Qt.rgba(fade.backdropColor.r, fade.backdropColor.g,
+                                                                  fade.backdropColor.b, 0.85) }
+                    GradientStop { position: 0.85; color: Qt.rgba(fade.backdropColor.r, fade.backdropColor.g,
+                                                                  fade.backdropColor.b, 0) }
                 }
-                Rectangle { width: parent.width; height: Math.max(0, fadeMask.height - 114); color: "black" }
-            }
-
-            // The blur covers its source whole; its mask confines it to the top 56 points.
-            ProgressiveBlurEffect {
-                id: blurBand
-                anchors.fill: scrollLayer
-                source: scrollLayer
-                maskProvider: BlurMasks.linearGradient(Qt.point(0.5, 0), Qt.point(0.5, 56 / Math.max(56, height)),
-                                                       1.0, 0.0, true)
-                maxBlurRadius: 2.25
-                maskScale: 0.5
-                enabled: false
             }
 
             Item {
