@@ -23,13 +23,14 @@ void DrawnShape::followCompositing()
     if (active == m_active) return;
     m_active = active;
     apply();
-    if (m_window) m_window->update();
+    if (auto* quick = qobject_cast<QQuickWindow*>(m_window.data())) quick->update();
     emit activeChanged();
 }
 
 void DrawnShape::apply()
 {
-    if (!m_window) return;
+    // Nothing to shape once the window is being torn down.
+    if (!qobject_cast<QQuickWindow*>(m_window.data())) return;
     m_drawn = m_active && m_window->isVisible() ? m_drawnFunction() : QRegion();
     if (!m_window->handle()) return;
     const std::optional<QRegion> shape = region();

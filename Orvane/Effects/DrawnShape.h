@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QRegion>
+#include <QWindow>
 
 #include <functional>
 #include <optional>
@@ -33,7 +34,9 @@ signals:
 private:
     void followCompositing();
 
-    QPointer<QQuickWindow> m_window;
+    // A plain window pointer: the window tells it is hidden from inside its own
+    // destructor, when it is no longer a Quick window.
+    QPointer<QWindow> m_window;
     std::function<QRegion()> m_drawnFunction;
     bool m_active = false;
     QRegion m_drawn;

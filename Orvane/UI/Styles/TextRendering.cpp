@@ -7,7 +7,8 @@ namespace TextRendering {
 
 void useGreyscaleAntialiasing()
 {
-    if (!qGuiApp) return;
+    // Checked, not cast: a program without a GUI application has no fonts to set.
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return;
     QFont font = QGuiApplication::font();
     font.setStyleStrategy(QFont::StyleStrategy(font.styleStrategy() | QFont::NoSubpixelAntialias));
     QGuiApplication::setFont(font);

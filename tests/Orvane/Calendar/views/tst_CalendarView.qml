@@ -216,9 +216,10 @@ Item {
             const settled = rowB.mapToItem(view, 0, 0).y
             verify(settled < before - 10, settled + " from " + before)
             verify(sliding > settled + 10, sliding + " to " + settled)
-            // What follows the list moves up with it.
+            // What follows the list moves up with it, once the column has been laid out again.
+            tryVerify(function() { return summary.mapToItem(view, 0, 0).y < summaryBefore - 10 }, 5000,
+                      summary.mapToItem(view, 0, 0).y + " from " + summaryBefore)
             const summarySettled = summary.mapToItem(view, 0, 0).y
-            verify(summarySettled < summaryBefore - 10, summarySettled + " from " + summaryBefore)
             verify(summarySliding > summarySettled + 10, summarySliding + " to " + summarySettled)
             compare(drawnOpacity(badges[1]), 1)
             compare(drawnOpacity(capsules[1]), 1)
