@@ -230,9 +230,11 @@ void NetworkWeatherProvider::weather(const QGeoCoordinate& coordinate, Completio
         answerLater(completion, result);
     };
     // The transfer time-out counts silence only: an answer dripping in would be waited for without end.
+    // The reply is the provider's grandchild: gone with it, and then nothing is left to answer.
     *deadline = Scheduler::main().after(deadlineSeconds, [reply = QPointer(reply), finish] {
+        if (!reply) return;
         finish(failure(QStringLiteral("the answer took longer than %1 s").arg(deadlineSeconds)));
-        if (reply) reply->abort();
+        reply->abort();
     });
     connect(reply, &QNetworkReply::downloadProgress, this, [reply, finish](qint64 received, qint64) {
         if (received <= maxAnswerBytes) return;
