@@ -98,6 +98,14 @@ std::optional<WeatherManager::CachedWeather> SettingsCodec<WeatherManager::Cache
 namespace {
 SettingsStore* g_installed = nullptr;
 
+// Timers belong to the store's thread, whichever thread wrote.
+template<typename Work>
+void onThreadOf(QObject* owner, Work work)
+{
+    if (QThread::currentThread() == owner->thread()) work();
+    else QMetaObject::invokeMethod(owner, std::move(work), Qt::QueuedConnection);
+}
+
 // How long the worker waits for the lock at a time.
 constexpr int retryLockWaitMs = 250;
 // A file that did not parse is read again once it has been still this long.
@@ -378,12 +386,14 @@ void SettingsStore::noteDamaged(const Loaded& loaded, bool secondLook)
                 if (self) self->lookAgain();
             });
         };
-        // Timers belong to the store's thread, whichever thread wrote.
-        if (QThread::currentThread() == thread()) schedule();
-        else QMetaObject::invokeMethod(this, schedule, Qt::QueuedConnection);
+        onThreadOf(this, schedule);
         return;
     }
-    m_lookAgain.cancel();
+    onThreadOf(this, [self = QPointer(this)] {
+        if (!self) return;
+        std::lock_guard lock(self->m_mutex);
+        self->m_lookAgain.cancel();
+    });
     m_damagedStamp = loaded.stamp;
     qCWarning(lcSettings).noquote() << QStringLiteral("preferences file %1 is damaged: %2; the last good values are kept "
                                                      "and the file is set aside before the next write")
