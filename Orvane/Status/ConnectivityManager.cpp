@@ -103,6 +103,8 @@ ConnectivityManager::ConnectivityManager(const Services& services, QObject* pare
             return;
         }
         if (device) handleOutputDeviceChange(*device);
+        // Once it has gone, the device of the start comes back as a new connection.
+        else m_startingDeviceUid.reset();
     });
     // Waking re-reads the device with its battery: no latch, no notification.
     const auto reread = [this] { updateOutputDevice(m_services.output.defaultDevice(), true); };

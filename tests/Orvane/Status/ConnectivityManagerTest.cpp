@@ -77,12 +77,20 @@ private slots:
         QCOMPARE(f->manager->virtualDevice()->kind, Case::airPodsPro2);
         QVERIFY(f->neighbours.shown.isEmpty());
         QVERIFY(!f->manager->hasRecentlyChangedOutputDevice());
-        // Leaving and coming back is a connection.
-        f->output.setDevice(SimulatedAudioOutput::builtInSpeakers());
+        // Leaving and coming back is a connection, whether another output or none stood between.
+        QFETCH(bool, noneBetween);
+        if (noneBetween) f->output.setDevice(std::nullopt);
+        else f->output.setDevice(SimulatedAudioOutput::builtInSpeakers());
         f->settle();
         f->output.setDevice(ConnectivityFixture::airPods());
         f->settle();
         QCOMPARE(f->neighbours.shown, QList<N>{N::didConnectAirPods});
+    }
+    void airPodsPresentAtStartAreNoConnection_data()
+    {
+        QTest::addColumn<bool>("noneBetween");
+        QTest::newRow("another output between") << false;
+        QTest::newRow("no output between") << true;
     }
 
     void twoChangesHoldTheLatchFromTheSecond()
