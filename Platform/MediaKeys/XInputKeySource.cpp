@@ -116,6 +116,9 @@ bool XInputKeySource::start()
     syncServerClock();
     m_notifier->setEnabled(true);
     m_running = true;
+    // Waiting for the clock's answer queued whatever else had come: the socket will not
+    // signal for that again.
+    if (XQLength(m_display) > 0) QMetaObject::invokeMethod(this, &XInputKeySource::processEvents, Qt::QueuedConnection);
     return true;
 }
 
