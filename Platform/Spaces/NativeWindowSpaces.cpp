@@ -46,7 +46,7 @@ void NativeWindowSpaces::hideSpaces(const QList<SpaceID>&) {}
 void NativeWindowSpaces::destroySpace(SpaceID space)
 {
     for (const auto& w : m_members.take(space))
-        if (w && !isMember(w)) disconnect(m_shownConnections.take(w));
+        if (w && !isMember(w)) forgetShown(w);
 }
 
 void NativeWindowSpaces::apply(QWindow* window)
@@ -77,13 +77,21 @@ void NativeWindowSpaces::addWindowsToSpaces(const QList<QWindow*>& windows, cons
             // done (Qt may make the native window anew after it says it is visible).
             // One connection per window, however many spaces hold it.
             if (m_shownConnections.contains(w)) continue;
-            m_shownConnections.insert(w, connect(w, &QWindow::visibleChanged, this, [this, guard = QPointer<QWindow>(w)](bool visible) {
+            const auto shown = connect(w, &QWindow::visibleChanged, this, [this, guard = QPointer<QWindow>(w)](bool visible) {
                 if (!visible || !guard || !guard->isVisible() || !isMember(guard)) return;
                 if (X11Ewmh::available()) X11Ewmh::keepAbove(quint32(guard->winId()), true);
-            }, Qt::QueuedConnection));
-            connect(w, &QObject::destroyed, this, [this, w] { m_shownConnections.remove(w); });
+            }, Qt::QueuedConnection);
+            const auto gone = connect(w, &QObject::destroyed, this, [this, w] { m_shownConnections.remove(w); });
+            m_shownConnections.insert(w, {shown, gone});
         }
     }
+}
+
+void NativeWindowSpaces::forgetShown(QWindow* window)
+{
+    const auto connections = m_shownConnections.take(window);
+    disconnect(connections.first);
+    disconnect(connections.second);
 }
 
 void NativeWindowSpaces::removeWindowsFromSpaces(const QList<QWindow*>& windows, const QList<SpaceID>& spaces)
@@ -96,7 +104,7 @@ void NativeWindowSpaces::removeWindowsFromSpaces(const QList<QWindow*>& windows,
         }
     }
     for (auto* w : windows)
-        if (w && !isMember(w)) disconnect(m_shownConnections.take(w));
+        if (w && !isMember(w)) forgetShown(w);
 }
 
 NativeWindowSpaces::Layout NativeWindowSpaces::readLayout() const

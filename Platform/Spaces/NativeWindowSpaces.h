@@ -5,6 +5,8 @@
 #include <QHash>
 #include <QPointer>
 
+#include <utility>
+
 // X11: a private space is the set of EWMH hints that keep its windows above
 // all others on every desktop, out of the taskbar and never focused; the
 // layout says, per screen, whether the active window fills it in full screen.
@@ -38,6 +40,8 @@ private:
     SpaceID m_nextSpace = 0x10000;
     QMap<SpaceID, QList<QPointer<QWindow>>> m_members;
     // Each member window's hints are given again whenever it is shown.
-    QHash<QWindow*, QMetaObject::Connection> m_shownConnections;
+    // Per window: its showing, and its end, which forgets it.
+    QHash<QWindow*, std::pair<QMetaObject::Connection, QMetaObject::Connection>> m_shownConnections;
+    void forgetShown(QWindow* window);
     quint32 m_watchedActive = 0;
 };
