@@ -68,7 +68,7 @@ public:
 
     // Where the HUD goes (the shared coordinator unless a test gives one).
     void setCoordinator(NotchCoordinator* coordinator) { m_coordinator = coordinator; }
-    // Whether the Mac is locked, and whether the lock screen's now-playing widget is
+    // Whether the session is locked, and whether the lock screen's now-playing widget is
     // hidden: the shared lock and now-playing models unless a test gives others.
     std::function<bool()> isLocked;
     std::function<bool()> isNowPlayingWidgetHidden;
