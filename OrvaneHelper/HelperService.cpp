@@ -85,6 +85,11 @@ bool HelperService::registerOnBus()
     }
     m_bus.connect(QString(), QStringLiteral("/org/freedesktop/DBus/Local"), QStringLiteral("org.freedesktop.DBus.Local"),
                   QStringLiteral("Disconnected"), this, SLOT(busDisconnected()));
+    // A bus lost before the line above sent its notice to no one: ask again now that it is heard.
+    if (!m_bus.isConnected()) {
+        qCCritical(lcHelper) << "the session bus went away while starting";
+        return false;
+    }
     if (!m_bus.registerVirtualObject(HelperProtocol::objectPath, this)) {
         qCCritical(lcHelper) << "could not export the helper object";
         return false;
