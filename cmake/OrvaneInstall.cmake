@@ -8,6 +8,15 @@ configure_file(${CMAKE_SOURCE_DIR}/cmake/bundle.json.in ${CMAKE_BINARY_DIR}/bund
 install(TARGETS Orvane OrvaneHelper OrvaneSpotifyBridge RUNTIME DESTINATION ${ORVANE_APP_FOLDER}/bin)
 install(FILES ${CMAKE_BINARY_DIR}/bundle.json DESTINATION ${ORVANE_APP_FOLDER})
 # The installed programs link Orvane's libraries statically and Qt from the system, so they
-# need no run path; without one, the build tree's run paths carry no padding for the
-# install step to rewrite, and an empty entry of it would search the working folder.
-set_target_properties(Orvane OrvaneHelper OrvaneSpotifyBridge PROPERTIES INSTALL_RPATH "")
+# need no run path. A run path the install step rewrites gets a trailing separator, an
+# empty entry that makes the loader search the working folder first: the checked builds,
+# whose libraries are shared, give their programs the same run path in both places so
+# nothing is rewritten.
+if(ORVANE_LIBRARY_TYPE STREQUAL "SHARED")
+    set(orvane_program_rpath ${CMAKE_BINARY_DIR}/Runtime ${CMAKE_BINARY_DIR}/Platform ${CMAKE_BINARY_DIR}/Shared
+        ${CMAKE_BINARY_DIR}/Orvane ${CMAKE_BINARY_DIR}/OrvaneHelper)
+    set_target_properties(Orvane OrvaneHelper OrvaneSpotifyBridge PROPERTIES
+        BUILD_WITH_INSTALL_RPATH ON INSTALL_RPATH "${orvane_program_rpath}")
+else()
+    set_target_properties(Orvane OrvaneHelper OrvaneSpotifyBridge PROPERTIES INSTALL_RPATH "")
+endif()
