@@ -24,6 +24,7 @@
 #include <QClipboard>
 #include <QFile>
 #include <QGuiApplication>
+#include <QImageReader>
 #include <QLoggingCategory>
 #include <QJsonObject>
 #include <QPainter>
@@ -48,12 +49,24 @@ QIcon symbol(const QString& name, double pointSize = menuSymbolSize, QFont::Weig
     return icon;
 }
 
+// One of the application's own PNG pictures, read by the built-in reader alone: a reader
+// that may detect the format asks every image format plugin first, loading them all with
+// their codec libraries, even when it is told the format.
+QIcon pngIcon(const QString& path)
+{
+    QImageReader reader(path, "png");
+    reader.setAutoDetectImageFormat(false);
+    const QImage image = reader.read();
+    if (image.isNull()) return {};
+    return QIcon(QPixmap::fromImage(image));
+}
+
 // A picture of the application's own ("SpotifyAppIcon18x18"); none when it does not hold one.
 QIcon namedImage(const QString& base)
 {
     const QString path = QStringLiteral(":/Orvane/Resources/images/%1AppIcon18x18.png").arg(base);
     if (!QFile::exists(path)) return {};
-    return QIcon(path);
+    return pngIcon(path);
 }
 
 QString imageBase(MusicApp app)
@@ -94,7 +107,7 @@ StatusTray& AppState::statusItem()
     if (!m_statusItemMade) {
         m_statusItemMade = true;
         m_c.tray.setVisible(false);
-        QIcon icon(QStringLiteral(":/Orvane/Resources/images/TrayIcon.png"));
+        QIcon icon = pngIcon(QStringLiteral(":/Orvane/Resources/images/TrayIcon.png"));
         if (!icon.isNull()) icon.setIsMask(true);
         m_c.tray.setIcon(icon);
         m_c.tray.setToolTip(AppInfo::name());
@@ -251,7 +264,7 @@ void AppState::addCalendarControls(QMenu& menu)
         auto* open = addCallbackItem(menu, *title, {}, [this, e = *event] { openInPreferredCalendar(e); });
         if (const auto icon = m_c.calendar.openInCalendarMenuIcon()) {
             const QString path = QStringLiteral(":/Orvane/Resources/images/%1.png").arg(*icon);
-            if (QFile::exists(path)) decorate(open, QIcon(path));
+            if (QFile::exists(path)) decorate(open, pngIcon(path));
         }
     }
     auto* dismiss = addCallbackItem(menu, qtTrId("menu.calendar.dismissEvent"), {},
