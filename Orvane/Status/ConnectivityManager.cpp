@@ -102,9 +102,14 @@ ConnectivityManager::ConnectivityManager(const Services& services, QObject* pare
             updateOutputDevice(device, true);
             return;
         }
-        if (device) handleOutputDeviceChange(*device);
-        // Once it has gone, the device of the start comes back as a new connection.
-        else m_startingDeviceUid.reset();
+        if (device) {
+            handleOutputDeviceChange(*device);
+            return;
+        }
+        // No output at all: whatever comes next, the device of the start or the last
+        // one included, is a new connection. The last device's look stays meanwhile.
+        m_startingDeviceUid.reset();
+        setAudioDevice(std::nullopt);
     });
     // Waking re-reads the device with its battery: no latch, no notification.
     const auto reread = [this] { updateOutputDevice(m_services.output.defaultDevice(), true); };
