@@ -6,7 +6,6 @@
 #include "Runtime/Animation.h"
 #include "Runtime/Scheduler.h"
 
-#include <QAbstractAnimation>
 #include <QGuiApplication>
 #include <QQuickWindow>
 #include <QSGDynamicTexture>
@@ -17,25 +16,10 @@
 
 #include <cmath>
 
-// Repaints the bars on every frame of Qt's animation timer while one moves, so
-// a virtual animation driver steps them like every other animation.
-class WaveformFrameTicker final : public QAbstractAnimation {
-public:
-    explicit WaveformFrameTicker(WaveformView* view) : m_view(view) {}
-    int duration() const override { return -1; }
-
-protected:
-    void updateCurrentTime(int) override
-    {
-        // A frame only where a bar moved by a device pixel: the tail of a step's
-        // spring changes no pixel.
-        m_view->requestFrameIfMoved();
-        if (!m_view->isAnimating()) stop();
-    }
-
-private:
-    WaveformView* m_view;
-};
+namespace {
+// The display's frame interval, in seconds.
+constexpr double kFrameInterval = 1.0 / 60;
+}
 
 // The bars' node: flat colour, or textured from the artwork's picture. A picture
 // rendered by a layer is brought up to date before the node draws it.
@@ -83,7 +67,7 @@ std::optional<quint64> parsedSeed(const QVariant& value)
 
 WaveformView::WaveformView(QQuickItem* parent)
     : QQuickItem(parent), m_scheduler(&Scheduler::main()), m_clock(nullptr), m_center(nullptr),
-      m_ticker(std::make_unique<WaveformFrameTicker>(this)), m_seed(WaveformGeometry::launchSeed()),
+      m_seed(WaveformGeometry::launchSeed()),
       m_self(std::make_shared<WaveformView*>(this))
 {
     setFlag(ItemHasContents, true);
@@ -95,7 +79,7 @@ WaveformView::~WaveformView()
     disconnect(m_windowVisibility);
     leaveAnimationClock();
     stopLiveSpectrum();
-    m_ticker->stop();
+    m_ticker.cancel();
 }
 
 void WaveformView::setCollaborators(Scheduler& scheduler, WaveformAnimationClock& clock, WaveformBandsCenter& center)
@@ -404,7 +388,18 @@ void WaveformView::startFrames()
         return;
     }
     requestFrameIfMoved();
-    if (m_ticker->state() != QAbstractAnimation::Running) m_ticker->start();
+    if (m_ticker.isValid() && !m_ticker.isCancelled()) return;
+    // Looks at the bars once a display frame while one moves, and asks for a frame
+    // only where a bar moved by a device pixel. A timer, not a Qt animation: while
+    // an animation runs the window draws every frame, whether a bar moved or not.
+    std::weak_ptr<WaveformView*> weak = m_self;
+    m_ticker = scheduler().every(kFrameInterval, [weak] {
+        auto self = weak.lock();
+        if (!self || !*self) return;
+        WaveformView* view = *self;
+        view->requestFrameIfMoved();
+        if (!view->isAnimating()) view->m_ticker.cancel();
+    });
 }
 
 // Sources.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Orvane/NowPlayingViews/WaveformGeometry.h"
+#include "Runtime/TaskHandle.h"
 
 #include <QColor>
 #include <QPointer>
@@ -16,7 +17,6 @@
 class Scheduler;
 class WaveformAnimationClock;
 class WaveformBandsCenter;
-class WaveformFrameTicker;
 
 enum class WaveformAnimationSource { suspended, simulated, live };
 enum class WaveformTransition { continuous, bridgeFromPresentation };
@@ -162,7 +162,7 @@ private:
     Scheduler* m_scheduler;
     WaveformAnimationClock* m_clock;
     WaveformBandsCenter* m_center;
-    std::unique_ptr<WaveformFrameTicker> m_ticker;
+    TaskHandle m_ticker;   // while a bar moves
     bool m_started = false;
 
     bool m_isPlaying = false;
