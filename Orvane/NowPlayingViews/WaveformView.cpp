@@ -324,6 +324,14 @@ QList<QSizeF> WaveformView::presentationSizes() const
     return sizes;
 }
 
+QList<QSizeF> WaveformView::sizesAt(double time) const
+{
+    // A move that began after `time` shows where it started.
+    QList<QSizeF> sizes;
+    for (const Bar& bar : m_barLayers) sizes.append(presentationSize(bar, std::max(time, bar.begin)));
+    return sizes;
+}
+
 QList<QSizeF> WaveformView::modelSizes() const
 {
     QList<QSizeF> sizes;
@@ -362,11 +370,20 @@ void WaveformView::rebuildBars()
 // Bar sizes in whole device pixels: two frames with the same key show the same pixels.
 QList<QSize> WaveformView::pixelKey(const QList<QSizeF>& sizes) const
 {
+    // The device pixels each bar covers: the bars are drawn without smoothing, so a
+    // pixel is in when its centre is, and only a moved edge that crosses a centre
+    // changes the picture.
     const double scale = pixelScale();
+    const QPointF origin = mapToScene(QPointF(0, 0));
+    const auto edge = [scale](double at) { return int(std::ceil(at * scale - 0.5)); };
     QList<QSize> key;
-    key.reserve(sizes.size());
-    for (const QSizeF& size : sizes)
-        key.append(QSize(int(std::lround(size.width() * scale)), int(std::lround(size.height() * scale))));
+    key.reserve(2 * sizes.size());
+    for (int i = 0; i < sizes.size(); ++i) {
+        const QPointF c = origin + barPosition(i);
+        const QSizeF& size = sizes.at(i);
+        key.append(QSize(edge(c.x() - size.width() / 2), edge(c.x() + size.width() / 2)));
+        key.append(QSize(edge(c.y() - size.height() / 2), edge(c.y() + size.height() / 2)));
+    }
     return key;
 }
 
@@ -374,9 +391,13 @@ void WaveformView::requestFrameIfMoved()
 {
     // Unseen bars ask for nothing; showing them again bridges and asks afresh.
     if (!isShown()) return;
-    const QList<QSize> key = pixelKey(presentationSizes());
+    const double now = scheduler().now();
+    const QList<QSize> key = pixelKey(sizesAt(now));
     if (key == m_requestedKey) return;
     m_requestedKey = key;
+    // The frame draws the bars as they were when it was asked for: drawn as they are
+    // when it comes, it could show the next request's pixels, and that one nothing new.
+    m_frameTime = now;
     update();
 }
 
@@ -601,7 +622,8 @@ QSGNode* WaveformView::updatePaintNode(QSGNode* old, UpdatePaintNodeData*)
     }
     if (!node) node = new WaveformBarsNode(textured);
 
-    const QList<QSizeF> sizes = waiting ? QList<QSizeF>() : presentationSizes();
+    const QList<QSizeF> sizes = waiting ? QList<QSizeF>()
+                                        : (isAnimating() && m_frameTime >= 0 ? sizesAt(m_frameTime) : presentationSizes());
     constexpr int arcSegments = 6;
     constexpr int pointsPerBar = 4 * (arcSegments + 1);
     const int vertexCount = int(sizes.size()) * pointsPerBar * 3;

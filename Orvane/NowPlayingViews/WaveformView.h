@@ -150,6 +150,7 @@ private:
         Curve curve = Curve::spring;
     };
     QSizeF presentationSize(const Bar& bar, double now) const;
+    QList<QSizeF> sizesAt(double time) const;
     void rebuildBars();
     void createBars();
     void updatePlacement();
@@ -194,6 +195,7 @@ private:
     bool m_shown = false;
     QMetaObject::Connection m_windowVisibility;
     QList<QSize> m_requestedKey;
+    double m_frameTime = -1;   // when the last frame was asked for
     QPointer<QQuickItem> m_artworkTexture;
     QPointer<QSGTextureProvider> m_watchedProvider;   // render thread
 };
