@@ -17,8 +17,8 @@
 #include <cmath>
 
 namespace {
-// The display's frame interval, in seconds.
-constexpr double kFrameInterval = 1.0 / 60;
+// About the display's frame interval.
+constexpr int kFrameIntervalMs = 16;
 }
 
 // The bars' node: flat colour, or textured from the artwork's picture. A picture
@@ -71,6 +71,12 @@ WaveformView::WaveformView(QQuickItem* parent)
       m_self(std::make_shared<WaveformView*>(this))
 {
     setFlag(ItemHasContents, true);
+    m_ticker.setTimerType(Qt::PreciseTimer);
+    m_ticker.setInterval(kFrameIntervalMs);
+    connect(&m_ticker, &QTimer::timeout, this, [this] {
+        requestFrameIfMoved();
+        if (!isAnimating() || !isShown()) m_ticker.stop();
+    });
 }
 
 WaveformView::~WaveformView()
@@ -79,7 +85,6 @@ WaveformView::~WaveformView()
     disconnect(m_windowVisibility);
     leaveAnimationClock();
     stopLiveSpectrum();
-    m_ticker.cancel();
 }
 
 void WaveformView::setCollaborators(Scheduler& scheduler, WaveformAnimationClock& clock, WaveformBandsCenter& center)
@@ -409,18 +414,11 @@ void WaveformView::startFrames()
         return;
     }
     requestFrameIfMoved();
-    if (m_ticker.isValid() && !m_ticker.isCancelled()) return;
+    if (!isShown() || m_ticker.isActive()) return;
     // Looks at the bars once a display frame while one moves, and asks for a frame
     // only where a bar moved by a device pixel. A timer, not a Qt animation: while
     // an animation runs the window draws every frame, whether a bar moved or not.
-    std::weak_ptr<WaveformView*> weak = m_self;
-    m_ticker = scheduler().every(kFrameInterval, [weak] {
-        auto self = weak.lock();
-        if (!self || !*self) return;
-        WaveformView* view = *self;
-        view->requestFrameIfMoved();
-        if (!view->isAnimating()) view->m_ticker.cancel();
-    });
+    m_ticker.start();
 }
 
 // Sources.

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "Orvane/NowPlayingViews/WaveformGeometry.h"
-#include "Runtime/TaskHandle.h"
 
 #include <QColor>
 #include <QPointer>
 #include <QQuickItem>
 #include <QSGTextureProvider>
+#include <QTimer>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
@@ -163,7 +163,7 @@ private:
     Scheduler* m_scheduler;
     WaveformAnimationClock* m_clock;
     WaveformBandsCenter* m_center;
-    TaskHandle m_ticker;   // while a bar moves
+    QTimer m_ticker;   // while a bar moves and is seen
     bool m_started = false;
 
     bool m_isPlaying = false;
