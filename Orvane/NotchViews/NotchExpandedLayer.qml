@@ -23,11 +23,11 @@ Item {
     readonly property real bodyWidth: Math.max(0, width - 2 * flare)
 
     property real expandedOpacity: 0
-    ModelAnimation on expandedOpacity { id: expandedOpacityMotion; to: (layerRoot.lay.expandedOpacity ?? 0) * (layerRoot.lay.expandedSwipeOpacity ?? 1); model: layerRoot.viewModel; modelProperty: "layout" }
+    ModelAnimation on expandedOpacity { to: (layerRoot.lay.expandedOpacity ?? 0) * (layerRoot.lay.expandedSwipeOpacity ?? 1); model: layerRoot.viewModel; modelProperty: "layout" }
     property real expandedBlur: 16
     ModelAnimation on expandedBlur { id: expandedBlurMotion; to: Math.hypot(layerRoot.lay.expandedBlur ?? 16, layerRoot.lay.expandedSwipeBlur ?? 0); model: layerRoot.viewModel; modelProperty: "layout" }
     property real expandedScale: 1
-    ModelAnimation on expandedScale { id: expandedScaleMotion; to: layerRoot.lay.expandedScale ?? 1; model: layerRoot.viewModel; modelProperty: "layout" }
+    ModelAnimation on expandedScale { to: layerRoot.lay.expandedScale ?? 1; model: layerRoot.viewModel; modelProperty: "layout" }
     property real shadeOpacity: 0
     ModelAnimation on shadeOpacity { to: layerRoot.lay.closingShadeOpacity ?? 0; model: layerRoot.viewModel; modelProperty: "layout" }
 
@@ -35,23 +35,13 @@ Item {
     // kept inside the notch's rectangle instead of its outline.
     readonly property bool masksOutline: GraphicsInfo.api !== GraphicsInfo.Software
 
-    // Open and at rest, the expanded view lies inside the outline's straight edges.
-    readonly property bool viewMoves: expandedOpacity < 0.999 || expandedOpacityMotion.running
-        || expandedBlur > 0.05 || expandedBlurMotion.running
-        || Math.abs(expandedScale - 1) > 0.0005 || expandedScaleMotion.running
-        || Math.abs(containerWidth - fillWidth) > 0.5
     // The body is clipped to the notch outline, so the expanded view is only ever
-    // seen inside it. The mask costs a layer that redraws the whole body whenever
-    // anything inside changes (the level meter: every frame), so it runs only while
-    // the view fades, blurs, scales or is shaded; at rest the container's rectangle
-    // clips the view, which draws the same pixels.
-    readonly property bool masksNow: masksOutline && ((expandedOpacity > 0.001 && viewMoves) || closingShade.visible)
-
+    // seen inside it. The mask costs a layer, so it runs only while that view or the shade shows.
     Item {
         id: clipped
         objectName: "clippedBody"
         anchors.fill: parent
-        layer.enabled: layerRoot.masksNow
+        layer.enabled: layerRoot.masksOutline && (layerRoot.expandedOpacity > 0.001 || closingShade.visible)
         layer.effect: OpacityMask { maskSource: bodyMask }
 
         NotchShape {
@@ -102,7 +92,7 @@ Item {
             width: layerRoot.containerWidth
             height: layerRoot.height
             x: layerRoot.flare + (layerRoot.bodyWidth - width) / 2
-            clip: !layerRoot.masksNow
+            clip: !layerRoot.masksOutline
             opacity: layerRoot.expandedOpacity
             layer.enabled: (layerRoot.expandedBlur > 0.05 || expandedBlurMotion.running) && opacity > 0
             layer.smooth: true
