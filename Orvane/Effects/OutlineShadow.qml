@@ -3,7 +3,7 @@ import QtQuick
 // The drop shadow of a notch outline (a body with rounded bottom corners and
 // flared top corners, or a pill), drawn under it by one fixed shader: radius,
 // strength and offset are uniforms, so animating them costs the same every
-// frame and creates nothing. Place it in the outline's parent, before the fill.
+// frame and creates nothing; at rest it is drawn once. Place it in the outline's parent, before the fill.
 //   OutlineShadow { shapeX: fill.x; shapeWidth: w; shapeHeight: h; radius: 20; strength: 0.6; offsetY: 6 }
 ShaderEffect {
     id: root
@@ -35,6 +35,10 @@ ShaderEffect {
     readonly property real margin: Math.ceil(3 * deviationPoints) + 1
 
     visible: strength > 0.001 && shapeWidth > 0 && shapeHeight > 0
+    // The shader costs a few dozen exponentials a pixel: it draws into a texture
+    // once per change of its inputs, and each frame only copies that texture.
+    layer.enabled: visible
+    layer.smooth: true
     x: shapeX - drawnTopRadius - margin + offsetX
     y: shapeY - margin + offsetY
     width: shapeWidth + 2 * (drawnTopRadius + margin)

@@ -15,6 +15,8 @@ Item {
     property real containerWidth: 0
     property real topCornerRadius: 0
     property real bottomCornerRadius: 0
+    // Nothing above this item draws it translucent.
+    property bool bodyOpaque: false
 
     readonly property var lay: viewModel ? viewModel.layout : ({})
     readonly property real flare: 48
@@ -53,6 +55,35 @@ Item {
             bottomCornerRadius: layerRoot.bottomCornerRadius
             color: layerRoot.controller && layerRoot.controller.isAdjusting ? ColorPalette.colorFor("OrvaneRoseColor", true)
                                                                              : "black"
+        }
+
+        // The body's inside again, as opaque rectangles clear of the outline's
+        // smoothed edges: Qt Quick draws opaque items first and skips the pixels they
+        // cover in the blended ones under them, so each frame reads the shadow's and
+        // the fill's pictures only along the outline. Only where nothing above makes
+        // the body translucent, or the fill would show twice.
+        Item {
+            id: opaqueInside
+            objectName: "opaqueInside"
+            visible: layerRoot.bodyOpaque && fill.color.a >= 1
+            readonly property real x0: fill.x + fill.flareMargin + 2
+            readonly property real x1: fill.x + fill.width - fill.flareMargin - 2
+            readonly property real r: Math.max(0, layerRoot.bottomCornerRadius)
+            readonly property real y0: layerRoot.notchless ? r : 0
+            Rectangle {
+                x: opaqueInside.x0
+                y: opaqueInside.y0
+                width: Math.max(0, opaqueInside.x1 - opaqueInside.x0)
+                height: Math.max(0, layerRoot.height - opaqueInside.r - 2 - y)
+                color: fill.color
+            }
+            Rectangle {
+                x: opaqueInside.x0 - 2 + opaqueInside.r
+                y: layerRoot.notchless ? 2 : 0
+                width: Math.max(0, opaqueInside.x1 - opaqueInside.x0 + 4 - 2 * opaqueInside.r)
+                height: Math.max(0, layerRoot.height - 2 - y)
+                color: fill.color
+            }
         }
 
         Item {

@@ -150,6 +150,7 @@ Item {
                 containerWidth: root.currentWidth
                 topCornerRadius: root.topCornerRadius
                 bottomCornerRadius: root.bottomCornerRadius
+                bodyOpaque: stack.opacity >= 1 && root.opacity >= 1
             }
 
             // The contrast outline: it fades out by itself when it has nothing to frame.

@@ -6,7 +6,6 @@
 #include "Runtime/Animation.h"
 #include "Runtime/Scheduler.h"
 
-#include <QAbstractAnimation>
 #include <QGuiApplication>
 #include <QQuickWindow>
 #include <QSGDynamicTexture>
@@ -17,25 +16,10 @@
 
 #include <cmath>
 
-// Repaints the bars on every frame of Qt's animation timer while one moves, so
-// a virtual animation driver steps them like every other animation.
-class WaveformFrameTicker final : public QAbstractAnimation {
-public:
-    explicit WaveformFrameTicker(WaveformView* view) : m_view(view) {}
-    int duration() const override { return -1; }
-
-protected:
-    void updateCurrentTime(int) override
-    {
-        // A frame only where a bar moved by a device pixel: the tail of a step's
-        // spring changes no pixel.
-        m_view->requestFrameIfMoved();
-        if (!m_view->isAnimating()) stop();
-    }
-
-private:
-    WaveformView* m_view;
-};
+namespace {
+// About the display's frame interval.
+constexpr int kFrameIntervalMs = 16;
+}
 
 // The bars' node: flat colour, or textured from the artwork's picture. A picture
 // rendered by a layer is brought up to date before the node draws it.
@@ -83,10 +67,16 @@ std::optional<quint64> parsedSeed(const QVariant& value)
 
 WaveformView::WaveformView(QQuickItem* parent)
     : QQuickItem(parent), m_scheduler(&Scheduler::main()), m_clock(nullptr), m_center(nullptr),
-      m_ticker(std::make_unique<WaveformFrameTicker>(this)), m_seed(WaveformGeometry::launchSeed()),
+      m_seed(WaveformGeometry::launchSeed()),
       m_self(std::make_shared<WaveformView*>(this))
 {
     setFlag(ItemHasContents, true);
+    m_ticker.setTimerType(Qt::PreciseTimer);
+    m_ticker.setInterval(kFrameIntervalMs);
+    connect(&m_ticker, &QTimer::timeout, this, [this] {
+        requestFrameIfMoved();
+        if (!isAnimating() || !isShown()) m_ticker.stop();
+    });
 }
 
 WaveformView::~WaveformView()
@@ -95,7 +85,6 @@ WaveformView::~WaveformView()
     disconnect(m_windowVisibility);
     leaveAnimationClock();
     stopLiveSpectrum();
-    m_ticker->stop();
 }
 
 void WaveformView::setCollaborators(Scheduler& scheduler, WaveformAnimationClock& clock, WaveformBandsCenter& center)
@@ -340,6 +329,14 @@ QList<QSizeF> WaveformView::presentationSizes() const
     return sizes;
 }
 
+QList<QSizeF> WaveformView::sizesAt(double time) const
+{
+    // A move that began after `time` shows where it started.
+    QList<QSizeF> sizes;
+    for (const Bar& bar : m_barLayers) sizes.append(presentationSize(bar, std::max(time, bar.begin)));
+    return sizes;
+}
+
 QList<QSizeF> WaveformView::modelSizes() const
 {
     QList<QSizeF> sizes;
@@ -378,11 +375,20 @@ void WaveformView::rebuildBars()
 // Bar sizes in whole device pixels: two frames with the same key show the same pixels.
 QList<QSize> WaveformView::pixelKey(const QList<QSizeF>& sizes) const
 {
+    // The device pixels each bar covers: the bars are drawn without smoothing, so a
+    // pixel is in when its centre is, and only a moved edge that crosses a centre
+    // changes the picture.
     const double scale = pixelScale();
+    const QPointF origin = mapToScene(QPointF(0, 0));
+    const auto edge = [scale](double at) { return int(std::ceil(at * scale - 0.5)); };
     QList<QSize> key;
-    key.reserve(sizes.size());
-    for (const QSizeF& size : sizes)
-        key.append(QSize(int(std::lround(size.width() * scale)), int(std::lround(size.height() * scale))));
+    key.reserve(2 * sizes.size());
+    for (int i = 0; i < sizes.size(); ++i) {
+        const QPointF c = origin + barPosition(i);
+        const QSizeF& size = sizes.at(i);
+        key.append(QSize(edge(c.x() - size.width() / 2), edge(c.x() + size.width() / 2)));
+        key.append(QSize(edge(c.y() - size.height() / 2), edge(c.y() + size.height() / 2)));
+    }
     return key;
 }
 
@@ -390,9 +396,13 @@ void WaveformView::requestFrameIfMoved()
 {
     // Unseen bars ask for nothing; showing them again bridges and asks afresh.
     if (!isShown()) return;
-    const QList<QSize> key = pixelKey(presentationSizes());
+    const double now = scheduler().now();
+    const QList<QSize> key = pixelKey(sizesAt(now));
     if (key == m_requestedKey) return;
     m_requestedKey = key;
+    // The frame draws the bars as they were when it was asked for: drawn as they are
+    // when it comes, it could show the next request's pixels, and that one nothing new.
+    m_frameTime = now;
     update();
 }
 
@@ -404,7 +414,11 @@ void WaveformView::startFrames()
         return;
     }
     requestFrameIfMoved();
-    if (m_ticker->state() != QAbstractAnimation::Running) m_ticker->start();
+    if (!isShown() || m_ticker.isActive()) return;
+    // Looks at the bars once a display frame while one moves, and asks for a frame
+    // only where a bar moved by a device pixel. A timer, not a Qt animation: while
+    // an animation runs the window draws every frame, whether a bar moved or not.
+    m_ticker.start();
 }
 
 // Sources.
@@ -606,7 +620,8 @@ QSGNode* WaveformView::updatePaintNode(QSGNode* old, UpdatePaintNodeData*)
     }
     if (!node) node = new WaveformBarsNode(textured);
 
-    const QList<QSizeF> sizes = waiting ? QList<QSizeF>() : presentationSizes();
+    const QList<QSizeF> sizes = waiting ? QList<QSizeF>()
+                                        : (isAnimating() && m_frameTime >= 0 ? sizesAt(m_frameTime) : presentationSizes());
     constexpr int arcSegments = 6;
     constexpr int pointsPerBar = 4 * (arcSegments + 1);
     const int vertexCount = int(sizes.size()) * pointsPerBar * 3;

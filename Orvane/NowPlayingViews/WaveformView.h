@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QQuickItem>
 #include <QSGTextureProvider>
+#include <QTimer>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
@@ -16,7 +17,6 @@
 class Scheduler;
 class WaveformAnimationClock;
 class WaveformBandsCenter;
-class WaveformFrameTicker;
 
 enum class WaveformAnimationSource { suspended, simulated, live };
 enum class WaveformTransition { continuous, bridgeFromPresentation };
@@ -150,6 +150,7 @@ private:
         Curve curve = Curve::spring;
     };
     QSizeF presentationSize(const Bar& bar, double now) const;
+    QList<QSizeF> sizesAt(double time) const;
     void rebuildBars();
     void createBars();
     void updatePlacement();
@@ -162,7 +163,7 @@ private:
     Scheduler* m_scheduler;
     WaveformAnimationClock* m_clock;
     WaveformBandsCenter* m_center;
-    std::unique_ptr<WaveformFrameTicker> m_ticker;
+    QTimer m_ticker;   // while a bar moves and is seen
     bool m_started = false;
 
     bool m_isPlaying = false;
@@ -194,6 +195,7 @@ private:
     bool m_shown = false;
     QMetaObject::Connection m_windowVisibility;
     QList<QSize> m_requestedKey;
+    double m_frameTime = -1;   // when the last frame was asked for
     QPointer<QQuickItem> m_artworkTexture;
     QPointer<QSGTextureProvider> m_watchedProvider;   // render thread
 };
