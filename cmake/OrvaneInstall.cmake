@@ -21,3 +21,5 @@ if(ORVANE_LIBRARY_TYPE STREQUAL "SHARED")
 else()
     set_target_properties(Orvane OrvaneHelper OrvaneSpotifyBridge PROPERTIES INSTALL_RPATH "")
 endif()
+# The calendar module needs only the system's libraries: no run path at all, and none to rewrite.
+set_target_properties(OrvaneEdsCalendar PROPERTIES BUILD_WITH_INSTALL_RPATH ON INSTALL_RPATH "")
