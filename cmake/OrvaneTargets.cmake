@@ -1,3 +1,5 @@
+set(ORVANE_CMAKE_DIR ${CMAKE_CURRENT_LIST_DIR})
+
 # Warnings are errors on our own code only.
 function(orvane_warnings target)
     target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
@@ -10,26 +12,90 @@ function(orvane_sources out dir)
     set(${out} ${found} PARENT_SCOPE)
 endfunction()
 
-# One test executable per *Test.cpp below tests/, linked against the given libraries.
-# A test that needs the QML module links OrvaneCore which brings it in.
+# The tests below tests/: one *Test.cpp each. The tests of a folder that start with Qt's
+# QTEST_*MAIN macros are built into one program per folder, which runs the test its
+# command names: each test still runs in a process of its own, under its own name, while
+# the folder pays for one code generation step and one link in place of one per test
+# (most tests are a single small file, and those steps were a third of the build).
+# A test with a main of its own, the only test of a folder, and a test named in SEPARATE
+# (one given sources, flags or libraries of its own through its target) keep a program
+# of their own, test_<folder>_<name>.
+set(ORVANE_TEST_ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ORVANE_PLATFORM=simulated;QT_LOGGING_RULES=*.debug=false")
 function(orvane_add_tests dir)
-    cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "" "" "LIBS;SEPARATE" ${ARGN})
     file(GLOB_RECURSE tests CONFIGURE_DEPENDS "${dir}/*Test.cpp")
+    set(prefixes "")
     foreach(src ${tests})
         get_filename_component(name ${src} NAME_WE)
         get_filename_component(srcdir ${src} DIRECTORY)
         file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR}/tests ${srcdir})
         string(REPLACE "/" "_" prefix "${rel}")
-        set(target "test_${prefix}_${name}")
-        add_executable(${target} ${src})
-        target_link_libraries(${target} PRIVATE ${ARG_LIBS} Qt6::Test)
-        target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
-        orvane_warnings(${target})
-        add_test(NAME ${prefix}/${name} COMMAND ${target})
-        set_tests_properties(${prefix}/${name} PROPERTIES
-            ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ORVANE_PLATFORM=simulated;QT_LOGGING_RULES=*.debug=false"
-            TIMEOUT 120)
+        file(STRINGS ${src} entry REGEX "^QTEST_(GUILESS_|APPLESS_)?MAIN\\(")
+        if(entry AND NOT name IN_LIST ARG_SEPARATE)
+            list(APPEND "shared_${prefix}" ${src})
+            list(APPEND prefixes ${prefix})
+        else()
+            orvane_test_program(${prefix} ${src} LIBS ${ARG_LIBS})
+        endif()
     endforeach()
+    list(REMOVE_DUPLICATES prefixes)
+    foreach(prefix ${prefixes})
+        list(LENGTH "shared_${prefix}" count)
+        if(count EQUAL 1)
+            orvane_test_program(${prefix} ${shared_${prefix}} LIBS ${ARG_LIBS})
+        else()
+            orvane_shared_test_program(${prefix} ${shared_${prefix}} LIBS ${ARG_LIBS})
+        endif()
+    endforeach()
+endfunction()
+
+# A test with a program of its own, test_<folder>_<name>.
+function(orvane_test_program prefix src)
+    cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+    get_filename_component(name ${src} NAME_WE)
+    set(target "test_${prefix}_${name}")
+    add_executable(${target} ${src})
+    target_link_libraries(${target} PRIVATE ${ARG_LIBS} Qt6::Test)
+    target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+    orvane_warnings(${target})
+    add_test(NAME ${prefix}/${name} COMMAND ${target})
+    set_tests_properties(${prefix}/${name} PROPERTIES ENVIRONMENT "${ORVANE_TEST_ENVIRONMENT}" TIMEOUT 120)
+endfunction()
+
+# The tests of one folder in one program, tests_<folder>.
+function(orvane_shared_test_program prefix)
+    cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+    set(target "tests_${prefix}")
+    orvane_test_runner(${target} "test_${prefix}_" ${ARG_UNPARSED_ARGUMENTS})
+    target_link_libraries(${target} PRIVATE ${ARG_LIBS} Qt6::Test)
+    foreach(src ${ARG_UNPARSED_ARGUMENTS})
+        get_filename_component(name ${src} NAME_WE)
+        add_test(NAME ${prefix}/${name} COMMAND ${target} ${name})
+        set_tests_properties(${prefix}/${name} PROPERTIES
+            ENVIRONMENT "${ORVANE_TEST_ENVIRONMENT};ORVANE_TEST_CASE=${name}" TIMEOUT 120)
+    endforeach()
+endfunction()
+
+# One program that runs any of the given tests (QTEST_*MAIN sources), chosen by its first
+# argument or by ORVANE_TEST_CASE. Each test believes it runs as <program_prefix><name>.
+function(orvane_test_runner target program_prefix)
+    set(ORVANE_TEST_DECLARATIONS "")
+    set(ORVANE_TEST_ENTRIES "")
+    set(ORVANE_TEST_PREFIX "${program_prefix}")
+    foreach(src ${ARGN})
+        get_filename_component(name ${src} NAME_WE)
+        string(APPEND ORVANE_TEST_DECLARATIONS "int orvaneTestEntry_${name}(int, char**);\n")
+        string(APPEND ORVANE_TEST_ENTRIES "    {\"${name}\", orvaneTestEntry_${name}},\n")
+        set_source_files_properties(${src} PROPERTIES
+            COMPILE_DEFINITIONS "ORVANE_TEST_ENTRY=orvaneTestEntry_${name}"
+            COMPILE_OPTIONS "-include;${CMAKE_SOURCE_DIR}/tests/TestEntry.h")
+    endforeach()
+    set(main ${CMAKE_CURRENT_BINARY_DIR}/${target}_main.cpp)
+    configure_file(${ORVANE_CMAKE_DIR}/TestProgram.cpp.in ${main} @ONLY)
+    add_executable(${target} ${ARGN} ${main})
+    target_link_libraries(${target} PRIVATE Qt6::Test)
+    target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+    orvane_warnings(${target})
 endfunction()
 
 # The libraries compile the sources of each subsystem folder as one translation unit:
