@@ -16,7 +16,7 @@ endfunction()
 # QTEST_*MAIN macros are built into one program per folder, which runs the test its
 # command names: each test still runs in a process of its own, under its own name, while
 # the folder pays for one code generation step and one link in place of one per test
-# (most tests are a single small file, and those steps were a third of the build).
+# (for a one-file test, its code generation step cost about a third of its compile).
 # A test with a main of its own, the only test of a folder, and a test named in SEPARATE
 # (one given sources, flags or libraries of its own through its target) keep a program
 # of their own, test_<folder>_<name>.
@@ -99,11 +99,11 @@ function(orvane_test_runner target program_prefix)
 endfunction()
 
 # The libraries compile the sources of each subsystem folder as one translation unit:
-# most of a file's compile time goes to Qt's headers, which a folder's unit reads once,
-# so a build takes half the processor time. A folder is its own unit, so a file added
-# there meets only its neighbours' file-local names. Files whose file-local names clash
-# with a neighbour's (or would change which overload a call picks) compile on their own:
-# they are listed in cmake/UnityExclusions.cmake.
+# most of a file's compile time goes to Qt's headers, which a folder's unit reads once
+# (the QML byte code too, one unit per QML folder). A folder is its own unit, so a file
+# added there meets only its neighbours' file-local names. Files whose file-local names
+# clash with a neighbour's (or would change which overload a call picks) compile on
+# their own: they are listed in cmake/UnityExclusions.cmake.
 # The optimised build (benchmarks, installs) keeps a unit per file: its inlining, and
 # the warnings that follow from it, stay those of the file alone.
 if(CMAKE_BUILD_TYPE STREQUAL "Debug")
