@@ -25,23 +25,6 @@ Item {
     readonly property var stripSize: viewModel.hasControlStripSnapshot ? viewModel.controlStripSnapshotSize : undefined
     readonly property var stripScale: viewModel.hasControlStripSnapshot ? viewModel.controlStripSnapshotScale : undefined
 
-    component ExpandedPlayer: MediaPlayer {
-        notchController: expanded.controller
-        compensatesForNotch: viewModel.screenHasNotch
-        hasExpand: true
-        hasTranslucency: false
-        blendMode: "normal"
-        centerMarqueeText: false
-        titleSymbolColor: Qt.rgba(ColorPalette.systemGray.r, ColorPalette.systemGray.g, ColorPalette.systemGray.b, 0.85)
-        fixedProgressSectionWidth: undefined
-        showsControlHoverEffect: true
-        allowsArtworkFlip: true
-        artworkTapAction: null
-        controlStripSnapshotImage: expanded.stripImage
-        controlStripSnapshotSize: expanded.stripSize
-        controlStripSnapshotScale: expanded.stripScale
-    }
-
     component CalendarPicture: SnapshotView {
         objectName: "calendarSnapshot"
         image: viewModel.calendarSnapshotImage
@@ -83,7 +66,7 @@ Item {
                     objectName: "nowPlayingContent"
                     anchors.fill: parent
                     active: content.activity === "nowPlaying" && content.presented
-                    sourceComponent: ExpandedPlayer { compactMode: false }
+                    sourceComponent: Loader { Component.onCompleted: setSource("ExpandedPlayer.qml", { view: expanded, compactMode: false }) }
                 }
 
                 Loader {
@@ -109,7 +92,7 @@ Item {
                             objectName: "duoPlayerColumn"
                             width: viewModel.duoColumnWidth
                             height: viewModel.duoColumnHeight
-                            ExpandedPlayer { anchors.fill: parent; compactMode: true }
+                            Loader { anchors.fill: parent; Component.onCompleted: setSource("ExpandedPlayer.qml", { view: expanded, compactMode: true }) }
                         }
                         Item {
                             objectName: "duoDivider"

@@ -37,7 +37,8 @@ Item {
             width: HudMetrics.iconFrame(hud.uses)
             height: HudMetrics.iconFrame(hud.uses)
 
-            SpeakerGlyph {
+            // The speaker glyph by address: its shape types load with the first volume HUD, not at start.
+            Loader {
                 id: speaker
                 objectName: "speakerGlyph"
                 visible: hud.deviceReveal < 0.999
@@ -45,9 +46,14 @@ Item {
                 // Placed exactly: the optical offset is finer than a pixel.
                 x: (icon.width - width) / 2 + HudMetrics.speakerOffset(hud.volume)
                 y: (icon.height - height) / 2
-                pointSize: HudMetrics.symbolPointSize(hud.uses)
-                volume: hud.volume
-                muted: hud.muted
+                width: HudMetrics.symbolPointSize(hud.uses)
+                height: width
+                source: "SpeakerGlyph.qml"
+                onLoaded: {
+                    item.pointSize = Qt.binding(() => speaker.width)
+                    item.volume = Qt.binding(() => hud.volume)
+                    item.muted = Qt.binding(() => hud.muted)
+                }
             }
             SymbolImage {
                 objectName: "deviceImage"

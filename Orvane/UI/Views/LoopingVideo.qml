@@ -11,16 +11,18 @@ Item {
     property string name
     readonly property url url: LoopingVideoResources.url(name)
     readonly property bool hasVideo: url.toString().length > 0
-    readonly property Item player: repeater.count > 0 ? repeater.itemAt(0) : null
+    readonly property Item player: repeater.count > 0 && repeater.itemAt(0) ? repeater.itemAt(0).item : null
 
+    // The player is loaded by address, so the multimedia types are loaded only
+    // once a clip is asked for, not with every view that may show one.
     Repeater {
         id: repeater
         model: root.hasVideo ? [root.url] : []
-        delegate: LoopingVideoPlayer {
+        delegate: Loader {
             required property var modelData
             width: root.width
             height: root.height
-            source: modelData
+            Component.onCompleted: setSource("LoopingVideoPlayer.qml", { source: modelData })
         }
     }
 }
