@@ -121,8 +121,11 @@ QSGNode* BlendModeTexture::updatePaintNode(QSGNode* old, UpdatePaintNodeData*)
         return nullptr;
     }
     if (!m_watchingProvider) {
-        // A new frame of the source redraws this item.
-        connect(provider, &QSGTextureProvider::textureChanged, this, &QQuickItem::update, Qt::QueuedConnection);
+        // A new frame of the source redraws this item. The provider signals on the render
+        // thread: the notice goes to the window, which stops rendering before it goes, since
+        // an item may be deleted between Qt's check of a receiver and its posting to it.
+        connect(provider, &QSGTextureProvider::textureChanged, window(),
+                [self = QPointer<BlendModeTexture>(this)] { if (self) self->update(); }, Qt::QueuedConnection);
         m_watchingProvider = true;
     }
     auto* node = static_cast<QSGGeometryNode*>(old);

@@ -606,9 +606,15 @@ QSGNode* WaveformView::updatePaintNode(QSGNode* old, UpdatePaintNodeData*)
     QSGTextureProvider* provider = m_artworkHasContents && m_artworkTexture && m_artworkTexture->isTextureProvider()
                                        ? m_artworkTexture->textureProvider() : nullptr;
     if (provider != m_watchedProvider) {
-        if (m_watchedProvider) disconnect(m_watchedProvider, nullptr, this, nullptr);
+        disconnect(m_providerWatch);
         m_watchedProvider = provider;
-        if (provider) connect(provider, &QSGTextureProvider::textureChanged, this, &QQuickItem::update, Qt::QueuedConnection);
+        // The provider signals on the render thread. Its notice goes to the window, which
+        // stops rendering before it goes: an item may be deleted while a frame renders,
+        // between Qt's check of a receiver and its posting to it.
+        if (provider)
+            m_providerWatch = connect(provider, &QSGTextureProvider::textureChanged, window(),
+                                      [self = QPointer<WaveformView>(this)] { if (self) self->update(); },
+                                      Qt::QueuedConnection);
     }
     QSGTexture* texture = provider ? provider->texture() : nullptr;
     const bool textured = texture != nullptr;

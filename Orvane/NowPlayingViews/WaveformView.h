@@ -198,4 +198,5 @@ private:
     double m_frameTime = -1;   // when the last frame was asked for
     QPointer<QQuickItem> m_artworkTexture;
     QPointer<QSGTextureProvider> m_watchedProvider;   // render thread
+    QMetaObject::Connection m_providerWatch;          // render thread
 };
