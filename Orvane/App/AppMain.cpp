@@ -5,6 +5,7 @@
 #include "Orvane/App/AppSimulator.h"
 #include "Orvane/App/AppState.h"
 #include "Orvane/App/GameManager.h"
+#include "Orvane/App/MemoryRelease.h"
 #include "Orvane/App/ScreenManager.h"
 #include "Orvane/App/SettingsController.h"
 #include "Orvane/App/SimulatorHooks.h"
@@ -55,4 +56,5 @@ AppMain::AppMain()
         // The output device is followed from the start, so a device that connects is announced.
         ConnectivityManager::shared();
     });
+    MemoryRelease::afterFirstFrame();
 }

@@ -2,13 +2,15 @@
 
 #include "Orvane/App/AppEngine.h"
 
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QMetaObject>
+#include <QQuickWindow>
 
 #include <malloc.h>
 
 namespace MemoryRelease {
-void afterWindowClosed()
+namespace {
+void releaseOnNextTurn()
 {
     auto* app = QCoreApplication::instance();
     if (!app) return;
@@ -21,5 +23,35 @@ void afterWindowClosed()
             malloc_trim(0);
         },
         Qt::QueuedConnection);
+}
+}
+
+void afterWindowClosed() { releaseOnNextTurn(); }
+
+namespace {
+// Waits for the first Qt Quick window to be shown, then for its first frame.
+class FirstFrameWatch : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* window = event->type() == QEvent::Expose ? qobject_cast<QQuickWindow*>(watched) : nullptr;
+        if (window && window->isExposed()) {
+            QObject::connect(window, &QQuickWindow::frameSwapped, window, [] { releaseOnNextTurn(); },
+                             Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
+            deleteLater();
+        }
+        return false;
+    }
+};
+}
+
+void afterFirstFrame()
+{
+    auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    if (!app) return;
+    app->installEventFilter(new FirstFrameWatch(app));
 }
 }

@@ -1,10 +1,13 @@
 #pragma once
 
-// Hands memory back to the system once a window the user closed is gone. Its
+// Hands memory back to the system after start-up and once a window the user closed is gone. Its
 // views leave compiled QML behind in the engine's cache, and its render thread
 // frees textures into a heap that the allocator keeps mapped unless asked.
 namespace MemoryRelease {
 // Queues the release for the next turn of the loop, after the deferred deletions
 // that take the window's items down.
 void afterWindowClosed();
+// The same once the first shown Qt Quick window has drawn its first frame: start-up
+// compiles and creates the notch's views, and the temporaries of that stay mapped.
+void afterFirstFrame();
 }

@@ -4,6 +4,7 @@
 
 #include <QLoggingCategory>
 #include <QQmlContext>
+#include <QQmlEngine>
 #include <QQuickItemGrabResult>
 #include <QQuickWindow>
 #include <QTimer>
@@ -34,6 +35,39 @@ void ExpandedSnapshotRenderer::setHost(QQuickItem* host)
     emit hostChanged();
 }
 
+void ExpandedSnapshotRenderer::setCalendarContent(const QUrl& url)
+{
+    if (m_calendarContent == url) return;
+    m_calendarContent = url;
+    if (m_calendarComponent) std::exchange(m_calendarComponent, nullptr)->deleteLater();
+    emit contentChanged();
+}
+
+void ExpandedSnapshotRenderer::setControlStripContent(const QUrl& url)
+{
+    if (m_controlStripContent == url) return;
+    m_controlStripContent = url;
+    if (m_controlStripComponent) std::exchange(m_controlStripComponent, nullptr)->deleteLater();
+    emit contentChanged();
+}
+
+QQmlComponent* ExpandedSnapshotRenderer::component(Content content)
+{
+    const bool calendar = content == Content::calendar;
+    QPointer<QQmlComponent>& loaded = calendar ? m_calendarComponent : m_controlStripComponent;
+    const QUrl& url = calendar ? m_calendarContent : m_controlStripContent;
+    if (loaded || url.isEmpty()) return loaded;
+    QQmlEngine* engine = qmlEngine(m_host);
+    if (!engine) return nullptr;
+    // Files compiled into the program load at once.
+    loaded = new QQmlComponent(engine, url, QQmlComponent::PreferSynchronous, this);
+    if (!loaded->isReady()) {
+        qCWarning(lcSnapshotRenderer) << "Content not loaded:" << loaded->errorString();
+        delete loaded;
+    }
+    return loaded;
+}
+
 void ExpandedSnapshotRenderer::fail(const char* reason, QQuickItem* item, std::function<void(QImage)> done)
 {
     qCInfo(lcSnapshotRenderer) << "No image:" << reason;
@@ -45,13 +79,15 @@ void ExpandedSnapshotRenderer::fail(const char* reason, QQuickItem* item, std::f
 void ExpandedSnapshotRenderer::render(Content content, QSizeF size, double scale, bool isDuo,
                                       std::function<void(QImage)> done)
 {
-    QQmlComponent* component = content == Content::calendar ? m_calendarContent : m_controlStripContent;
-    if (!m_host || !component || !m_host->window()) return fail("the view is not on screen", nullptr, std::move(done));
+    if (!m_host || !m_host->window()) return fail("the view is not on screen", nullptr, std::move(done));
+    QQmlComponent* made = component(content);
+    if (!made) return fail("the content could not be loaded", nullptr, std::move(done));
     QQmlContext* context = qmlContext(m_host);
-    QObject* object = component->createWithInitialProperties(
-        {{QStringLiteral("compactMode"), isDuo}, {QStringLiteral("width"), size.width()},
-         {QStringLiteral("height"), size.height()}},
-        context);
+    QVariantMap properties = m_contentProperties;
+    properties.insert(QStringLiteral("compactMode"), isDuo);
+    properties.insert(QStringLiteral("width"), size.width());
+    properties.insert(QStringLiteral("height"), size.height());
+    QObject* object = made->createWithInitialProperties(properties, context);
     auto* item = qobject_cast<QQuickItem*>(object);
     if (!item) {
         delete object;

@@ -78,7 +78,7 @@ Item {
                     objectName: "calendarContent"
                     anchors.fill: parent
                     active: content.activity === "calendar" && !viewModel.showsCalendarSnapshot && content.expandedNow
-                    sourceComponent: CalendarView { controller: expanded.controller; compactMode: false }
+                    sourceComponent: Loader { Component.onCompleted: setSource("ExpandedCalendar.qml", { view: expanded, compactMode: false }) }
                 }
 
                 Loader {
@@ -119,7 +119,7 @@ Item {
                             Loader {
                                 anchors.fill: parent
                                 active: !viewModel.showsCalendarSnapshot
-                                sourceComponent: CalendarView { controller: expanded.controller; compactMode: true }
+                                sourceComponent: Loader { Component.onCompleted: setSource("ExpandedCalendar.qml", { view: expanded, compactMode: true }) }
                             }
                         }
                     }
@@ -141,23 +141,8 @@ Item {
     ExpandedSnapshotRenderer {
         id: snapshotRenderer
         host: renderHost
-        calendarContent: Component {
-            CalendarView { controller: expanded.controller }
-        }
-        controlStripContent: Component {
-            Item {
-                id: stripFrame
-                property bool compactMode: false
-                MediaControlStrip {
-                    anchors.fill: parent
-                    notchController: expanded.controller
-                    compactMode: stripFrame.compactMode
-                    hasExpand: true
-                    blendMode: "normal"
-                    buttonCornerRadius: 16
-                    showsControlHoverEffect: true
-                }
-            }
-        }
+        calendarContent: Qt.resolvedUrl("ExpandedCalendar.qml")
+        controlStripContent: Qt.resolvedUrl("ExpandedControlStrip.qml")
+        contentProperties: ({ view: expanded })
     }
 }
