@@ -77,12 +77,16 @@ private slots:
 
         const double step = 45.0 / (OutlineClipMetrics::turns + 1) * std::numbers::pi / 180;
         const double slack = std::max(drawnBottom, drawnTop) * (1 / std::cos(step) - 1) + 1e-9;
+        struct Box { QTransform fromClip; double width, height; };
+        QList<Box> boxes;
+        for (int k = 0; k <= OutlineClipMetrics::turns; ++k) {
+            const QVariantMap m = levels[k].toMap();
+            boxes.append({toClip[k].inverted(), m.value("width").toDouble(), m.value("height").toDouble()});
+        }
         const auto kept = [&](QPointF p) {
-            for (int k = 0; k <= OutlineClipMetrics::turns; ++k) {
-                const QVariantMap m = levels[k].toMap();
-                const QPointF local = toClip[k].inverted().map(p);
-                if (local.x() < -1e-9 || local.y() < -1e-9 || local.x() > m.value("width").toDouble() + 1e-9
-                    || local.y() > m.value("height").toDouble() + 1e-9)
+            for (const Box& box : boxes) {
+                const QPointF local = box.fromClip.map(p);
+                if (local.x() < -1e-9 || local.y() < -1e-9 || local.x() > box.width + 1e-9 || local.y() > box.height + 1e-9)
                     return false;
             }
             return true;
