@@ -24,13 +24,14 @@ Item {
     readonly property var levels: OutlineClipMetrics.levels(shape, bottomRadius, topRadius,
                                                             Qt.size(width, height), active)
 
+    // A level's place may be read before it is given.
     component Level: Item {
         property var place
-        x: place.x
-        y: place.y
-        width: place.width
-        height: place.height
-        rotation: place.rotation
+        x: place?.x ?? 0
+        y: place?.y ?? 0
+        width: place?.width ?? 0
+        height: place?.height ?? 0
+        rotation: place?.rotation ?? 0
         transformOrigin: Item.TopLeft
     }
 
