@@ -23,11 +23,11 @@ Item {
     readonly property real bodyWidth: Math.max(0, width - 2 * flare)
 
     property real expandedOpacity: 0
-    ModelAnimation on expandedOpacity { to: (layerRoot.lay.expandedOpacity ?? 0) * (layerRoot.lay.expandedSwipeOpacity ?? 1); model: layerRoot.viewModel; modelProperty: "layout" }
+    ModelAnimation on expandedOpacity { id: expandedOpacityMotion; to: (layerRoot.lay.expandedOpacity ?? 0) * (layerRoot.lay.expandedSwipeOpacity ?? 1); model: layerRoot.viewModel; modelProperty: "layout" }
     property real expandedBlur: 16
     ModelAnimation on expandedBlur { id: expandedBlurMotion; to: Math.hypot(layerRoot.lay.expandedBlur ?? 16, layerRoot.lay.expandedSwipeBlur ?? 0); model: layerRoot.viewModel; modelProperty: "layout" }
     property real expandedScale: 1
-    ModelAnimation on expandedScale { to: layerRoot.lay.expandedScale ?? 1; model: layerRoot.viewModel; modelProperty: "layout" }
+    ModelAnimation on expandedScale { id: expandedScaleMotion; to: layerRoot.lay.expandedScale ?? 1; model: layerRoot.viewModel; modelProperty: "layout" }
     property real shadeOpacity: 0
     ModelAnimation on shadeOpacity { to: layerRoot.lay.closingShadeOpacity ?? 0; model: layerRoot.viewModel; modelProperty: "layout" }
 
@@ -35,13 +35,23 @@ Item {
     // kept inside the notch's rectangle instead of its outline.
     readonly property bool masksOutline: GraphicsInfo.api !== GraphicsInfo.Software
 
+    // Open and at rest, the expanded view neither fades, blurs nor scales.
+    readonly property bool viewMoves: expandedOpacity < 0.999 || expandedOpacityMotion.running
+        || expandedBlur > 0.05 || expandedBlurMotion.running
+        || Math.abs(expandedScale - 1) > 0.0005 || expandedScaleMotion.running
+        || Math.abs(containerWidth - fillWidth) > 0.5
     // The body is clipped to the notch outline, so the expanded view is only ever
-    // seen inside it. The mask costs a layer, so it runs only while that view or the shade shows.
+    // seen inside it. The outline clip below does that without a layer, but with a
+    // hard edge; while the view moves or the shade shows, a mask over the whole body
+    // smooths that edge. The mask redraws the body into a layer whenever anything
+    // inside changes (a playing meter: every frame), so it is off at rest.
+    readonly property bool masksNow: masksOutline && ((expandedOpacity > 0.001 && viewMoves) || closingShade.visible)
+
     Item {
         id: clipped
         objectName: "clippedBody"
         anchors.fill: parent
-        layer.enabled: layerRoot.masksOutline && (layerRoot.expandedOpacity > 0.001 || closingShade.visible)
+        layer.enabled: layerRoot.masksNow
         layer.effect: OpacityMask { maskSource: bodyMask }
 
         NotchShape {
@@ -86,45 +96,57 @@ Item {
             }
         }
 
-        Item {
-            id: container
-            objectName: "expandedContainer"
-            width: layerRoot.containerWidth
-            height: layerRoot.height
-            x: layerRoot.flare + (layerRoot.bodyWidth - width) / 2
-            clip: !layerRoot.masksOutline
-            opacity: layerRoot.expandedOpacity
-            layer.enabled: (layerRoot.expandedBlur > 0.05 || expandedBlurMotion.running) && opacity > 0
-            layer.smooth: true
-            layer.mipmap: true
-            layer.effect: BlurLayer { blur: layerRoot.expandedBlur }
-            transform: Scale { origin.x: container.width / 2; xScale: layerRoot.expandedScale; yScale: layerRoot.expandedScale }
+        // The expanded view and the shade, kept inside the outline.
+        OutlineClip {
+            id: outlineClip
+            objectName: "outlineClip"
+            anchors.fill: parent
+            active: layerRoot.masksOutline
+            shape: Qt.rect(fill.x + fill.flareMargin, 0, Math.max(0, fill.width - 2 * fill.flareMargin), fill.height)
+            // A pill is rounded all round, to at most half its height.
+            bottomRadius: fill.pill ? Math.min(layerRoot.bottomCornerRadius, fill.height / 2) : layerRoot.bottomCornerRadius
+            topRadius: fill.pill ? bottomRadius : 0
 
-            NotchExpandedView {
-                id: expandedView
-                objectName: "expandedView"
-                controller: layerRoot.controller
-                width: layerRoot.controller ? layerRoot.controller.notchExpandedWidth : 0
-                height: container.height
-                x: (container.width - width) / 2
+            Item {
+                id: container
+                objectName: "expandedContainer"
+                width: layerRoot.containerWidth
+                height: layerRoot.height
+                x: layerRoot.flare + (layerRoot.bodyWidth - width) / 2
+                clip: !layerRoot.masksOutline
+                opacity: layerRoot.expandedOpacity
+                layer.enabled: (layerRoot.expandedBlur > 0.05 || expandedBlurMotion.running) && opacity > 0
+                layer.smooth: true
+                layer.mipmap: true
+                layer.effect: BlurLayer { blur: layerRoot.expandedBlur }
+                transform: Scale { origin.x: container.width / 2; xScale: layerRoot.expandedScale; yScale: layerRoot.expandedScale }
+
+                NotchExpandedView {
+                    id: expandedView
+                    objectName: "expandedView"
+                    controller: layerRoot.controller
+                    width: layerRoot.controller ? layerRoot.controller.notchExpandedWidth : 0
+                    height: container.height
+                    x: (container.width - width) / 2
+                }
             }
-        }
 
-        RadialGradient {
-            id: closingShade
-            objectName: "closingShade"
-            // Over the container, so neither its fade nor its blur or scale touch it: a
-            // collapsing swipe that has already closed the notch keeps its shade.
-            x: container.x
-            width: container.width
-            height: container.height
-            visible: layerRoot.shadeOpacity > 0.001
-            verticalOffset: -height / 2
-            horizontalRadius: 90 * 1.8
-            verticalRadius: 90
-            gradient: Gradient {
-                GradientStop { position: 0.625; color: Qt.rgba(0, 0, 0, layerRoot.shadeOpacity) }
-                GradientStop { position: 1.0; color: Qt.rgba(0, 0, 0, 0) }
+            RadialGradient {
+                id: closingShade
+                objectName: "closingShade"
+                // Over the container, so neither its fade nor its blur or scale touch it: a
+                // collapsing swipe that has already closed the notch keeps its shade.
+                x: container.x
+                width: container.width
+                height: container.height
+                visible: layerRoot.shadeOpacity > 0.001
+                verticalOffset: -height / 2
+                horizontalRadius: 90 * 1.8
+                verticalRadius: 90
+                gradient: Gradient {
+                    GradientStop { position: 0.625; color: Qt.rgba(0, 0, 0, layerRoot.shadeOpacity) }
+                    GradientStop { position: 1.0; color: Qt.rgba(0, 0, 0, 0) }
+                }
             }
         }
     }
