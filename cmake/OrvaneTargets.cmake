@@ -78,17 +78,28 @@ endfunction()
 
 # One program that runs any of the given tests (QTEST_*MAIN sources), chosen by its first
 # argument or by ORVANE_TEST_CASE. Each test believes it runs as <program_prefix><name>.
+# tests/TestEntry.h turns each test's QTEST_*MAIN into a function named after its test
+# class. In the checked and sanitized builds the tests compile together as one unit (see
+# orvane_unity_by_folder), but for those listed in cmake/UnityExclusions.cmake.
 function(orvane_test_runner target program_prefix)
     set(ORVANE_TEST_DECLARATIONS "")
     set(ORVANE_TEST_ENTRIES "")
     set(ORVANE_TEST_PREFIX "${program_prefix}")
+    set(entry_header ${CMAKE_SOURCE_DIR}/tests/TestEntry.h)
     foreach(src ${ARGN})
         get_filename_component(name ${src} NAME_WE)
-        string(APPEND ORVANE_TEST_DECLARATIONS "int orvaneTestEntry_${name}(int, char**);\n")
-        string(APPEND ORVANE_TEST_ENTRIES "    {\"${name}\", orvaneTestEntry_${name}},\n")
-        set_source_files_properties(${src} PROPERTIES
-            COMPILE_DEFINITIONS "ORVANE_TEST_ENTRY=orvaneTestEntry_${name}"
-            COMPILE_OPTIONS "-include;${CMAKE_SOURCE_DIR}/tests/TestEntry.h")
+        file(STRINGS ${src} entry REGEX "^QTEST_(GUILESS_|APPLESS_)?MAIN\\(")
+        if(NOT entry MATCHES "^QTEST_[A-Z_]*MAIN\\(([A-Za-z_][A-Za-z0-9_]*)\\)")
+            message(FATAL_ERROR "${src}: no QTEST_*MAIN(TestClass) line")
+        endif()
+        set(entry_function "orvaneTestEntry_${CMAKE_MATCH_1}")
+        string(APPEND ORVANE_TEST_DECLARATIONS "int ${entry_function}(int, char**);\n")
+        string(APPEND ORVANE_TEST_ENTRIES "    {\"${name}\", ${entry_function}},\n")
+        file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${src})
+        if(NOT ORVANE_UNITY_BUILD OR rel IN_LIST ORVANE_UNITY_EXCLUDED)
+            # A source option keeps the file out of the unit, as it must be.
+            set_source_files_properties(${src} PROPERTIES COMPILE_OPTIONS "-include;${entry_header}")
+        endif()
     endforeach()
     set(main ${CMAKE_CURRENT_BINARY_DIR}/${target}_main.cpp)
     configure_file(${ORVANE_CMAKE_DIR}/TestProgram.cpp.in ${main} @ONLY)
@@ -96,6 +107,13 @@ function(orvane_test_runner target program_prefix)
     target_link_libraries(${target} PRIVATE Qt6::Test)
     target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
     orvane_warnings(${target})
+    if(ORVANE_UNITY_BUILD)
+        set_source_files_properties(${main} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+        set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE BATCH
+            UNITY_BUILD_BATCH_SIZE ${ORVANE_TEST_UNITY_BATCH}
+            UNITY_BUILD_CODE_BEFORE_INCLUDE "#include \"${entry_header}\"")
+        target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    endif()
 endfunction()
 
 # The libraries compile the sources of each subsystem folder as one translation unit:
@@ -113,6 +131,8 @@ else()
 endif()
 option(ORVANE_UNITY_BUILD "Compile each subsystem folder's sources as one unit" ${orvane_default_unity})
 include(${CMAKE_CURRENT_LIST_DIR}/UnityExclusions.cmake)
+# How many tests of a shared test program one unit holds (0: all of them).
+set(ORVANE_TEST_UNITY_BATCH 0)
 function(orvane_unity_by_folder)
     if(NOT ORVANE_UNITY_BUILD)
         return()

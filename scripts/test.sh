@@ -1,13 +1,65 @@
 #!/usr/bin/env bash
-# Builds and runs every test (unit, view and end-to-end).
+# Builds every test (unit, view and end-to-end) with AddressSanitizer and
+# UndefinedBehaviorSanitizer into build-asan/ and runs them all but the benchmarks.
+# Every process the tests start (the application, its helper) writes its findings to
+# build-asan/sanitizer/; the run fails when any test fails or any finding was written.
+# Extra arguments go to ctest (e.g. -R e2e/ScreenChurn).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-bash "$root/scripts/build.sh"
-cd "$root/build"
+build="$root/build-asan"
+bash "$root/scripts/install-deps.sh"
+
+# -O1 keeps the instrumented tests fast enough; line tables (-g1) and frame pointers
+# keep the reports readable at a fraction of the cost of full debug information.
+# GCC's flow analysis reports uninitialised reads that cannot happen once the
+# sanitizers' checks are woven in (empty optionals compared); the optimised build
+# keeps that warning as an error.
+flags="-O1 -g1 -fno-omit-frame-pointer -fsanitize=address,undefined -Wno-maybe-uninitialized"
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORVANE_LIBRARY_TYPE=SHARED \
+  -DCMAKE_CXX_FLAGS_DEBUG="$flags" -DCMAKE_C_FLAGS_DEBUG="$flags" \
+  -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
+  -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=address,undefined" >/dev/null
+cmake --build "$build" --parallel "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
+
+reports="$build/sanitizer"
+rm -rf "$reports"
+mkdir -p "$reports"
+# The libraries are shared here, and the test-keyed installer builds carry their own
+# build of the installer in place of the library's, which ASan reports as a second
+# definition of its globals; the static builds link one or the other.
+export ASAN_OPTIONS="log_path=$reports/asan:detect_leaks=1:detect_stack_use_after_return=0:detect_odr_violation=0"
+export UBSAN_OPTIONS="log_path=$reports/ubsan:print_stacktrace=1:suppressions=$root/scripts/sanitize-undefined.supp"
+# Tests that measure the process's resident size skip that check here.
+export ORVANE_SANITIZED=1
+export LSAN_OPTIONS="suppressions=$root/scripts/sanitize-leaks.supp:print_suppressions=0"
+
+status=0
+cd "$build"
 # Most tests wait on the application, its helper, a bus or a virtual display more than
 # they compute, and an end-to-end scene takes two of ctest's slots: with one slot per core
-# a two-core machine ran the scenes one at a time. Four slots at least keep it busy (the
-# whole run took under 11 minutes on two cores).
-jobs=$(nproc)
+# a two-core machine ran the scenes one at a time. Four slots at least keep it busy.
+jobs="${CTEST_PARALLEL_LEVEL:-$(nproc)}"
 if ((jobs < 4)); then jobs=4; fi
-ctest --output-on-failure --parallel "$jobs" -LE benchmark "$@"
+# The application keeps its QML engine and windows for the whole process, and the
+# engine refers to what it holds from a heap of its own that the leak checker
+# cannot scan (Qt is built without frame pointers, so such reports cannot all be
+# told apart by their stacks). Where the application runs (the end-to-end tests)
+# or a test draws through a QML engine (the Quick Test runner included; on Xvfb
+# the GL driver's compiled shaders add allocations from code no module names),
+# only memory errors and undefined behaviour count, not leaks. The same goes for the
+# test against a private calendar service, whose client library's worker threads keep
+# GLib allocations past the test's end (their stacks end inside GLib).
+engineLong='^(e2e/|Platform/CalendarStore/EdsCalendarStorePrivate$|Orvane_Effects/(DummyNotchScreenshot|OutlineShadow|LayerBlur)Test$|Orvane_NotchViews/(NotchView|LiveActivities)QuickTest$|Orvane_Onboarding/Onboarding(Chain|Views)Test$|Orvane/.*Quick(Tests|Gallery)$|Orvane_(Hardware/HardwareScenario|LockScreen/LockController|SettingsWindow/SettingsWindow|Status/FocusManager)Test$)'
+ctest --output-on-failure --parallel "$jobs" -LE benchmark -E "$engineLong" "$@" || status=$?
+ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0" \
+  ctest --output-on-failure --parallel "$jobs" -LE benchmark -R "$engineLong" "$@" || status=$?
+
+if compgen -G "$reports/*" >/dev/null; then
+  for report in "$reports"/*; do
+    echo "==== $report"
+    cat "$report"
+  done
+  echo "sanitizers reported findings (above)" >&2
+  status=1
+fi
+exit "$status"

@@ -2,13 +2,14 @@
 
 // The tests of one folder share a program (see cmake/OrvaneTargets.cmake): included before
 // each test's own source, this makes QTEST_MAIN, QTEST_GUILESS_MAIN and QTEST_APPLESS_MAIN
-// define the test's entry, named by ORVANE_TEST_ENTRY, in place of main. The program's
-// main runs the entry the test command names. The body is Qt's own.
+// define the test's entry, orvaneTestEntry_<test class>, in place of main, so the tests
+// of a program can compile as one unit. The program's main runs the entry the test
+// command names. The body is Qt's own.
 #include <QtTest/qtest.h>
 
 #undef QTEST_MAIN_WRAPPER
 #define QTEST_MAIN_WRAPPER(TestObject, ...) \
-int ORVANE_TEST_ENTRY(int argc, char *argv[]) \
+int orvaneTestEntry_##TestObject(int argc, char *argv[]) \
 { \
     TESTLIB_SELFCOVERAGE_START(#TestObject) \
     QT_PREPEND_NAMESPACE(QTest::Internal::callInitMain)<TestObject>(); \
