@@ -12,6 +12,9 @@
 #include "Runtime/VirtualAnimationDriver.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QQuickWindow>
+#include <QtQuickTest/quicktest.h>
 #include <QDir>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -29,6 +32,10 @@ void QuickTestClock::advance(double seconds)
     constexpr double frame = 1.0 / 60.0;
     double left = seconds;
     settle();
+    // Lists and positioners lay out when the window polishes, before its next real
+    // frame: the virtual clock starts once they have, so what they create runs its
+    // entrance on that clock however late the frame comes on a loaded machine.
+    waitForPolish();
     while (left > 1e-9) {
         const double step = std::min(frame, left);
         m_scheduler->advance(step);
@@ -38,6 +45,7 @@ void QuickTestClock::advance(double seconds)
     }
     m_scheduler->runUntilIdle();
     settle();
+    waitForPolish();
 }
 
 void QuickTestClock::runPending()
@@ -99,6 +107,16 @@ QuickTestClock::Environment QuickTestClock::install()
 void QuickTestClock::settle()
 {
     for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+}
+
+void QuickTestClock::waitForPolish()
+{
+    // Only a window the server shows draws frames; a hidden one would only time out.
+    for (QWindow* window : QGuiApplication::topLevelWindows()) {
+        auto* quick = qobject_cast<QQuickWindow*>(window);
+        if (quick && quick->isExposed() && QQuickTest::qIsPolishScheduled(quick))
+            QQuickTest::qWaitForPolish(quick);
+    }
 }
 
 QuickTestSetup::QuickTestSetup(MakeHelper makeHelper, Strings strings)

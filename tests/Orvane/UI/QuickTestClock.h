@@ -44,6 +44,8 @@ public:
 
 protected:
     static void settle();
+    // Waits, on real frames, until no shown window has layout pending.
+    static void waitForPolish();
     VirtualAnimationDriver* m_driver;
     ManualScheduler* m_scheduler;
 };
