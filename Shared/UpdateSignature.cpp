@@ -4,12 +4,15 @@
 #include <QLoggingCategory>
 
 #include <openssl/evp.h>
+#include <openssl/opensslv.h>
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <memory>
+#include <type_traits>
 
 Q_LOGGING_CATEGORY(lcUpdateSignature, "com.pruvelkaston.Orvane.UpdateSignature")
 
@@ -19,6 +22,48 @@ struct FdCloser {
     int fd;
     ~FdCloser() { if (fd >= 0) ::close(fd); }
 };
+
+// The crypto library is opened when an archive is first checked, not at exec: the
+// application checks one only when an update has been downloaded.
+struct Crypto {
+    decltype(&EVP_MD_CTX_new) mdContextNew = nullptr;
+    decltype(&EVP_MD_CTX_free) mdContextFree = nullptr;
+    decltype(&EVP_sha256) sha256 = nullptr;
+    decltype(&EVP_DigestInit_ex) digestInit = nullptr;
+    decltype(&EVP_DigestUpdate) digestUpdate = nullptr;
+    decltype(&EVP_DigestFinal_ex) digestFinal = nullptr;
+    decltype(&EVP_PKEY_new_raw_public_key) rawPublicKey = nullptr;
+    decltype(&EVP_PKEY_free) keyFree = nullptr;
+    decltype(&EVP_DigestVerifyInit) verifyInit = nullptr;
+    decltype(&EVP_DigestVerify) verify = nullptr;
+    bool loaded = false;
+};
+
+const Crypto& crypto()
+{
+    static const Crypto opened = [] {
+        Crypto c;
+        // The library of the major version the headers are from.
+        constexpr char name[] = "libcrypto.so." QT_STRINGIFY(OPENSSL_VERSION_MAJOR);
+        void* handle = ::dlopen(name, RTLD_NOW | RTLD_LOCAL);
+        if (!handle) {
+            qCWarning(lcUpdateSignature) << "cannot open" << name << ::dlerror();
+            return c;
+        }
+        const auto bind = [handle](auto& function, const char* symbol) {
+            function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(::dlsym(handle, symbol));
+            return function != nullptr;
+        };
+        c.loaded = bind(c.mdContextNew, "EVP_MD_CTX_new") && bind(c.mdContextFree, "EVP_MD_CTX_free")
+            && bind(c.sha256, "EVP_sha256") && bind(c.digestInit, "EVP_DigestInit_ex")
+            && bind(c.digestUpdate, "EVP_DigestUpdate") && bind(c.digestFinal, "EVP_DigestFinal_ex")
+            && bind(c.rawPublicKey, "EVP_PKEY_new_raw_public_key") && bind(c.keyFree, "EVP_PKEY_free")
+            && bind(c.verifyInit, "EVP_DigestVerifyInit") && bind(c.verify, "EVP_DigestVerify");
+        if (!c.loaded) qCWarning(lcUpdateSignature) << name << "lacks" << ::dlerror();
+        return c;
+    }();
+    return opened;
+}
 }
 
 QByteArray publicKeyFromBase64(const QByteArray& base64)
@@ -38,8 +83,10 @@ QByteArray sha256OfFile(const QString& path)
 
 QByteArray sha256OfDescriptor(int fd)
 {
-    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(), EVP_MD_CTX_free);
-    if (!context || EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) != 1) return {};
+    const Crypto& c = crypto();
+    if (!c.loaded) return {};
+    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(c.mdContextNew(), c.mdContextFree);
+    if (!context || c.digestInit(context.get(), c.sha256(), nullptr) != 1) return {};
     char buffer[1 << 16];
     for (off_t offset = 0;;) {
         const ssize_t got = ::pread(fd, buffer, sizeof buffer, offset);
@@ -49,11 +96,11 @@ QByteArray sha256OfDescriptor(int fd)
         }
         if (got == 0) break;
         offset += got;
-        if (EVP_DigestUpdate(context.get(), buffer, size_t(got)) != 1) return {};
+        if (c.digestUpdate(context.get(), buffer, size_t(got)) != 1) return {};
     }
     QByteArray digest(digestLength, Qt::Uninitialized);
     unsigned int length = 0;
-    if (EVP_DigestFinal_ex(context.get(), reinterpret_cast<unsigned char*>(digest.data()), &length) != 1
+    if (c.digestFinal(context.get(), reinterpret_cast<unsigned char*>(digest.data()), &length) != 1
         || length != unsigned(digestLength))
         return {};
     return digest;
@@ -81,16 +128,17 @@ bool verifyDigest(const QByteArray& digest, const QByteArray& signature, const Q
 {
     if (digest.size() != digestLength || signature.size() != signatureLength || publicKey.size() != publicKeyLength)
         return false;
+    const Crypto& c = crypto();
+    if (!c.loaded) return false;
     std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(
-        EVP_PKEY_new_raw_public_key(EVP_PKEY_ED25519, nullptr,
-                                    reinterpret_cast<const unsigned char*>(publicKey.constData()),
-                                    size_t(publicKey.size())),
-        EVP_PKEY_free);
+        c.rawPublicKey(EVP_PKEY_ED25519, nullptr, reinterpret_cast<const unsigned char*>(publicKey.constData()),
+                       size_t(publicKey.size())),
+        c.keyFree);
     if (!key) return false;
-    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(), EVP_MD_CTX_free);
+    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(c.mdContextNew(), c.mdContextFree);
     // Ed25519 hashes internally, so the one-shot verify takes no digest of its own.
-    if (!context || EVP_DigestVerifyInit(context.get(), nullptr, nullptr, nullptr, key.get()) != 1) return false;
-    return EVP_DigestVerify(context.get(), reinterpret_cast<const unsigned char*>(signature.constData()),
+    if (!context || c.verifyInit(context.get(), nullptr, nullptr, nullptr, key.get()) != 1) return false;
+    return c.verify(context.get(), reinterpret_cast<const unsigned char*>(signature.constData()),
                             size_t(signature.size()), reinterpret_cast<const unsigned char*>(digest.constData()),
                             size_t(digest.size()))
         == 1;

@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Orvane
 
 // The content of one column for one notification (the key it was made for):
@@ -241,7 +240,7 @@ Item {
                 height: content.c.tileHeight ?? 32
                 anchors.verticalCenter: parent.verticalCenter
                 layer.enabled: visible
-                layer.effect: OpacityMask { maskSource: tileMask }
+                layer.effect: AlphaMaskEffect { maskSource: tileMask }
                 LoopingVideo {
                     objectName: "deviceVideo"
                     name: tile.visible ? (content.c.videoName ?? "") : ""

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Window
-import Qt5Compat.GraphicalEffects
 import Orvane
 
 // The artwork aspect-filled, colour-saturated, blurred, then a white lighten wash
@@ -105,10 +104,10 @@ Item {
         sourceItem: root.usesMask ? root.maskSource : null
         hideSource: root.usesMask && cutout.hasContents
     }
-    OpacityMask {
+    AlphaMaskEffect {
         anchors.fill: parent
         visible: root.usesMask && cutout.hasContents && root.maskSource !== null
         source: artTexture
-        maskSource: maskTexture
+        mask: maskTexture
     }
 }

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Window
-import Qt5Compat.GraphicalEffects
 import Orvane
 
 // One frame of the artwork flip: the picture with the flash (brightness and
@@ -33,7 +32,7 @@ Item {
         width: root.fitsWidth ? root.width : root.height * root.pictureAspect
         height: root.fitsWidth ? root.width / root.pictureAspect : root.height
         layer.enabled: root.cornerRadius > 0
-        layer.effect: OpacityMask {
+        layer.effect: AlphaMaskEffect {
             maskSource: Rectangle { width: clipped.width; height: clipped.height; radius: root.cornerRadius }
         }
         Item {

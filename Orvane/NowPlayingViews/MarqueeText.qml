@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Window
-import Qt5Compat.GraphicalEffects
 import Orvane
 
 // A one-line label that stays still when its text fits (centred or from the
@@ -97,7 +96,7 @@ Item {
         id: content
         anchors.fill: parent
         layer.enabled: marquee.overflows && root.gradientStops.length === 4
-        layer.effect: OpacityMask {
+        layer.effect: AlphaMaskEffect {
             maskSource: Rectangle {
                 width: content.width; height: content.height
                 gradient: Gradient {

@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Orvane
 
 // The player's progress row: the scrub slider over the playback position, or
@@ -60,13 +59,12 @@ Item {
                 radius: 3
                 color: Qt.rgba(section.gray.r, section.gray.g, section.gray.b, 0.25)
                 layer.enabled: true
-                layer.effect: OpacityMask {
-                    maskSource: LinearGradient {
+                layer.effect: AlphaMaskEffect {
+                    maskSource: Rectangle {
                         width: liveTrack.width
                         height: liveTrack.height
-                        start: Qt.point(0, 0)
-                        end: Qt.point(liveTrack.width, 0)
                         gradient: Gradient {
+                            orientation: Gradient.Horizontal
                             GradientStop { position: 0.4; color: "black" }
                             GradientStop { position: 0.465; color: "transparent" }
                             GradientStop { position: 0.535; color: "transparent" }

@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Orvane
 
 // The rounded application-icon tile: a gradient tile over a brightened backing,
@@ -116,9 +115,9 @@ Item {
                 fillMode: Image.PreserveAspectFit
                 source: parent.visible ? SymbolRectangleMetrics.assetImageUrl(root.imageName) : ""
             }
-            ColorOverlay {
+            ColorOverlayEffect {
                 anchors.fill: parent
-                source: asset
+                sourceItem: asset
                 color: root.symbolColor
             }
         }
