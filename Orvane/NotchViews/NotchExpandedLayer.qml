@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Orvane
 
 // The inside of the notch body: the notch fill and, over it, the expanded view in
@@ -52,7 +51,7 @@ Item {
         objectName: "clippedBody"
         anchors.fill: parent
         layer.enabled: layerRoot.masksNow
-        layer.effect: OpacityMask { maskSource: bodyMask }
+        layer.effect: AlphaMaskEffect { maskSource: bodyMask }
 
         NotchShape {
             id: fill
@@ -131,7 +130,7 @@ Item {
                 }
             }
 
-            RadialGradient {
+            RadialShade {
                 id: closingShade
                 objectName: "closingShade"
                 // Over the container, so neither its fade nor its blur or scale touch it: a
@@ -143,10 +142,8 @@ Item {
                 verticalOffset: -height / 2
                 horizontalRadius: 90 * 1.8
                 verticalRadius: 90
-                gradient: Gradient {
-                    GradientStop { position: 0.625; color: Qt.rgba(0, 0, 0, layerRoot.shadeOpacity) }
-                    GradientStop { position: 1.0; color: Qt.rgba(0, 0, 0, 0) }
-                }
+                color: Qt.rgba(0, 0, 0, layerRoot.shadeOpacity)
+                innerStop: 0.625
             }
         }
     }
