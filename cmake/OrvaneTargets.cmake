@@ -3,6 +3,99 @@ set(ORVANE_CMAKE_DIR ${CMAKE_CURRENT_LIST_DIR})
 # Warnings are errors on our own code only.
 function(orvane_warnings target)
     target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+    set_property(GLOBAL APPEND PROPERTY ORVANE_OWN_TARGETS ${target})
+endfunction()
+
+# Every unit spent about 7 s of CPU parsing Qt's headers (a tenth of a clean checked
+# build): our targets share a precompiled header of the headers most sources read
+# (cmake/Precompiled.h), built once per build tree and flag set. The compiler uses it
+# only where the flags that shape code match its own, and says so (-Winvalid-pch, an
+# error here) rather than quietly parsing the headers again; targets given flags of
+# their own build without it. The optimised build keeps a unit per file and no
+# precompiled header: what a file compiles with there is what it includes.
+if(CMAKE_BUILD_TYPE STREQUAL "Debug")
+    set(orvane_default_precompiled ON)
+else()
+    set(orvane_default_precompiled OFF)
+endif()
+option(ORVANE_PRECOMPILED_HEADERS "Share one precompiled header of Qt's headers among our targets" ${orvane_default_precompiled})
+# Flags added to the tests' own code (the targets under tests/) after the build type's:
+# the sanitized build compiles the tests unoptimised, as their code runs once, while
+# the libraries' code, which the tests drive hard, keeps the build type's optimisation.
+set(ORVANE_TEST_CXX_FLAGS "" CACHE STRING "Flags for the tests' own code, after the build type's")
+
+# A target that builds the precompiled header for units compiled with the given flags.
+function(orvane_precompiled_host host launcher)
+    add_library(${host} OBJECT ${ORVANE_CMAKE_DIR}/Precompiled.cpp)
+    # Qt's folders without Qt's definitions: a definition given when the header is
+    # precompiled must be given to every unit that uses it, while one only the unit
+    # gives counts only if the header tests it.
+    foreach(module Core Gui DBus Qml Quick Test)
+        target_include_directories(${host} SYSTEM PRIVATE
+            $<TARGET_PROPERTY:Qt6::${module},INTERFACE_INCLUDE_DIRECTORIES>)
+    endforeach()
+    set_target_properties(${host} PROPERTIES POSITION_INDEPENDENT_CODE ON AUTOMOC OFF
+        CXX_COMPILER_LAUNCHER "${launcher}")
+    target_precompile_headers(${host} PRIVATE ${ORVANE_CMAKE_DIR}/Precompiled.h)
+    target_compile_options(${host} PRIVATE -Wall -Wextra -Werror ${ARGN})
+    # glibc's headers test _REENTRANT, which -pthread (from Qt's thread dependency) defines
+    # in most of our targets but not all; where it is missing it changes nothing.
+    target_compile_definitions(${host} PRIVATE _REENTRANT)
+endfunction()
+
+# Applied once every target is declared: the tests' flags, and the precompiled headers.
+function(orvane_finish_targets)
+    # The compiler cache can reuse a unit that loads a precompiled header only if told
+    # it may: it cannot see the time macros or the definitions inside the header, and
+    # the header is newer than the compile that reads it.
+    set(launcher "${CMAKE_CXX_COMPILER_LAUNCHER}")
+    if(launcher MATCHES "ccache")
+        set(launcher ${CMAKE_COMMAND} -E env
+            CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime ${launcher})
+    endif()
+    if(ORVANE_PRECOMPILED_HEADERS)
+        orvane_precompiled_host(orvane_precompiled "${launcher}")
+        if(ORVANE_TEST_CXX_FLAGS)
+            orvane_precompiled_host(orvane_precompiled_tests "${launcher}" ${ORVANE_TEST_CXX_FLAGS})
+        endif()
+    endif()
+    get_property(targets GLOBAL PROPERTY ORVANE_OWN_TARGETS)
+    foreach(target ${targets})
+        set(host orvane_precompiled)
+        get_target_property(dir ${target} SOURCE_DIR)
+        file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${dir})
+        set(test_code OFF)
+        if(rel MATCHES "^tests(/|$)")
+            set(test_code ON)
+        endif()
+        if(ORVANE_TEST_CXX_FLAGS AND test_code)
+            target_compile_options(${target} PRIVATE ${ORVANE_TEST_CXX_FLAGS})
+            set(host orvane_precompiled_tests)
+        endif()
+        if(NOT ORVANE_PRECOMPILED_HEADERS)
+            continue()
+        endif()
+        get_target_property(visibility ${target} CXX_VISIBILITY_PRESET)
+        get_target_property(definitions ${target} COMPILE_DEFINITIONS)
+        get_target_property(options ${target} COMPILE_OPTIONS)
+        # Hidden symbols, section flags and QFINDTESTDATA's folders change what the
+        # headers compile to.
+        if(visibility
+                OR "${definitions}" MATCHES "QT_TESTCASE_" OR "${options}" MATCHES "-ffunction-sections")
+            continue()
+        endif()
+        target_precompile_headers(${target} REUSE_FROM ${host})
+        # Loading the header costs about 2 s of CPU, more than a test program's unit of
+        # moc output, which is empty: its tests include their own.
+        if(test_code)
+            get_target_property(binary_dir ${target} BINARY_DIR)
+            set_source_files_properties(${binary_dir}/${target}_autogen/mocs_compilation.cpp
+                TARGET_DIRECTORY ${target} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+        endif()
+        set_target_properties(${target} PROPERTIES CXX_COMPILER_LAUNCHER "${launcher}")
+        target_compile_options(${target} PRIVATE -Winvalid-pch)
+        target_compile_definitions(${target} PRIVATE _REENTRANT)
+    endforeach()
 endfunction()
 
 # Collects the C++ sources of a folder tree; new files are picked up on the next build.
@@ -17,9 +110,10 @@ endfunction()
 # command names: each test still runs in a process of its own, under its own name, while
 # the folder pays for one code generation step and one link in place of one per test
 # (for a one-file test, its code generation step cost about a third of its compile).
-# A test with a main of its own, the only test of a folder, and a test named in SEPARATE
-# (one given sources, flags or libraries of its own through its target) keep a program
-# of their own, test_<folder>_<name>.
+# The only such test of a folder joins the others of the tree given (tests_<tree>).
+# A test with a main of its own and a test named in SEPARATE (one given sources, flags
+# or libraries of its own through its target) keep a program of their own,
+# test_<folder>_<name>.
 set(ORVANE_TEST_ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ORVANE_PLATFORM=simulated;QT_LOGGING_RULES=*.debug=false")
 function(orvane_add_tests dir)
     cmake_parse_arguments(ARG "" "" "LIBS;SEPARATE" ${ARGN})
@@ -39,14 +133,26 @@ function(orvane_add_tests dir)
         endif()
     endforeach()
     list(REMOVE_DUPLICATES prefixes)
+    set(singles "")
     foreach(prefix ${prefixes})
         list(LENGTH "shared_${prefix}" count)
         if(count EQUAL 1)
-            orvane_test_program(${prefix} ${shared_${prefix}} LIBS ${ARG_LIBS})
+            list(APPEND singles ${shared_${prefix}})
         else()
-            orvane_shared_test_program(${prefix} ${shared_${prefix}} LIBS ${ARG_LIBS})
+            orvane_shared_test_program(tests_${prefix} ${shared_${prefix}} LIBS ${ARG_LIBS})
         endif()
     endforeach()
+    list(LENGTH singles count)
+    if(count EQUAL 1)
+        get_filename_component(srcdir ${singles} DIRECTORY)
+        file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR}/tests ${srcdir})
+        string(REPLACE "/" "_" prefix "${rel}")
+        orvane_test_program(${prefix} ${singles} LIBS ${ARG_LIBS})
+    elseif(count GREATER 1)
+        file(RELATIVE_PATH tree ${CMAKE_SOURCE_DIR}/tests ${dir})
+        string(REPLACE "/" "_" tree "${tree}")
+        orvane_shared_test_program(tests_${tree}_Singles ${singles} LIBS ${ARG_LIBS})
+    endif()
 endfunction()
 
 # A test with a program of its own, test_<folder>_<name>.
@@ -62,14 +168,16 @@ function(orvane_test_program prefix src)
     set_tests_properties(${prefix}/${name} PROPERTIES ENVIRONMENT "${ORVANE_TEST_ENVIRONMENT}" TIMEOUT 120)
 endfunction()
 
-# The tests of one folder in one program, tests_<folder>.
-function(orvane_shared_test_program prefix)
+# Tests in one program, target; each keeps the name <folder>/<name> its folder gives it.
+function(orvane_shared_test_program target)
     cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
-    set(target "tests_${prefix}")
-    orvane_test_runner(${target} "test_${prefix}_" ${ARG_UNPARSED_ARGUMENTS})
+    orvane_test_runner(${target} "" ${ARG_UNPARSED_ARGUMENTS})
     target_link_libraries(${target} PRIVATE ${ARG_LIBS} Qt6::Test)
     foreach(src ${ARG_UNPARSED_ARGUMENTS})
         get_filename_component(name ${src} NAME_WE)
+        get_filename_component(srcdir ${src} DIRECTORY)
+        file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR}/tests ${srcdir})
+        string(REPLACE "/" "_" prefix "${rel}")
         add_test(NAME ${prefix}/${name} COMMAND ${target} ${name})
         set_tests_properties(${prefix}/${name} PROPERTIES
             ENVIRONMENT "${ORVANE_TEST_ENVIRONMENT};ORVANE_TEST_CASE=${name}" TIMEOUT 120)
@@ -77,28 +185,40 @@ function(orvane_shared_test_program prefix)
 endfunction()
 
 # One program that runs any of the given tests (QTEST_*MAIN sources), chosen by its first
-# argument or by ORVANE_TEST_CASE. Each test believes it runs as <program_prefix><name>.
+# argument or by ORVANE_TEST_CASE. Each test believes it runs as <program_prefix><name>,
+# or with no program_prefix as test_<folder>_<name>, the name of a program of its own.
 # tests/TestEntry.h turns each test's QTEST_*MAIN into a function named after its test
-# class. In the checked and sanitized builds the tests compile together as one unit (see
-# orvane_unity_by_folder), but for those listed in cmake/UnityExclusions.cmake.
+# class. In the checked and sanitized builds the tests of a folder compile together as
+# one unit (see orvane_unity_by_folder), but for those listed in cmake/UnityExclusions.cmake.
 function(orvane_test_runner target program_prefix)
     set(ORVANE_TEST_DECLARATIONS "")
     set(ORVANE_TEST_ENTRIES "")
-    set(ORVANE_TEST_PREFIX "${program_prefix}")
     set(entry_header ${CMAKE_SOURCE_DIR}/tests/TestEntry.h)
     foreach(src ${ARGN})
         get_filename_component(name ${src} NAME_WE)
+        get_filename_component(srcdir ${src} DIRECTORY)
+        file(RELATIVE_PATH folder ${CMAKE_SOURCE_DIR}/tests ${srcdir})
+        string(REPLACE "/" "_" folder "${folder}")
+        set(program "${program_prefix}${name}")
+        if(program_prefix STREQUAL "")
+            set(program "test_${folder}_${name}")
+        endif()
         file(STRINGS ${src} entry REGEX "^QTEST_(GUILESS_|APPLESS_)?MAIN\\(")
         if(NOT entry MATCHES "^QTEST_[A-Z_]*MAIN\\(([A-Za-z_][A-Za-z0-9_]*)\\)")
             message(FATAL_ERROR "${src}: no QTEST_*MAIN(TestClass) line")
         endif()
         set(entry_function "orvaneTestEntry_${CMAKE_MATCH_1}")
         string(APPEND ORVANE_TEST_DECLARATIONS "int ${entry_function}(int, char**);\n")
-        string(APPEND ORVANE_TEST_ENTRIES "    {\"${name}\", ${entry_function}},\n")
+        string(APPEND ORVANE_TEST_ENTRIES "    {\"${name}\", \"${program}\", ${entry_function}},\n")
         file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${src})
-        if(NOT ORVANE_UNITY_BUILD OR rel IN_LIST ORVANE_UNITY_EXCLUDED)
-            # A source option keeps the file out of the unit, as it must be.
+        if(NOT ORVANE_UNITY_BUILD)
             set_source_files_properties(${src} PROPERTIES COMPILE_OPTIONS "-include;${entry_header}")
+        elseif(rel IN_LIST ORVANE_UNITY_EXCLUDED)
+            # A unit of its own, which reads the entry header after the precompiled one
+            # (an -include of its own would come first and keep the compiler from it).
+            set_source_files_properties(${src} PROPERTIES UNITY_GROUP "${folder}_${name}")
+        else()
+            set_source_files_properties(${src} PROPERTIES UNITY_GROUP "${folder}")
         endif()
     endforeach()
     set(main ${CMAKE_CURRENT_BINARY_DIR}/${target}_main.cpp)
@@ -109,8 +229,7 @@ function(orvane_test_runner target program_prefix)
     orvane_warnings(${target})
     if(ORVANE_UNITY_BUILD)
         set_source_files_properties(${main} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
-        set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE BATCH
-            UNITY_BUILD_BATCH_SIZE ${ORVANE_TEST_UNITY_BATCH}
+        set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP
             UNITY_BUILD_CODE_BEFORE_INCLUDE "#include \"${entry_header}\"")
         target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
     endif()
@@ -131,8 +250,6 @@ else()
 endif()
 option(ORVANE_UNITY_BUILD "Compile each subsystem folder's sources as one unit" ${orvane_default_unity})
 include(${CMAKE_CURRENT_LIST_DIR}/UnityExclusions.cmake)
-# How many tests of a shared test program one unit holds (0: all of them).
-set(ORVANE_TEST_UNITY_BATCH 0)
 function(orvane_unity_by_folder)
     if(NOT ORVANE_UNITY_BUILD)
         return()

@@ -9,16 +9,25 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build-asan"
 bash "$root/scripts/install-deps.sh"
 
-# -O1 keeps the instrumented tests fast enough; line tables (-g1) and frame pointers
-# keep the reports readable at a fraction of the cost of full debug information.
+# -O1 keeps the instrumented libraries fast enough; the tests' own code, which runs
+# once, compiles unoptimised (half the compile time of -O1 under the sanitizers). Line
+# tables (-g1) and frame pointers keep the reports readable at a fraction of the cost
+# of full debug information.
 # GCC's flow analysis reports uninitialised reads that cannot happen once the
 # sanitizers' checks are woven in (empty optionals compared); the optimised build
 # keeps that warning as an error.
-flags="-O1 -g1 -fno-omit-frame-pointer -fsanitize=address,undefined -Wno-maybe-uninitialized"
+# Of the undefined-behaviour checks, three cost about as much compile time as all the
+# others together and find nothing AddressSanitizer misses here: a null pointer that is
+# used faults and ASan reports it, a pointer arithmetic overflow matters when the pointer
+# is read (ASan checks the access), and x86 loads misaligned data correctly. The checks
+# ASan cannot stand in for stay: signed overflow, shifts, bounds, bool and enum loads,
+# float casts, missing returns, unreachable code, dynamic types.
+sanitizers="-fsanitize=address,undefined -fno-sanitize=null,alignment,pointer-overflow"
+flags="-O1 -g1 -fno-omit-frame-pointer $sanitizers -Wno-maybe-uninitialized"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORVANE_LIBRARY_TYPE=SHARED \
   -DCMAKE_CXX_FLAGS_DEBUG="$flags" -DCMAKE_C_FLAGS_DEBUG="$flags" \
-  -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
-  -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=address,undefined" >/dev/null
+  -DCMAKE_EXE_LINKER_FLAGS="$sanitizers" -DCMAKE_SHARED_LINKER_FLAGS="$sanitizers" \
+  -DORVANE_TEST_CXX_FLAGS=-O0 >/dev/null
 cmake --build "$build" --parallel "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
 
 reports="$build/sanitizer"

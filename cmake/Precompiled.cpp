@@ -1,0 +1,1 @@
+// The precompiled header is built from this unit (see orvane_precompiled_headers).
