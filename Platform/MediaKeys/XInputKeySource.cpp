@@ -116,6 +116,8 @@ bool XInputKeySource::start()
     syncServerClock();
     m_notifier->setEnabled(true);
     m_running = true;
+    // The selection is in force once the clock's round trip has come back.
+    qCInfo(lcKeySource) << "listening for the volume and brightness keys";
     // Waiting for the clock's answer queued whatever else had come: the socket will not
     // signal for that again.
     if (XQLength(m_display) > 0) QMetaObject::invokeMethod(this, &XInputKeySource::processEvents, Qt::QueuedConnection);

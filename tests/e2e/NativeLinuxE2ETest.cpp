@@ -523,8 +523,7 @@ private slots:
 
         m_app = service("Orvane");
         QVERIFY(m_app->start(qEnvironmentVariable("ORVANE_E2E_BINARY"), {}, appEnv));
-        // The notch comes a while after the sound server has answered; its keys are held
-        // from the moment it shows.
+        // The notch comes a while after the sound server has answered.
         QVERIFY2(waitFor([this] { return m_app->isRunning() && notchNow().width() > 20; }, startBound),
                  qPrintable(appOutput()));
         QVERIFY(waitFor([this] { return pactl({"list", "clients"}).contains(QLatin1String("\"Orvane\"")); }));
@@ -532,6 +531,11 @@ private slots:
         QVERIFY2(waitFor([this] { return notchNow().width() > 20 && isSettled(); }, startBound), qPrintable(appOutput()));
         m_closedNotch = notchNow();
         keep("native-closed.png");
+        // The keys are followed a few turns after the notch shows; a tap before that
+        // would reach no one.
+        QVERIFY2(waitFor([this] { return m_app->output().contains(QLatin1String("listening for the volume and brightness keys")); },
+                         startBound),
+                 qPrintable(appOutput()));
         QVERIFY2(m_closedNotch.top() <= 8 && std::abs(m_closedNotch.center().x() - m_screen.width() / 2) <= 2,
                  qPrintable(QStringLiteral("notch at %1,%2 %3x%4").arg(m_closedNotch.x()).arg(m_closedNotch.y())
                                 .arg(m_closedNotch.width()).arg(m_closedNotch.height())));
