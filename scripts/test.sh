@@ -58,7 +58,7 @@ if ((jobs < 4)); then jobs=4; fi
 # only memory errors and undefined behaviour count, not leaks. The same goes for the
 # test against a private calendar service, whose client library's worker threads keep
 # GLib allocations past the test's end (their stacks end inside GLib).
-engineLong='^(e2e/|Platform/CalendarStore/EdsCalendarStorePrivate$|Orvane_Effects/(DummyNotchScreenshot|OutlineShadow|LayerBlur)Test$|Orvane_NotchViews/(NotchView|LiveActivities)QuickTest$|Orvane_Onboarding/Onboarding(Chain|Views)Test$|Orvane/.*Quick(Tests|Gallery)$|Orvane_(Hardware/HardwareScenario|LockScreen/LockController|SettingsWindow/SettingsWindow|Status/FocusManager)Test$)'
+engineLong='^(e2e/|Platform/CalendarStore/EdsCalendarStorePrivate$|Orvane_Effects/(DummyNotchScreenshot|OutlineShadow|LayerBlur|MaskAndShadeEffects)Test$|Orvane_NotchViews/(NotchView|LiveActivities)QuickTest$|Orvane_Onboarding/Onboarding(Chain|Views)Test$|Orvane/.*Quick(Tests|Gallery)$|Orvane_(Hardware/HardwareScenario|LockScreen/LockController|SettingsWindow/SettingsWindow|Status/FocusManager)Test$)'
 ctest --output-on-failure --parallel "$jobs" -LE benchmark -E "$engineLong" "$@" || status=$?
 ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0" \
   ctest --output-on-failure --parallel "$jobs" -LE benchmark -R "$engineLong" "$@" || status=$?
