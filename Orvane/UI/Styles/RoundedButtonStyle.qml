@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Templates as T
 import Orvane
 
 // An icon button of the notch, the media controls and the lock screen: the label
@@ -7,21 +6,32 @@ import Orvane
 // while hovered and fades out with a 0.25 spring after the pointer leaves, and
 // the button shrinks to 0.85 while pressed (spring of duration 0.35, bounce 0.3).
 //   RoundedButtonStyle { cornerRadius: 16; showsHoverEffect: true; contentItem: SymbolImage { ... } }
-T.AbstractButton {
+// A plain item with a pointer area rather than a control template: the closed
+// notch draws a picture of these buttons, and that picture should not load the
+// control templates' library.
+Item {
     id: control
     property real cornerRadius: 0
     property bool showsHoverEffect: true
     property bool isDark: ColorPalette.dark
+    property string text
+    property font font
+    readonly property bool hovered: area.containsMouse
+    readonly property bool pressed: area.pressed
     readonly property bool isHovering: hovered
     readonly property bool hoverFillShown: isHovering && enabled && showsHoverEffect
+    readonly property real implicitContentWidth: contentItem ? contentItem.implicitWidth : 0
+    readonly property real implicitContentHeight: contentItem ? contentItem.implicitHeight : 0
+    readonly property Item background: hitShape
+    signal clicked()
 
-    hoverEnabled: true
     implicitWidth: implicitContentWidth
     implicitHeight: implicitContentHeight
     opacity: enabled ? 1 : 0.5
     containmentMask: hitShape
 
-    contentItem: Text {
+    // The label: fills the button, over the fill.
+    property Item contentItem: Text {
         text: control.text
         textFormat: Text.PlainText
         font: control.font
@@ -29,8 +39,22 @@ T.AbstractButton {
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
     }
-    background: RoundedShape {
+    property Item placedContent: null
+    onContentItemChanged: placeContent()
+    Component.onCompleted: placeContent()
+    function placeContent() {
+        if (placedContent === contentItem) return
+        if (placedContent) placedContent.parent = null
+        placedContent = contentItem
+        if (!contentItem) return
+        contentItem.parent = control
+        contentItem.anchors.fill = control
+        contentItem.z = 1
+    }
+
+    RoundedShape {
         id: hitShape
+        anchors.fill: parent
         radius: control.cornerRadius
         RoundedShape {
             id: hoverFill
@@ -57,6 +81,15 @@ T.AbstractButton {
     onHoveredChanged: refreshFill(!hovered)
     onEnabledChanged: refreshFill(false)
     onShowsHoverEffectChanged: refreshFill(false)
+
+    MouseArea {
+        id: area
+        anchors.fill: parent
+        enabled: control.enabled
+        hoverEnabled: true
+        containmentMask: hitShape
+        onClicked: control.clicked()
+    }
 
     ModelAnimation on scale { to: control.pressed ? 0.85 : 1; animation: Motion.springDuration(0.35, 0.3) }
 }
