@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Layouts
 import Orvane
 
 // The transport row: the speed or extra control, previous, play/pause, next,
@@ -47,19 +46,24 @@ Item {
         anchors.rightMargin: anchors.leftMargin
         blendMode: strip.blendMode
 
-        RowLayout {
+        // Buttons 48 wide with equal gaps between them, at least 8 (compact: three
+        // buttons, gaps of at least 2.5). Left edges fall on whole points, so the
+        // symbols stay sharp.
+        Item {
             id: row
             anchors.fill: parent
-            spacing: 0
+            readonly property real gap: strip.compactMode ? Math.max(2.5, (width - 3 * 48) / 2)
+                                                          : Math.max(8, (width - 5 * 48) / 4)
+            // The left edge of the button in place `index` (place 0 is the leading control).
+            function place(index) { return Math.round((index - (strip.compactMode ? 1 : 0)) * (48 + gap)) }
 
             Item {
                 id: leading
                 objectName: "leading"
                 visible: !strip.compactMode
-                Layout.preferredWidth: 48
-                Layout.maximumWidth: 48
-                Layout.minimumWidth: 48
-                Layout.fillHeight: true
+                x: row.place(0)
+                width: 48
+                height: row.height
                 Component.onCompleted: if (strip.registerPart) strip.registerPart("leading", leading)
                 // The two forms cross-fade; the extra control also fades to
                 // nothing (keeping its place) with the system source.
@@ -91,15 +95,13 @@ Item {
                     }
                 }
             }
-            Item { visible: !strip.compactMode; Layout.fillWidth: true; Layout.minimumWidth: 8 }
 
             RoundedButtonStyle {
                 id: previous
                 objectName: "previous"
-                Layout.fillHeight: true
-                Layout.preferredWidth: 48
-                Layout.maximumWidth: 48
-                Layout.minimumWidth: strip.compactMode ? 0 : 48
+                x: row.place(1)
+                width: 48
+                height: row.height
                 cornerRadius: strip.buttonCornerRadius
                 showsHoverEffect: strip.showsControlHoverEffect
                 isDark: strip.dark
@@ -119,15 +121,13 @@ Item {
                     }
                 }
             }
-            Item { Layout.fillWidth: true; Layout.minimumWidth: strip.compactMode ? 2.5 : 8 }
 
             MediaPlayPauseButton {
                 id: playPause
                 objectName: "playPause"
-                Layout.fillHeight: true
-                Layout.preferredWidth: 48
-                Layout.maximumWidth: 48
-                Layout.minimumWidth: strip.compactMode ? 0 : 48
+                x: row.place(2)
+                width: 48
+                height: row.height
                 model: strip.m
                 notchController: strip.notchController
                 compactMode: strip.compactMode
@@ -135,15 +135,13 @@ Item {
                 showsHoverEffect: strip.showsControlHoverEffect
                 Component.onCompleted: if (strip.registerPart) strip.registerPart("playPause", playPause)
             }
-            Item { Layout.fillWidth: true; Layout.minimumWidth: strip.compactMode ? 2.5 : 8 }
 
             RoundedButtonStyle {
                 id: next
                 objectName: "next"
-                Layout.fillHeight: true
-                Layout.preferredWidth: 48
-                Layout.maximumWidth: 48
-                Layout.minimumWidth: strip.compactMode ? 0 : 48
+                x: row.place(3)
+                width: 48
+                height: row.height
                 cornerRadius: strip.buttonCornerRadius
                 showsHoverEffect: strip.showsControlHoverEffect
                 isDark: strip.dark
@@ -163,16 +161,14 @@ Item {
                     }
                 }
             }
-            Item { visible: !strip.compactMode; Layout.fillWidth: true; Layout.minimumWidth: 8 }
 
             RoundedToggleStyle {
                 id: output
                 objectName: "output"
                 visible: !strip.compactMode
-                Layout.fillHeight: true
-                Layout.preferredWidth: 48
-                Layout.maximumWidth: 48
-                Layout.minimumWidth: 48
+                x: row.place(4)
+                width: 48
+                height: row.height
                 cornerRadius: strip.buttonCornerRadius
                 showsHoverEffect: strip.showsControlHoverEffect
                 isDark: strip.dark

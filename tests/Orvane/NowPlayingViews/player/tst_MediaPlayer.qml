@@ -104,6 +104,29 @@ Item {
             compare(player.model.form, "compact")
         }
 
+        // The strip's buttons sit on whole points with equal gaps, filling its row.
+        function test_stripSpacesItsButtonsEvenly_data() {
+            return [
+                { tag: "full", scene: fullScene, names: ["leading", "previous", "playPause", "next", "output"] },
+                { tag: "compact", scene: compactScene, names: ["previous", "playPause", "next"] }
+            ]
+        }
+        function test_stripSpacesItsButtonsEvenly(data) {
+            const player = createTemporaryObject(data.scene, top)
+            testHelper.runPending()
+            const buttons = data.names.map(name => findChild(player, name))
+            const row = buttons[0].parent
+            compare(buttons[0].x, 0)
+            fuzzyCompare(buttons[buttons.length - 1].x + 48, row.width, 1)
+            const gap = (row.width - 48 * buttons.length) / (buttons.length - 1)
+            verify(gap > 2.5, "the row leaves room: " + gap)
+            for (let i = 0; i < buttons.length; ++i) {
+                compare(buttons[i].width, 48)
+                verify(Number.isInteger(buttons[i].x), data.names[i] + " at " + buttons[i].x)
+                if (i > 0) fuzzyCompare(buttons[i].x - buttons[i - 1].x - 48, gap, 1)
+            }
+        }
+
         function test_translucentForm() {
             const player = createTemporaryObject(translucentScene, top)
             testHelper.runPending()
