@@ -25,6 +25,11 @@ Item {
     readonly property Item background: hitShape
     signal clicked()
 
+    // What the template gave for free: a button to assistive technology.
+    Accessible.role: Accessible.Button
+    Accessible.name: text
+    Accessible.onPressAction: if (enabled) clicked()
+
     implicitWidth: implicitContentWidth
     implicitHeight: implicitContentHeight
     opacity: enabled ? 1 : 0.5
