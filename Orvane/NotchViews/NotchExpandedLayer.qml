@@ -45,6 +45,10 @@ Item {
     // smooths that edge. The mask redraws the body into a layer whenever anything
     // inside changes (a playing meter: every frame), so it is off at rest.
     readonly property bool masksNow: masksOutline && ((expandedOpacity > 0.001 && viewMoves) || closingShade.visible)
+    // Where the body is opaque for certain, in this item's coordinates: nothing
+    // under it shows there. Empty while the body is translucent.
+    readonly property rect opaqueRect: opaqueInside.visible
+        ? Qt.rect(opaqueCore.x, opaqueCore.y, opaqueCore.width, opaqueCore.height) : Qt.rect(0, 0, 0, 0)
 
     Item {
         id: clipped
@@ -80,6 +84,7 @@ Item {
             readonly property real r: Math.max(0, layerRoot.bottomCornerRadius)
             readonly property real y0: layerRoot.notchless ? r : 0
             Rectangle {
+                id: opaqueCore
                 x: opaqueInside.x0
                 y: opaqueInside.y0
                 width: Math.max(0, opaqueInside.x1 - opaqueInside.x0)
