@@ -124,7 +124,8 @@ Item {
             ]
 
             // Drawn from the outline by one shader, so its radius, strength and
-            // offset follow their springs at the same cost every frame.
+            // offset follow their springs at the same cost every frame; it leaves
+            // out what the body's opaque inside covers.
             OutlineShadow {
                 objectName: "notchShadow"
                 shapeX: (body.width - root.stretchedWidth) / 2
@@ -136,6 +137,11 @@ Item {
                 radius: root.shadowRadius
                 strength: root.shadowOpacity
                 offsetY: root.shadowOffsetY
+                // The body's opaque inside hides the shadow under it.
+                hiddenRect: {
+                    const r = expandedLayer.opaqueRect
+                    return Qt.rect(r.x + expandedLayer.x, r.y + expandedLayer.y, r.width, r.height)
+                }
             }
 
             NotchExpandedLayer {

@@ -30,7 +30,10 @@ Item {
 
     implicitWidth: Math.max(marquee.stringWidth + MarqueeModel.startPadding, 0)
     implicitHeight: Math.max(marquee.stringHeight, 0)
-    clip: true
+    // Only moving or overflowing text can reach past the edges, and the fade's
+    // layer already ends there. A clip inside the clipped notch body costs the
+    // body's outline drawn again into the stencil, so a still label goes without.
+    clip: (marquee.overflows || firstX.running) && !content.layer.enabled
 
     MarqueeModel {
         id: marquee

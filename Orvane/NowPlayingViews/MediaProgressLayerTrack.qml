@@ -49,16 +49,30 @@ Item {
         x: 0
         width: Math.round(Math.max(0, Math.min(fill.value, root.width)) * root.pixelRatio) / root.pixelRatio
         height: root.height
-        clip: true
         visible: width > 0
+        // The whole track's gradient, cut at the edge by two stops in one place
+        // rather than by a clip: a clip inside the clipped notch body costs the
+        // body's outline drawn again into the stencil, twice a frame.
+        readonly property real edge: root.width > 0 ? Math.min(1, width / root.width) : 0
+        // The gradient's colour at the edge, as the track interpolates it (premultiplied).
+        readonly property color edgeColor: {
+            const a = root.primaryColor, b = root.secondaryColor, t = edge
+            const alpha = a.a + (b.a - a.a) * t
+            if (alpha <= 0) return "transparent"
+            const mix = (p, q) => (p * a.a + (q * b.a - p * a.a) * t) / alpha
+            return Qt.rgba(mix(a.r, b.r), mix(a.g, b.g), mix(a.b, b.b), alpha)
+        }
         Rectangle {
             width: root.width
             height: root.height
             radius: height / 2
             gradient: Gradient {
                 orientation: Gradient.Horizontal
+                // Stops are ordered by position alone, so the cut's two are a hair apart.
                 GradientStop { position: 0; color: root.primaryColor }
-                GradientStop { position: 1; color: root.secondaryColor }
+                GradientStop { position: mask.edge; color: mask.edgeColor }
+                GradientStop { position: Math.min(1, mask.edge + 1e-6); color: mask.edge < 1 ? "transparent" : mask.edgeColor }
+                GradientStop { position: 1; color: mask.edge < 1 ? "transparent" : root.secondaryColor }
             }
         }
     }

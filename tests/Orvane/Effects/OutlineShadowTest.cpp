@@ -63,9 +63,14 @@ private slots:
         QTest::addColumn<double>("bottom");
         QTest::addColumn<double>("radius");
         QTest::addColumn<double>("offsetY");
-        QTest::newRow("open notch") << false << 24.0 << 34.0 << 20.0 << 6.0;
-        QTest::newRow("hovered notch") << false << 6.0 << 10.0 << 16.0 << 2.0;
-        QTest::newRow("pill") << true << 0.0 << 16.0 << 12.0 << 2.0;
+        // A part left out, as an opaque body over the shadow hides it.
+        QTest::addColumn<QRectF>("hidden");
+        QTest::newRow("open notch") << false << 24.0 << 34.0 << 20.0 << 6.0 << QRectF();
+        QTest::newRow("hovered notch") << false << 6.0 << 10.0 << 16.0 << 2.0 << QRectF();
+        QTest::newRow("pill") << true << 0.0 << 16.0 << 12.0 << 2.0 << QRectF();
+        QTest::newRow("open notch, inside hidden") << false << 24.0 << 34.0 << 20.0 << 6.0 << QRectF(102, 40, 196, 56);
+        QTest::newRow("pill, part hidden off the grid") << true << 0.0 << 16.0 << 12.0 << 2.0
+                                                        << QRectF(110.5, 48.25, 170.4, 60.6);
     }
     void matchesTheBlurredOutline()
     {
@@ -74,6 +79,7 @@ private slots:
         QFETCH(double, bottom);
         QFETCH(double, radius);
         QFETCH(double, offsetY);
+        QFETCH(QRectF, hidden);
         const QRectF body(100, 40, 200, 90);
         QuickHarness harness;
         QQuickItem* root = harness.load(QStringLiteral(R"(import QtQuick
@@ -84,10 +90,12 @@ Rectangle {
         shapeX: %1; shapeY: %2; shapeWidth: %3; shapeHeight: %4
         pillStyle: %5; topCornerRadius: %6; bottomCornerRadius: %7
         radius: %8; offsetY: %9; strength: 1
+        hiddenRect: Qt.rect(%10, %11, %12, %13)
     }
 })")
                                             .arg(body.x()).arg(body.y()).arg(body.width()).arg(body.height())
                                             .arg(pill ? "true" : "false").arg(top).arg(bottom).arg(radius).arg(offsetY)
+                                            .arg(hidden.x()).arg(hidden.y()).arg(hidden.width()).arg(hidden.height())
                                             .toUtf8(),
                                         {}, {400, 220});
         QVERIFY(root);
@@ -97,11 +105,15 @@ Rectangle {
         const QImage drawn = harness.window()->grabWindow().convertToFormat(QImage::Format_Grayscale8);
         const QImage expected = referenceShadow(drawn.size(), pill ? NotchShape::Style::pill : NotchShape::Style::notch,
                                                 top, bottom, body, radius, offsetY);
+        // The whole pixels inside the hidden part show what is under the shadow; every other pixel shows the shadow.
+        const QRect hole(QPoint(int(std::ceil(hidden.left())), int(std::ceil(hidden.top()))),
+                         QPoint(int(std::floor(hidden.right())) - 1, int(std::floor(hidden.bottom())) - 1));
         int worst = 0;
         QPoint at;
         for (int y = 0; y < drawn.height(); ++y)
             for (int x = 0; x < drawn.width(); ++x) {
-                const int d = std::abs(int(drawn.constScanLine(y)[x]) - int(expected.constScanLine(y)[x]));
+                const int want = !hidden.isEmpty() && hole.contains(x, y) ? 255 : int(expected.constScanLine(y)[x]);
+                const int d = std::abs(int(drawn.constScanLine(y)[x]) - want);
                 if (d > worst) {
                     worst = d;
                     at = {x, y};

@@ -171,6 +171,21 @@ private slots:
         QCOMPARE(at(body.right() - 2, body.bottom() - 1), QColor(128, 128, 128));
     }
 
+    // The open body is filled out to its outline on every side, around its opaque inside as well as over it.
+    void openBodyIsFilledToItsEdges()
+    {
+        ViewWorld w(true);
+        QVERIFY(w.root);
+        w.controller->setIsExpanded(true);
+        w.settle();
+        const QRectF body = w.sceneRect("notchBody");
+        const QImage picture = w.harness.window()->grabWindow();
+        const double midY = body.center().y(), midX = body.center().x();
+        for (const QPointF& p : {QPointF(body.left() + 1, midY), QPointF(body.right() - 2, midY),
+                                 QPointF(midX, body.top() + 1), QPointF(midX, body.bottom() - 2)})
+            QCOMPARE(QColor(picture.pixel(p.toPoint())), QColor(Qt::black));
+    }
+
     // A collapsing swipe that has closed the notch keeps the shade dark over the
     // fill, although the expanded container has faded out.
     void collapsingSwipeKeepsTheShade()

@@ -122,6 +122,19 @@ Rectangle {
             const slider = createTemporaryObject(sliderScene, top)
             testHelper.advance(0.5)
             shoot("NowPlaying-slider-rest.png")
+            // The fill stops at its edge: the gradient's colour just before it, the bare track just after.
+            const track = findChild(slider, "track")
+            const edge = findChild(track, "fillMask").width
+            verify(edge > 20 && edge < track.width - 20, "edge at " + edge)
+            const image = grabImage(top)
+            const scale = image.width / top.width
+            const at = track.mapToItem(top, 0, track.height / 2)
+            const y = Math.round(at.y * scale)
+            const px = (x) => [image.red(x, y), image.green(x, y), image.blue(x, y)]
+            const filled = px(Math.round((at.x + edge - 2) * scale))
+            const bare = px(Math.round((at.x + edge + 2) * scale))
+            verify(filled[0] - filled[1] > 80, "before the edge: " + filled)
+            verify(Math.abs(bare[0] - bare[1]) < 12 && Math.abs(bare[1] - bare[2]) < 12, "after the edge: " + bare)
             slider.model.isDragging = true
             slider.model.handleDragChanged(90)
             testHelper.advance(0.6)
