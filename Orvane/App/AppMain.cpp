@@ -57,4 +57,5 @@ AppMain::AppMain()
         ConnectivityManager::shared();
     });
     MemoryRelease::afterFirstFrame();
+    Scheduler::main().post([] { MemoryRelease::afterEachCollapse(); });
 }

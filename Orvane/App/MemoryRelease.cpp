@@ -1,6 +1,8 @@
 #include "Orvane/App/MemoryRelease.h"
 
 #include "Orvane/App/AppEngine.h"
+#include "Orvane/Notch/NotchController.h"
+#include "Orvane/Notch/NotchCoordinator.h"
 
 #include <QGuiApplication>
 #include <QMetaObject>
@@ -27,6 +29,43 @@ void releaseOnNextTurn()
 }
 
 void afterWindowClosed() { releaseOnNextTurn(); }
+
+namespace {
+void trimOnNextTurn()
+{
+    auto* app = QCoreApplication::instance();
+    if (app) QMetaObject::invokeMethod(app, [] { malloc_trim(0); }, Qt::QueuedConnection);
+}
+
+// Follows every notch's collapse, including notches of screens connected later.
+class CollapseWatch : public QObject {
+public:
+    explicit CollapseWatch(NotchCoordinator& coordinator)
+        : QObject(&coordinator)
+        , m_coordinator(coordinator)
+    {
+        connect(&coordinator, &NotchCoordinator::controllersChanged, this, &CollapseWatch::follow);
+        follow();
+    }
+
+private:
+    void follow()
+    {
+        for (NotchController* controller : m_coordinator.controllersByDisplayUUID())
+            connect(controller, &NotchController::isCollapsingChanged, this, &CollapseWatch::onCollapsingChanged,
+                    Qt::UniqueConnection);
+    }
+    void onCollapsingChanged()
+    {
+        const auto* controller = qobject_cast<NotchController*>(sender());
+        if (controller && !controller->isCollapsing() && !controller->isExpanded()) trimOnNextTurn();
+    }
+
+    NotchCoordinator& m_coordinator;
+};
+}
+
+void afterEachCollapse() { new CollapseWatch(NotchCoordinator::shared()); }
 
 namespace {
 // Waits for the first Qt Quick window to be shown, then for its first frame.

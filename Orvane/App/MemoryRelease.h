@@ -10,4 +10,7 @@ void afterWindowClosed();
 // The same once the first shown Qt Quick window has drawn its first frame: start-up
 // compiles and creates the notch's views, and the temporaries of that stay mapped.
 void afterFirstFrame();
+// Trims the heap each time a notch has finished closing: an opening's layers, grabs and
+// pictures are freed in blocks the allocator would otherwise keep, a few more each time.
+void afterEachCollapse();
 }
