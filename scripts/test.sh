@@ -22,6 +22,9 @@ bash "$root/scripts/install-deps.sh"
 # is read (ASan checks the access), and x86 loads misaligned data correctly. The checks
 # ASan cannot stand in for stay: signed overflow, shifts, bounds, bool and enum loads,
 # float casts, missing returns, unreachable code, dynamic types.
+# No precompiled header here: where most of a unit's time goes to instrumented code
+# generation, loading the 200 MB header (page faults, system time) cost about what
+# parsing Qt's headers again costs, and building it held up the first units.
 sanitizers="-fsanitize=address,undefined -fno-sanitize=null,alignment,pointer-overflow"
 flags="-O1 -g1 -fno-omit-frame-pointer $sanitizers -Wno-maybe-uninitialized"
 # The application keeps its QML engine and windows for the whole process, and the
@@ -38,7 +41,8 @@ leaksUnchecked='^(e2e/|Platform/CalendarStore/EdsCalendarStorePrivate$|Orvane_Ef
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORVANE_LIBRARY_TYPE=SHARED \
   -DCMAKE_CXX_FLAGS_DEBUG="$flags" -DCMAKE_C_FLAGS_DEBUG="$flags" \
   -DCMAKE_EXE_LINKER_FLAGS="$sanitizers" -DCMAKE_SHARED_LINKER_FLAGS="$sanitizers" \
-  -DORVANE_TEST_CXX_FLAGS=-O0 -DORVANE_TESTS_WITHOUT_LEAK_CHECK="$leaksUnchecked" >/dev/null
+  -DORVANE_TEST_CXX_FLAGS=-O0 -DORVANE_PRECOMPILED_HEADERS=OFF \
+  -DORVANE_TESTS_WITHOUT_LEAK_CHECK="$leaksUnchecked" >/dev/null
 cmake --build "$build" --parallel "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
 
 reports="$build/sanitizer"
