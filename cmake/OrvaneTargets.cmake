@@ -300,3 +300,34 @@ function(orvane_unity_by_folder)
         target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
     endforeach()
 endfunction()
+
+# Tests whose names match ORVANE_TESTS_WITHOUT_LEAK_CHECK (a regular expression that
+# scripts/test.sh gives, with its reasons) run with the leak checker off; their memory
+# errors and undefined behaviour still count. Being a property of each test, not of a
+# ctest run, it lets one run start every test, the longest first.
+set(ORVANE_TESTS_WITHOUT_LEAK_CHECK "" CACHE STRING "Tests (a regular expression) run with the leak checker off")
+# Rough seconds each long test takes under the sanitizers on two cores. ctest starts the
+# costliest first, so on a small machine no long scene is left to run alone at the end;
+# once ctest has timed a build's tests it goes by its own record.
+set(ORVANE_TEST_COSTS
+    e2e/RealClockE2ETest 230 e2e/RealClockCompositedE2ETest 210 e2e/LockScreenE2ETest 175
+    e2e/SettingsPanesE2ETest 170 e2e/SymbolsAndArtworkE2ETest 140 Orvane/SettingsWindow/PaneQuickTests 120
+    e2e/SettingsWindowE2ETest 110 Platform_Players/HostileMprisPlayerTest 110 e2e/BackdropE2ETest 105
+    e2e/ExpandedViewE2ETest 100 e2e/NativeLinuxE2ETest 100 e2e/UpdateE2ETest 95 e2e/ScreenChurnE2ETest 95
+    e2e/OnboardingE2ETest 95 e2e/NotificationContentsE2ETest 90 e2e/NotchViewsE2ETest 90
+    e2e/UncompositedE2ETest 90 e2e/CalendarViewE2ETest 85 e2e/SettingsReopenE2ETest 85
+    Orvane_Notch/NotchSwipesTest 70)
+function(orvane_test_run_properties)
+    get_property(names DIRECTORY PROPERTY TESTS)
+    foreach(name ${names})
+        if(NOT ORVANE_TESTS_WITHOUT_LEAK_CHECK STREQUAL "" AND name MATCHES "${ORVANE_TESTS_WITHOUT_LEAK_CHECK}")
+            set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=string_append::detect_leaks=0")
+        endif()
+        list(FIND ORVANE_TEST_COSTS ${name} at)
+        if(at GREATER_EQUAL 0)
+            math(EXPR at "${at} + 1")
+            list(GET ORVANE_TEST_COSTS ${at} cost)
+            set_tests_properties(${name} PROPERTIES COST ${cost})
+        endif()
+    endforeach()
+endfunction()

@@ -22,31 +22,4 @@ set(ORVANE_UNITY_EXCLUDED
     tests/Orvane/Status/FocusManagerTest.cpp
     tests/Orvane/Status/WeatherManagerTest.cpp
     tests/OrvaneHelper/MediaRemoteHelperTest.cpp
-    tests/e2e/BatteryE2ETest.cpp
-    tests/e2e/CalendarE2ETest.cpp
-    tests/e2e/CalendarViewE2ETest.cpp
-    tests/e2e/ConnectivityE2ETest.cpp
-    tests/e2e/ExpandedViewE2ETest.cpp
-    tests/e2e/FocusE2ETest.cpp
-    tests/e2e/FrameCostE2ETest.cpp
-    tests/e2e/HardwareE2ETest.cpp
-    tests/e2e/HelperE2ETest.cpp
-    tests/e2e/LiveActivitiesE2ETest.cpp
-    tests/e2e/LockScreenE2ETest.cpp
-    tests/e2e/MediaPlayerE2ETest.cpp
-    tests/e2e/NotchE2ETest.cpp
-    tests/e2e/NotchInputE2ETest.cpp
-    tests/e2e/NotchPaintE2ETest.cpp
-    tests/e2e/NotchStateMachineE2ETest.cpp
-    tests/e2e/NotchViewsE2ETest.cpp
-    tests/e2e/NotificationContentsE2ETest.cpp
-    tests/e2e/NowPlayingE2ETest.cpp
-    tests/e2e/PlayersE2ETest.cpp
-    tests/e2e/RealClockE2ETest.cpp
-    tests/e2e/SettingsPanesE2ETest.cpp
-    tests/e2e/SettingsWindowE2ETest.cpp
-    tests/e2e/SimulatorBoundsE2ETest.cpp
-    tests/e2e/SymbolsAndArtworkE2ETest.cpp
-    tests/e2e/UncompositedE2ETest.cpp
-    tests/e2e/WeatherE2ETest.cpp
 )

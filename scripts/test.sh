@@ -22,12 +22,27 @@ bash "$root/scripts/install-deps.sh"
 # is read (ASan checks the access), and x86 loads misaligned data correctly. The checks
 # ASan cannot stand in for stay: signed overflow, shifts, bounds, bool and enum loads,
 # float casts, missing returns, unreachable code, dynamic types.
+# No precompiled header here: where most of a unit's time goes to instrumented code
+# generation, loading the 200 MB header (page faults, system time) cost about what
+# parsing Qt's headers again costs, and building it held up the first units.
 sanitizers="-fsanitize=address,undefined -fno-sanitize=null,alignment,pointer-overflow"
 flags="-O1 -g1 -fno-omit-frame-pointer $sanitizers -Wno-maybe-uninitialized"
+# The application keeps its QML engine and windows for the whole process, and the
+# engine refers to what it holds from a heap of its own that the leak checker
+# cannot scan (Qt is built without frame pointers, so such reports cannot all be
+# told apart by their stacks). Where the application runs (the end-to-end tests)
+# or a test draws through a QML engine (the Quick Test runner included; on Xvfb
+# the GL driver's compiled shaders add allocations from code no module names),
+# only memory errors and undefined behaviour count, not leaks. The same goes for the
+# test against a private calendar service, whose client library's worker threads keep
+# GLib allocations past the test's end (their stacks end inside GLib). The build gives
+# these tests the leak checker off, so one ctest run starts them all, the longest first.
+leaksUnchecked='^(e2e/|Platform/CalendarStore/EdsCalendarStorePrivate$|Orvane_Effects/(DummyNotchScreenshot|OutlineShadow|LayerBlur|MaskAndShadeEffects)Test$|Orvane_NotchViews/(NotchView|LiveActivities)QuickTest$|Orvane_Onboarding/Onboarding(Chain|Views)Test$|Orvane/.*Quick(Tests|Gallery)$|Orvane_(Hardware/HardwareScenario|LockScreen/LockController|SettingsWindow/SettingsWindow|Status/FocusManager)Test$)'
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORVANE_LIBRARY_TYPE=SHARED \
   -DCMAKE_CXX_FLAGS_DEBUG="$flags" -DCMAKE_C_FLAGS_DEBUG="$flags" \
   -DCMAKE_EXE_LINKER_FLAGS="$sanitizers" -DCMAKE_SHARED_LINKER_FLAGS="$sanitizers" \
-  -DORVANE_TEST_CXX_FLAGS=-O0 >/dev/null
+  -DORVANE_TEST_CXX_FLAGS=-O0 -DORVANE_PRECOMPILED_HEADERS=OFF \
+  -DORVANE_TESTS_WITHOUT_LEAK_CHECK="$leaksUnchecked" >/dev/null
 cmake --build "$build" --parallel "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
 
 reports="$build/sanitizer"
@@ -49,19 +64,7 @@ cd "$build"
 # a two-core machine ran the scenes one at a time. Four slots at least keep it busy.
 jobs="${CTEST_PARALLEL_LEVEL:-$(nproc)}"
 if ((jobs < 4)); then jobs=4; fi
-# The application keeps its QML engine and windows for the whole process, and the
-# engine refers to what it holds from a heap of its own that the leak checker
-# cannot scan (Qt is built without frame pointers, so such reports cannot all be
-# told apart by their stacks). Where the application runs (the end-to-end tests)
-# or a test draws through a QML engine (the Quick Test runner included; on Xvfb
-# the GL driver's compiled shaders add allocations from code no module names),
-# only memory errors and undefined behaviour count, not leaks. The same goes for the
-# test against a private calendar service, whose client library's worker threads keep
-# GLib allocations past the test's end (their stacks end inside GLib).
-engineLong='^(e2e/|Platform/CalendarStore/EdsCalendarStorePrivate$|Orvane_Effects/(DummyNotchScreenshot|OutlineShadow|LayerBlur|MaskAndShadeEffects)Test$|Orvane_NotchViews/(NotchView|LiveActivities)QuickTest$|Orvane_Onboarding/Onboarding(Chain|Views)Test$|Orvane/.*Quick(Tests|Gallery)$|Orvane_(Hardware/HardwareScenario|LockScreen/LockController|SettingsWindow/SettingsWindow|Status/FocusManager)Test$)'
-ctest --output-on-failure --parallel "$jobs" -LE benchmark -E "$engineLong" "$@" || status=$?
-ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0" \
-  ctest --output-on-failure --parallel "$jobs" -LE benchmark -R "$engineLong" "$@" || status=$?
+ctest --output-on-failure --parallel "$jobs" -LE benchmark "$@" || status=$?
 
 if compgen -G "$reports/*" >/dev/null; then
   for report in "$reports"/*; do

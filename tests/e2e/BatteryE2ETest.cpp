@@ -8,7 +8,9 @@
 #include <QJsonDocument>
 #include <QTest>
 
-namespace {
+// The scene's helpers and its test class have a namespace of their own, so the
+// scenes compile together as one unit whatever names their helpers share.
+namespace BatteryScene {
 const QString kBuiltIn = QStringLiteral("37D8832A-2D66-02CA-B9F7-8F30A301B230");
 const QString kScreens = QStringLiteral(
     R"([{"uuid":"37D8832A-2D66-02CA-B9F7-8F30A301B230","name":"Built-in","frame":[0,0,1512,982],"builtIn":true,)"
@@ -38,7 +40,6 @@ QJsonObject lastRequestParameters(AppProcess& app)
 {
     const QJsonArray requests = app.state().value("displayUtility").toObject().value("requests").toArray();
     return requests.isEmpty() ? QJsonObject{} : requests.last().toObject().value("parameters").toObject();
-}
 }
 
 class BatteryE2ETest : public QObject {
@@ -136,6 +137,8 @@ private slots:
                  (QJsonObject{{"osdShowBasic", "on"}, {"osdShowCustom", "on"}, {"osdIntegrationNotification", "off"}}));
     }
 };
+}
+using BatteryScene::BatteryE2ETest;
 
 QTEST_GUILESS_MAIN(BatteryE2ETest)
 #include "BatteryE2ETest.moc"

@@ -8,7 +8,9 @@
 #include <QTimeZone>
 #include <QTest>
 
-namespace {
+// The scene's helpers and its test class have a namespace of their own, so the
+// scenes compile together as one unit whatever names their helpers share.
+namespace CalendarScene {
 const QString kScreens = QStringLiteral(
     R"([{"uuid":"37D8832A-2D66-02CA-B9F7-8F30A301B230","name":"Built-in","frame":[0,0,1512,982],"builtIn":true,)"
     R"("main":true,"notch":{"safeAreaTop":38,"leftWidth":662,"rightWidth":662}}])");
@@ -28,7 +30,6 @@ int timesPlayed(AppProcess& app, const QString& name)
         if (sound.toObject().value("name").toString() == name) ++n;
     return n;
 }
-}   // namespace
 
 class CalendarE2ETest : public QObject {
     Q_OBJECT
@@ -110,6 +111,8 @@ private slots:
         QCOMPARE(timesPlayed(app, "chime"), 1);
     }
 };
+}
+using CalendarScene::CalendarE2ETest;
 
 QTEST_GUILESS_MAIN(CalendarE2ETest)
 #include "CalendarE2ETest.moc"

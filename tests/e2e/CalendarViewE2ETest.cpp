@@ -12,7 +12,9 @@
 #include <algorithm>
 #include <optional>
 
-namespace {
+// The scene's helpers and its test class have a namespace of their own, so the
+// scenes compile together as one unit whatever names their helpers share.
+namespace CalendarViewScene {
 // A 1512 x 982 screen with a camera housing 188 points wide: the open notch is 348 x 180 at the top centre.
 const QString kScreens = QStringLiteral(
     R"([{"uuid":"37D8832A-2D66-02CA-B9F7-8F30A301B230","name":"Built-in","frame":[0,0,1512,982],"builtIn":true,)"
@@ -168,7 +170,6 @@ int differingPixels(const Picture& a, const Picture& b, double left, double righ
             if (a.image.pixel(x, y) != b.image.pixel(x, y)) ++count;
     return count;
 }
-}   // namespace
 
 class CalendarViewE2ETest : public QObject {
     Q_OBJECT
@@ -259,6 +260,8 @@ private slots:
         QCOMPARE(stringList(app.state().value("openedUrls")), QStringList{"https://zoom.us/j/5551234567"});
     }
 };
+}
+using CalendarViewScene::CalendarViewE2ETest;
 
 QTEST_GUILESS_MAIN(CalendarViewE2ETest)
 #include "CalendarViewE2ETest.moc"

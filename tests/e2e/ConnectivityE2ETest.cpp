@@ -7,7 +7,9 @@
 #include <QJsonArray>
 #include <QTest>
 
-namespace {
+// The scene's helpers and its test class have a namespace of their own, so the
+// scenes compile together as one unit whatever names their helpers share.
+namespace ConnectivityScene {
 const QString kScreens = QStringLiteral(
     R"([{"uuid":"37D8832A-2D66-02CA-B9F7-8F30A301B230","name":"Built-in","frame":[0,0,1512,982],"builtIn":true,)"
     R"("main":true,"notch":{"safeAreaTop":38,"leftWidth":662,"rightWidth":662}}])");
@@ -32,7 +34,6 @@ QString route(const QString& uid, const QString& model)
     return QStringLiteral("OutputContext observed added OutputDevice type: AirPlay; subtype: HomePod; model: %1; "
                           "primaryUID: %2; uniqueIdentifier: %2-0; name: Living Room; group: G1; airPlayGroup: G1")
         .arg(model, uid);
-}
 }
 
 class ConnectivityE2ETest : public QObject {
@@ -103,6 +104,8 @@ private slots:
         QCOMPARE(notification(app), "none");   // only AirPods are announced
     }
 };
+}
+using ConnectivityScene::ConnectivityE2ETest;
 
 QTEST_GUILESS_MAIN(ConnectivityE2ETest)
 #include "ConnectivityE2ETest.moc"

@@ -8,7 +8,9 @@
 #include <QTest>
 #include <QThread>
 
-namespace {
+// The scene's helpers and its test class have a namespace of their own, so the
+// scenes compile together as one unit whatever names their helpers share.
+namespace ExpandedViewScene {
 const QString kScreens = QStringLiteral(
     R"([{"uuid":"37D8832A-2D66-02CA-B9F7-8F30A301B230","name":"Built-in","frame":[0,0,1512,982],"builtIn":true,)"
     R"("main":true,"notch":{"safeAreaTop":38,"leftWidth":662,"rightWidth":662}}])");
@@ -87,7 +89,6 @@ void click(AppProcess& app)
     app.call("MovePointer", {756.0, 972.0});
     app.advance(0.05);
     app.call("Click", {756.0, 972.0, 0});
-}
 }
 
 class ExpandedViewE2ETest : public QObject {
@@ -196,6 +197,8 @@ private slots:
                  QStringLiteral("full"));
     }
 };
+}
+using ExpandedViewScene::ExpandedViewE2ETest;
 
 QTEST_GUILESS_MAIN(ExpandedViewE2ETest)
 #include "ExpandedViewE2ETest.moc"

@@ -6,7 +6,9 @@
 #include <QJsonDocument>
 #include <QTest>
 
-namespace {
+// The scene's helpers and its test class have a namespace of their own, so the
+// scenes compile together as one unit whatever names their helpers share.
+namespace FocusScene {
 const QString kScreens = QStringLiteral(
     R"([{"uuid":"37D8832A-2D66-02CA-B9F7-8F30A301B230","name":"Built-in","frame":[0,0,1512,982],"builtIn":true,)"
     R"("main":true,"notch":{"safeAreaTop":38,"leftWidth":662,"rightWidth":662}}])");
@@ -14,7 +16,6 @@ const QString kScreens = QStringLiteral(
 QString notification(AppProcess& app)
 {
     return app.state().value("notches").toArray().first().toObject().value("notification").toString();
-}
 }
 
 class FocusE2ETest : public QObject {
@@ -71,6 +72,8 @@ private slots:
         QCOMPARE(app.state().value("focus").toObject().value("isFocus").toBool(), false);
     }
 };
+}
+using FocusScene::FocusE2ETest;
 
 QTEST_MAIN(FocusE2ETest)
 #include "FocusE2ETest.moc"

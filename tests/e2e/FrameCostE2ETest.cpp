@@ -12,7 +12,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-namespace {
+// The scene's helpers and its test class have a namespace of their own, so the
+// scenes compile together as one unit whatever names their helpers share.
+namespace FrameCostScene {
 const QString kScreens = QStringLiteral(
     R"([{"uuid":"37D8832A-2D66-02CA-B9F7-8F30A301B230","name":"Built-in","frame":[0,0,1512,982],"builtIn":true,)"
     R"("main":true,"notch":{"safeAreaTop":38,"leftWidth":662,"rightWidth":662}}])");
@@ -60,7 +62,6 @@ public:
 private:
     QString m_path;
 };
-}
 
 class FrameCostE2ETest : public QObject {
     Q_OBJECT
@@ -135,6 +136,8 @@ private slots:
         QVERIFY(!app.screenshot(QStringLiteral("framecost-open-paused.png")).isNull());
     }
 };
+}
+using FrameCostScene::FrameCostE2ETest;
 
 QTEST_MAIN(FrameCostE2ETest)
 #include "FrameCostE2ETest.moc"

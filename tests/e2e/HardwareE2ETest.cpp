@@ -6,7 +6,9 @@
 #include <QJsonDocument>
 #include <QTest>
 
-namespace {
+// The scene's helpers and its test class have a namespace of their own, so the
+// scenes compile together as one unit whatever names their helpers share.
+namespace HardwareScene {
 const QString kBuiltIn = QStringLiteral("37D8832A-2D66-02CA-B9F7-8F30A301B230");
 
 QJsonObject notchOf(const QJsonObject& state, const QString& uuid)
@@ -14,7 +16,6 @@ QJsonObject notchOf(const QJsonObject& state, const QString& uuid)
     for (const auto& n : state.value("notches").toArray())
         if (n.toObject().value("displayUUID").toString().compare(uuid, Qt::CaseInsensitive) == 0) return n.toObject();
     return {};
-}
 }
 
 class HardwareE2ETest : public QObject {
@@ -105,6 +106,8 @@ private slots:
         QVERIFY(!app.state().value("mediaKeys").toObject().value("monitoring").toBool());
     }
 };
+}
+using HardwareScene::HardwareE2ETest;
 
 QTEST_GUILESS_MAIN(HardwareE2ETest)
 #include "HardwareE2ETest.moc"

@@ -7,7 +7,9 @@
 #include <QProcess>
 #include <QTest>
 
-namespace {
+// The scene's helpers and its test class have a namespace of their own, so the
+// scenes compile together as one unit whatever names their helpers share.
+namespace HelperScene {
 const QString kScreens = QStringLiteral(
     R"([{"uuid":"37D8832A-2D66-02CA-B9F7-8F30A301B230","name":"Built-in","frame":[0,0,1512,982],"builtIn":true,)"
     R"("main":true,"notch":{"safeAreaTop":38,"leftWidth":662,"rightWidth":662}}])");
@@ -34,7 +36,6 @@ int restores(const QJsonObject& state)
     for (const QJsonValue& p : state.value("posted").toArray())
         if (p.toObject().value("name").toString() == "com.betterdisplay.BetterDisplay.request") ++count;
     return count;
-}
 }
 
 // The application and the real helper program, started by the bus from the
@@ -113,6 +114,8 @@ private slots:
 private:
     QStringList m_posted;
 };
+}
+using HelperScene::HelperE2ETest;
 
 QTEST_GUILESS_MAIN(HelperE2ETest)
 #include "HelperE2ETest.moc"

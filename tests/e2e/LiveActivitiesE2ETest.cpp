@@ -6,7 +6,9 @@
 #include <QJsonDocument>
 #include <QTest>
 
-namespace {
+// The scene's helpers and its test class have a namespace of their own, so the
+// scenes compile together as one unit whatever names their helpers share.
+namespace LiveActivitiesScene {
 const QString kUUID = QStringLiteral("37D8832A-2D66-02CA-B9F7-8F30A301B230");
 const QString kScreens = QStringLiteral(
     R"([{"uuid":"37D8832A-2D66-02CA-B9F7-8F30A301B230","name":"Built-in","frame":[0,0,1512,982],"builtIn":true,)"
@@ -39,7 +41,6 @@ QPointF column(const QJsonObject& notch, bool leading)
     const double x = frame[0].toDouble();
     const double width = frame[2].toDouble();
     return {leading ? x + 17.5 : x + width - 17.5, kTop - 19};
-}
 }
 
 class LiveActivitiesE2ETest : public QObject {
@@ -157,6 +158,8 @@ private slots:
         QVERIFY(!notch(app).value("isQuickPeeking").toBool());
     }
 };
+}
+using LiveActivitiesScene::LiveActivitiesE2ETest;
 
 QTEST_MAIN(LiveActivitiesE2ETest)
 #include "LiveActivitiesE2ETest.moc"

@@ -16,7 +16,9 @@
 #include <cmath>
 #include <memory>
 
-namespace {
+// The scene's helpers and its test class have a namespace of their own, so the
+// scenes compile together as one unit whatever names their helpers share.
+namespace LockScreenScene {
 const QString kScreens = QStringLiteral(
     R"([{"uuid":"37D8832A-2D66-02CA-B9F7-8F30A301B230","name":"Built-in","frame":[0,0,1512,982],"builtIn":true,)"
     R"("main":true,"notch":{"safeAreaTop":38,"leftWidth":662,"rightWidth":662}},)"
@@ -84,7 +86,6 @@ int unlockSounds(AppProcess& app)
     int n = 0;
     for (const auto& s : app.state().value("sounds").toArray()) n += s.toObject().value("name").toString() == "unlock";
     return n;
-}
 }
 
 class LockScreenE2ETest : public QObject {
@@ -316,6 +317,8 @@ private slots:
         QVERIFY(lockState(app).contains("widgetNotificationVisible"));
     }
 };
+}
+using LockScreenScene::LockScreenE2ETest;
 
 QTEST_MAIN(LockScreenE2ETest)
 #include "LockScreenE2ETest.moc"

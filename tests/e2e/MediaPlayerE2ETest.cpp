@@ -7,7 +7,9 @@
 #include <QTest>
 #include <QThread>
 
-namespace {
+// The scene's helpers and its test class have a namespace of their own, so the
+// scenes compile together as one unit whatever names their helpers share.
+namespace MediaPlayerScene {
 const QString kScreens = QStringLiteral(
     R"([{"uuid":"37D8832A-2D66-02CA-B9F7-8F30A301B230","name":"Built-in","frame":[0,0,1512,982],"builtIn":true,)"
     R"("main":true,"notch":{"safeAreaTop":38,"leftWidth":662,"rightWidth":662}}])");
@@ -56,7 +58,6 @@ QJsonObject player(AppProcess& app)
     return players.isEmpty() ? QJsonObject() : players.first().toObject();
 }
 QString dump(const QJsonObject& o) { return QString::fromUtf8(QJsonDocument(o).toJson()); }
-}
 
 // The media player of the expanded notch as the running application shows it.
 class MediaPlayerE2ETest : public QObject {
@@ -156,6 +157,8 @@ private slots:
         QVERIFY(!app.callError("SetSystemVersion", {QStringLiteral("tomorrow")}).isEmpty());
     }
 };
+}
+using MediaPlayerScene::MediaPlayerE2ETest;
 
 QTEST_MAIN(MediaPlayerE2ETest)
 #include "MediaPlayerE2ETest.moc"

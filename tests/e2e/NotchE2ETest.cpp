@@ -6,7 +6,9 @@
 #include <QJsonDocument>
 #include <QTest>
 
-namespace {
+// The scene's helpers and its test class have a namespace of their own, so the
+// scenes compile together as one unit whatever names their helpers share.
+namespace NotchScene {
 const QString builtIn = QStringLiteral("37D8832A-2D66-02CA-B9F7-8F30A301B230");
 const QString external = QStringLiteral("5E8F1A20-4B3C-4D2E-9F10-AA11BB22CC33");
 const QString housingScreen = QStringLiteral(R"({"uuid":"%1","name":"Built-in Display","frame":[0,0,1512,982],
@@ -25,7 +27,6 @@ QList<QJsonArray> framesOf(const QJsonObject& state, const QString& kind)
     }
     std::sort(frames.begin(), frames.end(), [](const QJsonArray& a, const QJsonArray& b) { return a[0].toDouble() < b[0].toDouble(); });
     return frames;
-}
 }
 
 class NotchE2ETest : public QObject {
@@ -86,6 +87,8 @@ private slots:
         QCOMPARE(framesOf(state, "notchPanel"), both);
     }
 };
+}
+using NotchScene::NotchE2ETest;
 
 QTEST_GUILESS_MAIN(NotchE2ETest)
 #include "NotchE2ETest.moc"

@@ -6,7 +6,9 @@
 #include <QJsonDocument>
 #include <QTest>
 
-namespace {
+// The scene's helpers and its test class have a namespace of their own, so the
+// scenes compile together as one unit whatever names their helpers share.
+namespace NotchInputScene {
 const QString housingScreen = QStringLiteral(R"({"uuid":"37D8832A-2D66-02CA-B9F7-8F30A301B230","name":"Built-in Display",
     "frame":[0,0,1512,982],"builtIn":true,"main":true,"notch":{"safeAreaTop":38,"leftWidth":662,"rightWidth":662}})");
 
@@ -14,7 +16,6 @@ QJsonObject firstNotch(AppProcess& app)
 {
     const QJsonArray notches = app.state().value("notches").toArray();
     return notches.isEmpty() ? QJsonObject() : notches[0].toObject();
-}
 }
 
 class NotchInputE2ETest : public QObject {
@@ -50,6 +51,8 @@ private slots:
         QVERIFY2(notch.value("isExpanded").toBool(), QJsonDocument(notch).toJson().constData());
     }
 };
+}
+using NotchInputScene::NotchInputE2ETest;
 
 QTEST_GUILESS_MAIN(NotchInputE2ETest)
 #include "NotchInputE2ETest.moc"

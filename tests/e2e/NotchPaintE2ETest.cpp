@@ -7,7 +7,9 @@
 #include <QTest>
 #include <QThread>
 
-namespace {
+// The scene's helpers and its test class have a namespace of their own, so the
+// scenes compile together as one unit whatever names their helpers share.
+namespace NotchPaintScene {
 // One built-in panel with a camera housing (188 by 38 points) at the top centre.
 const QString kScreens = QStringLiteral(
     R"([{"uuid":"37D8832A-2D66-02CA-B9F7-8F30A301B230","name":"Built-in","frame":[0,0,1512,982],"builtIn":true,)"
@@ -39,7 +41,6 @@ void advanceDrawing(AppProcess& app, double seconds, double step)
         app.advance(step);
         QThread::msleep(15);
     }
-}
 }
 
 class NotchPaintE2ETest : public QObject {
@@ -118,6 +119,8 @@ private slots:
         QVERIFY2(fault.isEmpty(), qPrintable(fault));
     }
 };
+}
+using NotchPaintScene::NotchPaintE2ETest;
 
 QTEST_GUILESS_MAIN(NotchPaintE2ETest)
 #include "NotchPaintE2ETest.moc"

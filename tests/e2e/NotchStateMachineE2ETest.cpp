@@ -4,7 +4,9 @@
 #include <QJsonDocument>
 #include <QTest>
 
-namespace {
+// The scene's helpers and its test class have a namespace of their own, so the
+// scenes compile together as one unit whatever names their helpers share.
+namespace NotchStateMachineScene {
 const QString housingScreen = QStringLiteral(R"({"uuid":"37D8832A-2D66-02CA-B9F7-8F30A301B230","name":"Built-in Display",
     "frame":[0,0,1512,982],"builtIn":true,"main":true,"notch":{"safeAreaTop":38,"leftWidth":662,"rightWidth":662}})");
 
@@ -12,7 +14,6 @@ QJsonObject firstNotch(AppProcess& app)
 {
     const QJsonArray notches = app.state().value("notches").toArray();
     return notches.isEmpty() ? QJsonObject() : notches.first().toObject();
-}
 }
 
 // The notch's state machine as the running application drives it: settings
@@ -57,6 +58,8 @@ private slots:
         QVERIFY(!firstNotch(app).value("isExpanded").toBool());
     }
 };
+}
+using NotchStateMachineScene::NotchStateMachineE2ETest;
 
 QTEST_MAIN(NotchStateMachineE2ETest)
 #include "NotchStateMachineE2ETest.moc"

@@ -7,7 +7,9 @@
 #include <QJsonArray>
 #include <QTest>
 
-namespace {
+// The scene's helpers and its test class have a namespace of their own, so the
+// scenes compile together as one unit whatever names their helpers share.
+namespace NotchViewsScene {
 // A built-in panel with a camera housing (188 by 38 points) and a plain display
 // to its right, farther than one X screen reaches: the composed picture spans both,
 // its top row at y = 1080.
@@ -44,7 +46,6 @@ QJsonObject notchOf(AppProcess& app, const QString& uuid)
 
 const QString kBuiltIn = QStringLiteral("37D8832A-2D66-02CA-B9F7-8F30A301B230");
 const QString kPlain = QStringLiteral("5E8F1A20-4B3C-4D2E-9F10-AA11BB22CC33");
-}
 
 class NotchViewsE2ETest : public QObject {
     Q_OBJECT
@@ -142,6 +143,8 @@ private slots:
         QCOMPARE(refused.type(), QDBusMessage::ErrorMessage);
     }
 };
+}
+using NotchViewsScene::NotchViewsE2ETest;
 
 QTEST_GUILESS_MAIN(NotchViewsE2ETest)
 #include "NotchViewsE2ETest.moc"

@@ -11,7 +11,9 @@
 #include <QTest>
 #include <QTimeZone>
 
-namespace {
+// The scene's helpers and its test class have a namespace of their own, so the
+// scenes compile together as one unit whatever names their helpers share.
+namespace NotificationContentsScene {
 const QString kScreens = QStringLiteral(
     R"([{"uuid":"37D8832A-2D66-02CA-B9F7-8F30A301B230","name":"Built-in","frame":[0,0,1512,982],"builtIn":true,)"
     R"("main":true,"notch":{"safeAreaTop":38,"leftWidth":662,"rightWidth":662}}])");
@@ -60,7 +62,6 @@ void waitForTheEvent(AppProcess& app)
 {
     QTRY_VERIFY((app.advance(0.05), calendar(app).value("nextEventActivity").isObject()
                                         && notch(app).value("liveActivity").toString() == "isCalendar"));
-}
 }
 
 class NotificationContentsE2ETest : public QObject {
@@ -194,6 +195,8 @@ private slots:
         QVERIFY(!app.screenshot(QStringLiteral("contents-time-to-leave.png")).isNull());
     }
 };
+}
+using NotificationContentsScene::NotificationContentsE2ETest;
 
 QTEST_GUILESS_MAIN(NotificationContentsE2ETest)
 #include "NotificationContentsE2ETest.moc"

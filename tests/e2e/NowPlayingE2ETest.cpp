@@ -7,7 +7,9 @@
 #include <QJsonDocument>
 #include <QTest>
 
-namespace {
+// The scene's helpers and its test class have a namespace of their own, so the
+// scenes compile together as one unit whatever names their helpers share.
+namespace NowPlayingScene {
 const QString kScreens = QStringLiteral(
     R"([{"uuid":"37D8832A-2D66-02CA-B9F7-8F30A301B230","name":"Built-in","frame":[0,0,1512,982],"builtIn":true,)"
     R"("main":true,"notch":{"safeAreaTop":38,"leftWidth":662,"rightWidth":662}}])");
@@ -22,7 +24,6 @@ QString player(const QString& title, bool playing, bool withArtwork)
 }
 
 QJsonObject notch(const QJsonObject& state) { return state.value("notches").toArray().first().toObject(); }
-}
 
 class NowPlayingE2ETest : public QObject {
     Q_OBJECT
@@ -106,6 +107,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!app.state().value("nowPlaying").toObject().value("isPlaying").toBool(), 10000);
     }
 };
+}
+using NowPlayingScene::NowPlayingE2ETest;
 
 QTEST_MAIN(NowPlayingE2ETest)
 #include "NowPlayingE2ETest.moc"

@@ -4,7 +4,9 @@
 #include <QJsonDocument>
 #include <QTest>
 
-namespace {
+// The scene's helpers and its test class have a namespace of their own, so the
+// scenes compile together as one unit whatever names their helpers share.
+namespace PlayersScene {
 const QString kScreens = QStringLiteral(
     R"([{"uuid":"37D8832A-2D66-02CA-B9F7-8F30A301B230","name":"Built-in","frame":[0,0,1512,982],"builtIn":true,)"
     R"("main":true,"notch":{"safeAreaTop":38,"leftWidth":662,"rightWidth":662}}])");
@@ -20,7 +22,6 @@ QString spotify(const QString& title, double seconds)
 }
 
 QJsonObject notch(const QJsonObject& state) { return state.value("notches").toArray().first().toObject(); }
-}
 
 class PlayersE2ETest : public QObject {
     Q_OBJECT
@@ -90,6 +91,8 @@ private slots:
                     .contains("status"));
     }
 };
+}
+using PlayersScene::PlayersE2ETest;
 
 QTEST_GUILESS_MAIN(PlayersE2ETest)
 #include "PlayersE2ETest.moc"

@@ -15,7 +15,9 @@
 // own pixels. Each window's area must hold its content (not one flat colour) and
 // its main text must stand out at 4.5:1 from what is around it. The scene runs on a
 // plain X server and again under a compositing manager, where the backdrop shows.
-namespace {
+// The scene's helpers and its test class have a namespace of their own, so the
+// scenes compile together as one unit whatever names their helpers share.
+namespace RealClockScene {
 
 const QString kMainScreen = QStringLiteral(
     R"([{"uuid":"37D8832A-2D66-02CA-B9F7-8F30A301B230","frame":[0,0,1512,982],"builtIn":true,"main":true,)"
@@ -102,7 +104,6 @@ bool composited() { return qEnvironmentVariableIsSet("ORVANE_E2E_COMPOSITED"); }
 QString tagged(const QString& name, const QString& loop)
 {
     return QStringLiteral("realclock-%1-%2%3.png").arg(name, loop, composited() ? "-composited" : "");
-}
 }
 
 class RealClockE2ETest : public QObject {
@@ -238,6 +239,8 @@ private slots:
         });
     }
 };
+}
+using RealClockScene::RealClockE2ETest;
 
 QTEST_MAIN(RealClockE2ETest)
 #include "RealClockE2ETest.moc"

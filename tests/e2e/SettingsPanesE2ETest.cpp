@@ -9,7 +9,9 @@
 #include <QJsonDocument>
 #include <QTest>
 
-namespace {
+// The scene's helpers and its test class have a namespace of their own, so the
+// scenes compile together as one unit whatever names their helpers share.
+namespace SettingsPanesScene {
 const QString screens = QStringLiteral("ORVANE_SIM_SCREENS=[{\"uuid\":\"37D8832A-2D66-02CA-B9F7-8F30A301B230\","
                                        "\"name\":\"Built-in Display\",\"frame\":[0,0,1512,982],\"builtIn\":true,"
                                        "\"main\":true,\"notch\":{\"safeAreaTop\":38,\"leftWidth\":662,\"rightWidth\":662}}]");
@@ -76,7 +78,6 @@ QString popoverButton(AppProcess& app)
 }
 
 void write(AppProcess& app, const QString& key, const QString& json) { app.call("WriteSetting", {key, json}); }
-}
 
 class SettingsPanesE2ETest : public QObject {
     Q_OBJECT
@@ -302,6 +303,8 @@ private slots:
         QCOMPARE(row(s, "allowVolumeWhenFocused").value("card").toString(), QStringLiteral("allowedNotifications"));
     }
 };
+}
+using SettingsPanesScene::SettingsPanesE2ETest;
 
 QTEST_GUILESS_MAIN(SettingsPanesE2ETest)
 #include "SettingsPanesE2ETest.moc"

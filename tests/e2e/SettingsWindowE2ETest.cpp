@@ -8,7 +8,9 @@
 // The settings window on a notched built-in screen and an external one: the
 // General pane's tuning card and display picker acting on the notches, rows
 // clicked where State.settings says, every tab reached and pictured.
-namespace {
+// The scene's helpers and its test class have a namespace of their own, so the
+// scenes compile together as one unit whatever names their helpers share.
+namespace SettingsWindowScene {
 const QString builtIn = QStringLiteral("37D8832A-2D66-02CA-B9F7-8F30A301B230");
 const QString external = QStringLiteral("5E8F1A20-4B3C-4D2E-9F10-AA11BB22CC33");
 const QString screens = QStringLiteral(R"(ORVANE_SIM_SCREENS=[{"uuid":"%1","name":"Built-in Display","frame":[0,0,1512,982],
@@ -57,7 +59,6 @@ void click(AppProcess& app, const QPointF& at)
 {
     app.call("Click", {at.x(), at.y(), 0});
     app.advance(0.3);
-}
 }
 
 class SettingsWindowE2ETest : public QObject {
@@ -200,6 +201,8 @@ private slots:
         QVERIFY(app.state().value("systemSettingsOpened").toArray().contains(QJsonValue("accessibility")));
     }
 };
+}
+using SettingsWindowScene::SettingsWindowE2ETest;
 
 QTEST_GUILESS_MAIN(SettingsWindowE2ETest)
 #include "SettingsWindowE2ETest.moc"

@@ -9,7 +9,9 @@
 #include <cmath>
 #include <limits>
 
-namespace {
+// The scene's helpers and its test class have a namespace of their own, so the
+// scenes compile together as one unit whatever names their helpers share.
+namespace SimulatorBoundsScene {
 const QString uuid = QStringLiteral("37D8832A-2D66-02CA-B9F7-8F30A301B230");
 const QString other = QStringLiteral("5C1D7A52-88E0-4F3B-9A61-0B8C2D4E6F10");
 const double notANumber = std::nan("");
@@ -18,7 +20,6 @@ const double inf = std::numeric_limits<double>::infinity();
 QString screens(const QString& fields, const QString& notch = QStringLiteral("null"))
 {
     return QStringLiteral(R"([{"uuid":"%1","frame":[0,0,1512,982],"main":true,"notch":%2,%3}])").arg(uuid, notch, fields);
-}
 }
 
 class SimulatorBoundsE2ETest : public QObject {
@@ -108,6 +109,8 @@ private slots:
         QCOMPARE(app.process().exitCode(), 0);
     }
 };
+}
+using SimulatorBoundsScene::SimulatorBoundsE2ETest;
 
 QTEST_GUILESS_MAIN(SimulatorBoundsE2ETest)
 #include "SimulatorBoundsE2ETest.moc"

@@ -13,7 +13,9 @@
 #include <QPainter>
 #include <QTest>
 
-namespace {
+// The scene's helpers and its test class have a namespace of their own, so the
+// scenes compile together as one unit whatever names their helpers share.
+namespace SymbolsAndArtworkScene {
 QString screens(int width, int height)
 {
     return QStringLiteral(R"([{"uuid":"37D8832A-2D66-02CA-B9F7-8F30A301B230","name":"Built-in","frame":[0,0,%1,%2],)"
@@ -65,7 +67,6 @@ QByteArray feed(const TestSigningKey& key, const QUrl& asset, const QByteArray& 
            "\"sections\":[{\"marker\":\"\\u2728\",\"items\":[\"A calmer notch.\"]}],"
            "\"assets\":[{\"name\":\"Orvane.zip\",\"url\":\"" + asset.toEncoded() + "\",\"sha256\":\""
         + TestSigningKey::sha256Hex(archive) + "\",\"signature\":\"" + key.sign(archive).toBase64() + "\"}]}";
-}
 }
 
 class SymbolsAndArtworkE2ETest : public QObject {
@@ -186,6 +187,8 @@ private slots:
         QVERIFY(!app.screenshot(QStringLiteral("symbols-calendar-badge-2x.png")).isNull());
     }
 };
+}
+using SymbolsAndArtworkScene::SymbolsAndArtworkE2ETest;
 
 QTEST_MAIN(SymbolsAndArtworkE2ETest)
 #include "SymbolsAndArtworkE2ETest.moc"

@@ -11,7 +11,9 @@
 // The notch panel is shaped to the notch as drawn, the lock-screen layer to its
 // widgets, and the backdrop panel, whose shade is translucent by design, stays
 // unmapped: a white desktop shows through around what they draw.
-namespace {
+// The scene's helpers and its test class have a namespace of their own, so the
+// scenes compile together as one unit whatever names their helpers share.
+namespace UncompositedScene {
 const QString kScreens = QStringLiteral(
     R"([{"uuid":"37D8832A-2D66-02CA-B9F7-8F30A301B230","name":"Built-in","frame":[0,0,1512,982],"builtIn":true,)"
     R"("main":true,"notch":{"safeAreaTop":38,"leftWidth":662,"rightWidth":662}}])");
@@ -34,7 +36,6 @@ bool backdropShown(AppProcess& app)
         if (w.toObject().value("kind").toString() == "notchBackdropPanel" && w.toObject().value("visible").toBool())
             return true;
     return false;
-}
 }
 
 class UncompositedE2ETest : public QObject {
@@ -128,6 +129,8 @@ private slots:
                      qPrintable(QStringLiteral("%1 at (%2, %3)").arg(at(shot, p.x(), p.y()).name()).arg(p.x()).arg(p.y())));
     }
 };
+}
+using UncompositedScene::UncompositedE2ETest;
 
 QTEST_GUILESS_MAIN(UncompositedE2ETest)
 #include "UncompositedE2ETest.moc"

@@ -5,7 +5,9 @@
 #include <QJsonObject>
 #include <QTest>
 
-namespace {
+// The scene's helpers and its test class have a namespace of their own, so the
+// scenes compile together as one unit whatever names their helpers share.
+namespace WeatherScene {
 const QString kScreens = QStringLiteral(
     R"([{"uuid":"37D8832A-2D66-02CA-B9F7-8F30A301B230","name":"Built-in","frame":[0,0,1512,982],"builtIn":true,)"
     R"("main":true,"notch":{"safeAreaTop":38,"leftWidth":662,"rightWidth":662}}])");
@@ -18,7 +20,6 @@ const QString kWeather = QStringLiteral(
     R"({"sunrise":"2026-01-06T08:00:00+00:00","sunset":"2026-01-06T16:00:00+00:00"}]})");
 
 QJsonObject weather(AppProcess& app) { return app.state().value("weather").toObject(); }
-}
 
 class WeatherE2ETest : public QObject {
     Q_OBJECT
@@ -93,6 +94,8 @@ private slots:
         QCOMPARE(app.state().value("wallpaper").toObject().value("changes").toInt(), 2);
     }
 };
+}
+using WeatherScene::WeatherE2ETest;
 
 QTEST_GUILESS_MAIN(WeatherE2ETest)
 #include "WeatherE2ETest.moc"
