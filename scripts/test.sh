@@ -9,10 +9,10 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build-asan"
 bash "$root/scripts/install-deps.sh"
 
-# -O1 keeps the instrumented libraries fast enough; the tests' own code, which runs
-# once, compiles unoptimised (half the compile time of -O1 under the sanitizers). Line
-# tables (-g1) and frame pointers keep the reports readable at a fraction of the cost
-# of full debug information.
+# Everything compiles unoptimised: under the sanitizers -O1 cost a library unit half as
+# much again as -O0, and the tests spend their time in Qt, the GL driver and waiting on
+# other processes, not in our code. Line tables (-g1) and frame pointers keep the
+# reports readable at a fraction of the cost of full debug information.
 # GCC's flow analysis reports uninitialised reads that cannot happen once the
 # sanitizers' checks are woven in (empty optionals compared); the optimised build
 # keeps that warning as an error.
@@ -26,7 +26,7 @@ bash "$root/scripts/install-deps.sh"
 # generation, loading the 200 MB header (page faults, system time) cost about what
 # parsing Qt's headers again costs, and building it held up the first units.
 sanitizers="-fsanitize=address,undefined -fno-sanitize=null,alignment,pointer-overflow"
-flags="-O1 -g1 -fno-omit-frame-pointer $sanitizers -Wno-maybe-uninitialized"
+flags="-O0 -g1 -fno-omit-frame-pointer $sanitizers -Wno-maybe-uninitialized"
 # The application keeps its QML engine and windows for the whole process, and the
 # engine refers to what it holds from a heap of its own that the leak checker
 # cannot scan (Qt is built without frame pointers, so such reports cannot all be
@@ -41,7 +41,7 @@ leaksUnchecked='^(e2e/|Platform/CalendarStore/EdsCalendarStorePrivate$|Orvane_Ef
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORVANE_LIBRARY_TYPE=SHARED \
   -DCMAKE_CXX_FLAGS_DEBUG="$flags" -DCMAKE_C_FLAGS_DEBUG="$flags" \
   -DCMAKE_EXE_LINKER_FLAGS="$sanitizers" -DCMAKE_SHARED_LINKER_FLAGS="$sanitizers" \
-  -DORVANE_TEST_CXX_FLAGS=-O0 -DORVANE_PRECOMPILED_HEADERS=OFF \
+  -DORVANE_PRECOMPILED_HEADERS=OFF \
   -DORVANE_TESTS_WITHOUT_LEAK_CHECK="$leaksUnchecked" >/dev/null
 cmake --build "$build" --parallel "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
 
