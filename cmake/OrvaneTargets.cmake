@@ -19,9 +19,9 @@ else()
     set(orvane_default_precompiled OFF)
 endif()
 option(ORVANE_PRECOMPILED_HEADERS "Share one precompiled header of Qt's headers among our targets" ${orvane_default_precompiled})
-# Flags added to the tests' own code (the targets under tests/) after the build type's:
-# the sanitized build compiles the tests unoptimised, as their code runs once, while
-# the libraries' code, which the tests drive hard, keeps the build type's optimisation.
+# Flags added to the tests' own code (the targets under tests/) after the build type's,
+# for a build that wants the tests compiled apart from the libraries (the sanitized
+# build now compiles everything unoptimised and gives none).
 set(ORVANE_TEST_CXX_FLAGS "" CACHE STRING "Flags for the tests' own code, after the build type's")
 
 # A target that builds the precompiled header for units compiled with the given flags.
