@@ -21,7 +21,7 @@ endif()
 option(ORVANE_PRECOMPILED_HEADERS "Share one precompiled header of Qt's headers among our targets" ${orvane_default_precompiled})
 # Flags added to the tests' own code (the targets under tests/) after the build type's,
 # for a build that wants the tests compiled apart from the libraries (the sanitized
-# build now compiles everything unoptimised and gives none).
+# build gives the tests no line tables).
 set(ORVANE_TEST_CXX_FLAGS "" CACHE STRING "Flags for the tests' own code, after the build type's")
 
 # A target that builds the precompiled header for units compiled with the given flags.
@@ -308,12 +308,16 @@ endfunction()
 set(ORVANE_TESTS_WITHOUT_LEAK_CHECK "" CACHE STRING "Tests (a regular expression) run with the leak checker off")
 # Rough seconds each long test takes under the sanitizers on two cores. ctest starts the
 # costliest first, so on a small machine no long scene is left to run alone at the end;
-# once ctest has timed a build's tests it goes by its own record.
+# once ctest has timed a build's tests it goes by its own record. The native scene asks
+# for three slots: ctest starts it only once that many are free, which with scenes of
+# two slots starting all the time came only at the end, where it ran alone. Its cost
+# puts it first, while every slot is free.
 set(ORVANE_TEST_COSTS
-    e2e/RealClockE2ETest 230 e2e/RealClockCompositedE2ETest 210 e2e/LockScreenE2ETest 175
+    e2e/NativeLinuxE2ETest 1000
+    e2e/RealClockE2ETest 230 e2e/RealClockCompositedE2ETest 120 e2e/LockScreenE2ETest 175
     e2e/SettingsPanesE2ETest 170 e2e/SymbolsAndArtworkE2ETest 140 Orvane/SettingsWindow/PaneQuickTests 120
     e2e/SettingsWindowE2ETest 110 Platform_Players/HostileMprisPlayerTest 110 e2e/BackdropE2ETest 105
-    e2e/ExpandedViewE2ETest 100 e2e/NativeLinuxE2ETest 100 e2e/UpdateE2ETest 95 e2e/ScreenChurnE2ETest 95
+    e2e/ExpandedViewE2ETest 100 e2e/UpdateE2ETest 95 e2e/ScreenChurnE2ETest 95
     e2e/OnboardingE2ETest 95 e2e/NotificationContentsE2ETest 90 e2e/NotchViewsE2ETest 90
     e2e/UncompositedE2ETest 90 e2e/CalendarViewE2ETest 85 e2e/SettingsReopenE2ETest 85
     Orvane_Notch/NotchSwipesTest 70)

@@ -25,6 +25,9 @@ bash "$root/scripts/install-deps.sh"
 # No precompiled header here: where most of a unit's time goes to instrumented code
 # generation, loading the 200 MB header (page faults, system time) cost about what
 # parsing Qt's headers again costs, and building it held up the first units.
+# The tests' own code (everything under tests/) gets no line tables: they cost a fifth
+# of a test unit's compile time, and a report's frames there still name their functions,
+# while the libraries' frames, where the faults the tests look for lie, keep their lines.
 sanitizers="-fsanitize=address,undefined -fno-sanitize=null,alignment,pointer-overflow"
 flags="-O0 -g1 -fno-omit-frame-pointer $sanitizers -Wno-maybe-uninitialized"
 # The application keeps its QML engine and windows for the whole process, and the
@@ -41,7 +44,7 @@ leaksUnchecked='^(e2e/|Platform/CalendarStore/EdsCalendarStorePrivate$|Orvane_Ef
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORVANE_LIBRARY_TYPE=SHARED \
   -DCMAKE_CXX_FLAGS_DEBUG="$flags" -DCMAKE_C_FLAGS_DEBUG="$flags" \
   -DCMAKE_EXE_LINKER_FLAGS="$sanitizers" -DCMAKE_SHARED_LINKER_FLAGS="$sanitizers" \
-  -DORVANE_PRECOMPILED_HEADERS=OFF \
+  -DORVANE_PRECOMPILED_HEADERS=OFF -DORVANE_TEST_CXX_FLAGS=-g0 \
   -DORVANE_TESTS_WITHOUT_LEAK_CHECK="$leaksUnchecked" >/dev/null
 cmake --build "$build" --parallel "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
 

@@ -113,7 +113,9 @@ private slots:
     {
         QTest::addColumn<QString>("loop");
         QTest::newRow("threaded") << "threaded";
-        QTest::newRow("basic") << "basic";
+        // Under a compositing manager what changes is how the windows reach the screen,
+        // not how Qt renders them: Qt's default loop stands for both there.
+        if (!composited()) QTest::newRow("basic") << "basic";
     }
     void onboardingOnAFreshInstall()
     {
