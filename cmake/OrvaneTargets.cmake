@@ -13,12 +13,7 @@ endfunction()
 # error here) rather than quietly parsing the headers again; targets given flags of
 # their own build without it. The optimised build keeps a unit per file and no
 # precompiled header: what a file compiles with there is what it includes.
-if(CMAKE_BUILD_TYPE STREQUAL "Debug")
-    set(orvane_default_precompiled ON)
-else()
-    set(orvane_default_precompiled OFF)
-endif()
-option(ORVANE_PRECOMPILED_HEADERS "Share one precompiled header of Qt's headers among our targets" ${orvane_default_precompiled})
+option(ORVANE_PRECOMPILED_HEADERS "Share one precompiled header of Qt's headers among our targets" ${orvane_debug_build})
 # Flags added to the tests' own code (the targets under tests/) after the build type's,
 # for a build that wants the tests compiled apart from the libraries (the sanitized
 # build gives the tests no line tables).
@@ -243,12 +238,7 @@ endfunction()
 # their own: they are listed in cmake/UnityExclusions.cmake.
 # The optimised build (benchmarks, installs) keeps a unit per file: its inlining, and
 # the warnings that follow from it, stay those of the file alone.
-if(CMAKE_BUILD_TYPE STREQUAL "Debug")
-    set(orvane_default_unity ON)
-else()
-    set(orvane_default_unity OFF)
-endif()
-option(ORVANE_UNITY_BUILD "Compile each subsystem folder's sources as one unit" ${orvane_default_unity})
+option(ORVANE_UNITY_BUILD "Compile each subsystem folder's sources as one unit" ${orvane_debug_build})
 include(${CMAKE_CURRENT_LIST_DIR}/UnityExclusions.cmake)
 function(orvane_unity_by_folder)
     if(NOT ORVANE_UNITY_BUILD)
