@@ -15,6 +15,7 @@
 #include <QJsonArray>
 #include <QThread>
 
+#include <algorithm>
 #include <csignal>
 
 AppProcess::AppProcess(const QStringList& extraEnvironment)
@@ -35,7 +36,20 @@ AppProcess::AppProcess(const QStringList& extraEnvironment)
 
 AppProcess::~AppProcess()
 {
-    if (m_process.state() != QProcess::NotRunning) {
+    // How the program ended, said before it is killed: a scene that failed because the
+    // program went away is told apart from one where it was still running.
+    if (m_process.state() != QProcess::NotRunning) m_process.waitForFinished(0);
+    const bool running = m_process.state() != QProcess::NotRunning;
+    if (QTest::currentTestFailed()) {
+        const QString ending = running ? QStringLiteral("still running")
+                                       : QStringLiteral("ended with status %1 (%2)")
+                                             .arg(m_process.exitCode())
+                                             .arg(m_process.exitStatus() == QProcess::CrashExit ? "crashed" : "exited");
+        const QStringList lines = output().split(QLatin1Char('\n'));
+        qInfo().noquote() << QStringLiteral("The program was %1; the end of its output:\n%2")
+                                 .arg(ending, lines.mid(std::max<qsizetype>(0, lines.size() - 60)).join(QLatin1Char('\n')));
+    }
+    if (running) {
         m_process.kill();
         m_process.waitForFinished(2000);
     }
