@@ -114,7 +114,18 @@ void ExpandedSnapshotRenderer::render(Content content, QSizeF size, double scale
             qCInfo(lcSnapshotRenderer) << "No image: the scene graph refused the grab";
             return (*answer)(QImage());
         }
-        connect(grab.data(), &QQuickItemGrabResult::ready, self, [grab, answer] { (*answer)(grab->image()); });
+        // The render thread posts to the result when its picture is done, so the result
+        // lives until then, or until the window (and its render thread) goes first. It
+        // goes on the next turn once ready, never inside its own signal, and holds no
+        // picture past its answer.
+        QQuickWindow* window = guard->window();
+        auto held = std::make_shared<QSharedPointer<QQuickItemGrabResult>>(grab);
+        auto connection = std::make_shared<QMetaObject::Connection>();
+        *connection = connect(grab.data(), &QQuickItemGrabResult::ready, window, [self, held, connection, answer, window] {
+            QObject::disconnect(*connection);
+            if (self) (*answer)((*held)->image());
+            QMetaObject::invokeMethod(window, [released = std::exchange(*held, {})] {}, Qt::QueuedConnection);
+        });
         // Frames come in real time whatever the model's clock does, so this watch
         // does too: a window the server never exposes draws no frame.
         QTimer::singleShot(grabTimeoutMs, self, [answer] { (*answer)(QImage()); });

@@ -441,6 +441,8 @@ Rectangle {
         }
         QVERIFY(answered && !picture.isNull());
         QCOMPARE(picture.size(), where.size());
+        // Once it has answered, the grab lets go of its copy of the picture.
+        QTRY_VERIFY(picture.isDetached());
 
         // The picture over the player's black, beside the strip on screen.
         QImage over(where.size(), QImage::Format_ARGB32_Premultiplied);
