@@ -561,6 +561,7 @@ Item {
                     transition: view.calendarGlyphTransition
                     animation: Motion.springDuration(0.5, 0.375)
                     delegate: Item {
+                        property var key
                         implicitWidth: calendarGlyph.size
                         implicitHeight: calendarGlyph.size
                         CalendarBadgeGlyph {

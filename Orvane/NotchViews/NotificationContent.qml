@@ -184,6 +184,7 @@ Item {
                 transition: Transitions.combined(Transitions.scale(0.00001), Transitions.opacity())
                 animation: Motion.easeInOut(0.2)
                 delegate: Item {
+                    property var key
                     implicitWidth: word.implicitWidth
                     implicitHeight: word.implicitHeight
                     KeyedTransition {
