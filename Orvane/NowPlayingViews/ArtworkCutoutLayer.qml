@@ -26,10 +26,18 @@ Item {
         animated: root.animated
         source: root.source
         onFadeRequested: fade.restart()
-        // The picture that fades out is the one shown before the change.
-        property url previous
-        onShownSourceChanged: { previousImage.source = previous; previous = shownSource }
+        // The picture that fades out is the one shown before the change: the two
+        // images take turns, so it keeps the pixels it has and is not asked for
+        // again once the provider has moved on to the new artwork.
+        onShownSourceChanged: {
+            root.front = 1 - root.front
+            root.currentImage.source = shownSource
+        }
     }
+    property int front: 0
+    readonly property Image currentImage: front === 0 ? firstImage : secondImage
+    // A source the model had before the handler was connected.
+    Component.onCompleted: if (String(currentImage.source).length === 0) currentImage.source = cutout.shownSource
 
     Item {
         id: container
@@ -59,30 +67,36 @@ Item {
                     fragmentShader: "qrc:/Orvane/NowPlayingViews/shaders/saturate.frag.qsb"
                 }
 
-                Image {
-                    id: previousImage
-                    anchors.fill: parent
-                    fillMode: Image.PreserveAspectCrop
-                    asynchronous: false
-                    cache: false
-                    visible: fade.running
-                    opacity: 1 - currentImage.opacity
+                // The current picture over the one before it, which shows only while it fades out.
+                property real fadeIn: 1
+                NumberAnimation on fadeIn {
+                    id: fade
+                    running: false
+                    from: 0; to: 1
+                    duration: 200   // a new artwork fades in over 0.2 s
                 }
                 Image {
-                    id: currentImage
+                    id: firstImage
+                    readonly property bool current: root.front === 0
                     anchors.fill: parent
                     fillMode: Image.PreserveAspectCrop
-                    source: cutout.shownSource
                     cache: false
-                    NumberAnimation on opacity {
-                        id: fade
-                        running: false
-                        from: 0; to: 1
-                        duration: 200   // a new artwork fades in over 0.2 s
-                    }
+                    z: current ? 1 : 0
+                    visible: current || fade.running
+                    opacity: current ? artwork.fadeIn : 1 - artwork.fadeIn
                 }
-                Rectangle { anchors.fill: parent; color: "white"; opacity: cutout.lightenOpacity }
-                Rectangle { anchors.fill: parent; color: "black"; opacity: cutout.dimOpacity }
+                Image {
+                    id: secondImage
+                    readonly property bool current: root.front === 1
+                    anchors.fill: parent
+                    fillMode: Image.PreserveAspectCrop
+                    cache: false
+                    z: current ? 1 : 0
+                    visible: current || fade.running
+                    opacity: current ? artwork.fadeIn : 1 - artwork.fadeIn
+                }
+                Rectangle { anchors.fill: parent; z: 2; color: "white"; opacity: cutout.lightenOpacity }
+                Rectangle { anchors.fill: parent; z: 2; color: "black"; opacity: cutout.dimOpacity }
             }
         }
     }

@@ -23,23 +23,31 @@ Item {
         id: cutout
         source: root.source
         onFadeRequested: fadeIn.restart()
-        // The picture that fades out is the one shown before the change.
-        property url previous
-        onShownSourceChanged: { previousImage.source = previous; previous = shownSource }
+        // The picture that fades out is the one shown before the change: the two
+        // images take turns, so it keeps the pixels it has and is not asked for
+        // again once the provider has moved on to the new artwork.
+        onShownSourceChanged: {
+            root.front = 1 - root.front
+            root.currentImage.source = shownSource
+        }
     }
+    property int front: 0
+    readonly property Image currentImage: front === 0 ? firstImage : secondImage
+    readonly property Image previousImage: front === 0 ? secondImage : firstImage
     Image {
-        id: currentImage
+        id: firstImage
         visible: false
-        source: cutout.shownSource
         cache: false
         mipmap: true
     }
     Image {
-        id: previousImage
+        id: secondImage
         visible: false
         cache: false
         mipmap: true
     }
+    // A source the model had before the handler was connected.
+    Component.onCompleted: if (String(currentImage.source).length === 0) currentImage.source = cutout.shownSource
 
     // Item coordinates (0...1) to an artwork's, aspect-filling the bounds grown by a point.
     function placement(image, w, h) {
@@ -58,13 +66,13 @@ Item {
         id: effect
         anchors.fill: parent
         visible: cutout.hasContents && root.maskSource !== null
-        readonly property var currentPlacement: root.placement(currentImage, width, height)
-        readonly property bool hasPreviousImage: previousImage.status === Image.Ready
-        readonly property var previousPlacement: root.placement(hasPreviousImage ? previousImage : currentImage,
+        readonly property var currentPlacement: root.placement(root.currentImage, width, height)
+        readonly property bool hasPreviousImage: root.previousImage.status === Image.Ready
+        readonly property var previousPlacement: root.placement(hasPreviousImage ? root.previousImage : root.currentImage,
                                                                 width, height)
 
-        property var current: currentImage
-        property var previous: hasPreviousImage ? previousImage : currentImage
+        property var current: root.currentImage
+        property var previous: hasPreviousImage ? root.previousImage : root.currentImage
         property var mask: root.maskSource
         property vector4d currentMap: currentPlacement.map
         property vector4d previousMap: previousPlacement.map

@@ -253,6 +253,20 @@ private slots:
         QVERIFY2(orangeIn(w.harness.window()->grabWindow(), symbol) > 100, "the symbol shows no artwork");
         keepPicture(w.harness.window(), QStringLiteral("live-focus-artwork.png"));
 
+        // The next track's artwork fades in over this one, which keeps its picture as it goes.
+        QImage blue(168, 168, QImage::Format_RGB32);
+        blue.fill(QColor(0, 96, 255));
+        w.media.track.albumArt = blue;
+        w.media.track.albumArtDataDigest = QStringLiteral("blue");
+        ArtworkImageProvider::publish(w.media.track);
+        w.live->recompute();
+        w.notch.scheduler.runUntilIdle();
+        w.harness.advance(0.04);
+        const int fading = orangeIn(w.harness.window()->grabWindow(), symbol);
+        QVERIFY2(fading > 40, qPrintable(QStringLiteral("orange while fading: %1").arg(fading)));
+        w.settle();
+        QCOMPARE(orangeIn(w.harness.window()->grabWindow(), symbol), 0);
+
         // Without artwork: the symbol in the grey tint, no orange.
         w.media.track.albumArt = QImage();
         w.media.track.albumArtDataDigest.reset();
