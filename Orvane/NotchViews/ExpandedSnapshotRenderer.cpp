@@ -109,6 +109,11 @@ void ExpandedSnapshotRenderer::render(Content content, QSizeF size, double scale
     Scheduler::main().after(settleSeconds, [self = QPointer(this), guard = QPointer<QQuickItem>(item), pixels,
                                             answer] {
         if (!self || !guard) return (*answer)(QImage());
+        // A hidden window draws no frame; the scene graph would refuse the grab with a warning.
+        if (!guard->window() || !guard->window()->isVisible()) {
+            qCInfo(lcSnapshotRenderer) << "No image: the window is not shown";
+            return (*answer)(QImage());
+        }
         const QSharedPointer<QQuickItemGrabResult> grab = guard->grabToImage(pixels);
         if (!grab) {
             qCInfo(lcSnapshotRenderer) << "No image: the scene graph refused the grab";
