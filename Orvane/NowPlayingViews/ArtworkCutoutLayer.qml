@@ -29,13 +29,16 @@ Item {
         // The picture that fades out is the one shown before the change: the two
         // images take turns, so it keeps the pixels it has and is not asked for
         // again once the provider has moved on to the new artwork.
+        // Once no fade needs it, the outgoing picture is let go.
         onShownSourceChanged: {
             root.front = 1 - root.front
             root.currentImage.source = shownSource
+            if (!fade.running) root.previousImage.source = ""
         }
     }
     property int front: 0
     readonly property Image currentImage: front === 0 ? firstImage : secondImage
+    readonly property Image previousImage: front === 0 ? secondImage : firstImage
     // A source the model had before the handler was connected.
     Component.onCompleted: if (String(currentImage.source).length === 0) currentImage.source = cutout.shownSource
 
@@ -74,6 +77,7 @@ Item {
                     running: false
                     from: 0; to: 1
                     duration: 200   // a new artwork fades in over 0.2 s
+                    onFinished: root.previousImage.source = ""
                 }
                 Image {
                     id: firstImage

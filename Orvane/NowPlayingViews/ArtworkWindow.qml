@@ -26,9 +26,11 @@ Item {
         // The picture that fades out is the one shown before the change: the two
         // images take turns, so it keeps the pixels it has and is not asked for
         // again once the provider has moved on to the new artwork.
+        // Once no fade needs it, the outgoing picture is let go.
         onShownSourceChanged: {
             root.front = 1 - root.front
             root.currentImage.source = shownSource
+            if (!fadeIn.running) root.previousImage.source = ""
         }
     }
     property int front: 0
@@ -92,6 +94,7 @@ Item {
             running: false
             from: 0; to: 1
             duration: 200
+            onFinished: root.previousImage.source = ""
         }
     }
 }

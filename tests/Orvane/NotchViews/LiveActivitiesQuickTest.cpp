@@ -266,6 +266,9 @@ private slots:
         QVERIFY2(fading > 40, qPrintable(QStringLiteral("orange while fading: %1").arg(fading)));
         w.settle();
         QCOMPARE(orangeIn(w.harness.window()->grabWindow(), symbol), 0);
+        // Once the fade is over, the outgoing picture is let go.
+        auto* outgoing = w.item("focusWindow")->property("previousImage").value<QQuickItem*>();
+        QVERIFY(outgoing && outgoing->property("source").toUrl().isEmpty());
 
         // Without artwork: the symbol in the grey tint, no orange.
         w.media.track.albumArt = QImage();
