@@ -22,12 +22,11 @@ bool isOwnFile(const QString& location)
 namespace QmlFaults {
 bool isOwnFault(const QString& text)
 {
+    // The line is left out where the engine names only the file (initial properties that failed).
     static const QRegularExpression located(
-        QStringLiteral(R"(^((?:qrc|file):\S+?\.(?:qml|js|mjs)):\d+(?::\d+)?: )"));
-    static const QRegularExpression fault(QStringLiteral(
-        R"(TypeError|ReferenceError|Unable to assign|Binding loop detected|is not defined|Cannot read property|non-existent property)"));
+        QStringLiteral(R"(^((?:qrc|file):\S+?\.(?:qml|js|mjs))(?::\d+(?::\d+)?)?: )"));
     const auto where = located.match(text);
-    return where.hasMatch() && isOwnFile(where.captured(1)) && fault.match(text, where.capturedEnd()).hasMatch();
+    return where.hasMatch() && isOwnFile(where.captured(1));
 }
 
 QStringList ownFaults(const QString& output)

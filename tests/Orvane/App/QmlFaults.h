@@ -3,11 +3,12 @@
 #include <QString>
 #include <QStringList>
 
-// The QML warnings that are faults of our own files: an expression that threw, a value
-// that could not be assigned, a binding loop, a name or property that does not exist.
-// Warnings from Qt's own QML files, and warnings of other kinds, are not.
+// The QML warnings that are faults of our own files: every warning the engine locates in
+// one of them (an expression that threw, a binding loop, an image that could not be
+// loaded, a property set on an object that lacks it...). Warnings located in Qt's own
+// QML files, and lines that name no file, are not.
 namespace QmlFaults {
-// `text` as the QML engine writes a warning: "<url>:<line>[:<column>]: <description>".
+// `text` as the QML engine writes a warning: "<url>[:<line>[:<column>]]: <description>".
 bool isOwnFault(const QString& text);
 // The lines of a program's output that are such faults.
 QStringList ownFaults(const QString& output);

@@ -3,7 +3,7 @@
 #include <QLibraryInfo>
 #include <QTest>
 
-// Which warnings fail a test: faults of our own QML, as the engine writes them.
+// Which warnings fail a test: every warning located in our own QML, as the engine writes them.
 class QmlFaultsTest : public QObject {
     Q_OBJECT
 private slots:
@@ -23,7 +23,9 @@ private slots:
         QTest::newRow("inline test scene") << "qrc:/tests/Inline.qml:2: ReferenceError: testController is not defined" << true;
         QTest::newRow("Qt's own file") << qtFile + ":12: TypeError: Cannot read property 'x' of null" << false;
         QTest::newRow("Qt's resources") << "qrc:/qt-project.org/imports/QtQuick/Controls/Basic/Button.qml:8: TypeError: x" << false;
-        QTest::newRow("another warning of ours") << "qrc:/Orvane/NotchViews/NotchView.qml:10:5: QML Image: Cannot open: qrc:/x.png" << false;
+        QTest::newRow("another warning of ours") << "qrc:/Orvane/NotchViews/NotchView.qml:10:5: QML Image: Cannot open: qrc:/x.png" << true;
+        QTest::newRow("a file without a line") << "qrc:/Orvane/NotchViews/NotchLiveActivitiesView.qml: Setting initial properties failed: Item does not have a property called key" << true;
+        QTest::newRow("Qt's file without a line") << qtFile + ": Setting initial properties failed: x" << false;
         QTest::newRow("a service's log line") << "com.pruvelkaston.Orvane.Focus: TypeError in the daemon's answer" << false;
         QTest::newRow("no location") << "<Unknown File>: TypeError: Cannot read property 'x' of undefined" << false;
     }
@@ -39,7 +41,7 @@ private slots:
         const QString output = QStringLiteral(
             "Ping\n"
             "qrc:/Orvane/A.qml:3: ReferenceError: strip is not defined\n"
-            "qrc:/Orvane/NotchViews/NotchView.qml:10:5: QML Image: Cannot open: qrc:/x.png\n"
+            "com.pruvelkaston.Orvane.Artwork: no picture for qrc:/Orvane/C.qml: 3\n"
             "qrc:/Orvane/B.qml:7:1: QML Text: Binding loop detected for property \"height\"\n");
         QCOMPARE(QmlFaults::ownFaults(output),
                  QStringList({QStringLiteral("qrc:/Orvane/A.qml:3: ReferenceError: strip is not defined"),
