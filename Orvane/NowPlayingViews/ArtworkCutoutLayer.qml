@@ -28,8 +28,8 @@ Item {
         onFadeRequested: fade.restart()
         // The picture that fades out is the one shown before the change: the two
         // images take turns, so it keeps the pixels it has and is not asked for
-        // again once the provider has moved on to the new artwork.
-        // Once no fade needs it, the outgoing picture is let go.
+        // again once the provider has moved on to the new artwork. It is let go
+        // once no fade needs it.
         onShownSourceChanged: {
             root.front = 1 - root.front
             root.currentImage.source = shownSource
