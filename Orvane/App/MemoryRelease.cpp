@@ -3,6 +3,7 @@
 #include "Orvane/App/AppEngine.h"
 #include "Orvane/Notch/NotchController.h"
 #include "Orvane/Notch/NotchCoordinator.h"
+#include "Orvane/Notch/NotchPanel.h"
 
 #include <QGuiApplication>
 #include <QMetaObject>
@@ -31,12 +32,6 @@ void releaseOnNextTurn()
 void afterWindowClosed() { releaseOnNextTurn(); }
 
 namespace {
-void trimOnNextTurn()
-{
-    auto* app = QCoreApplication::instance();
-    if (app) QMetaObject::invokeMethod(app, [] { malloc_trim(0); }, Qt::QueuedConnection);
-}
-
 // Follows every notch's collapse, including notches of screens connected later.
 class CollapseWatch : public QObject {
 public:
@@ -57,11 +52,27 @@ private:
     }
     void onCollapsingChanged()
     {
-        const auto* controller = qobject_cast<NotchController*>(sender());
-        if (controller && !controller->isCollapsing() && !controller->isExpanded()) trimOnNextTurn();
+        auto* controller = qobject_cast<NotchController*>(sender());
+        if (!controller || controller->isCollapsing() || controller->isExpanded()) return;
+        // The opening's views are gone, but the scene graph keeps the pipelines and
+        // shader programs it built for them (with a software rasteriser, each program
+        // holds its compiled code) until asked to let cached resources go. What is
+        // still drawn is built again on the next frame.
+        QQuickWindow* panel = controller->windowController();
+        if (panel && panel->isVisible()) {
+            panel->releaseResources();
+            // The views' nodes and textures go on the frame after their items did;
+            // trim once that frame is out.
+            disconnect(m_afterNextFrame);
+            m_afterNextFrame = connect(panel, &QQuickWindow::frameSwapped, this, [] { malloc_trim(0); },
+                                       Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
+        }
+        auto* app = QCoreApplication::instance();
+        if (app) QMetaObject::invokeMethod(app, [] { malloc_trim(0); }, Qt::QueuedConnection);
     }
 
     NotchCoordinator& m_coordinator;
+    QMetaObject::Connection m_afterNextFrame;
 };
 }
 
