@@ -10,7 +10,10 @@
 //   NotchAnimationBench               the benchmark (needs DISPLAY and a session bus)
 //   NotchAnimationBench --bare LOG    the bare window (see BenchSupport.h)
 //
-// ORVANE_BENCH_CYCLES (default 20) sets how many cycles follow the two first ones.
+// ORVANE_BENCH_CYCLES (default 60) sets how many cycles follow the two first ones.
+// Resident memory after a cycle wanders by a few hundred KB as the allocator's
+// arenas grow and trim; a line fitted over 20 cycles swung from -125 to +170 KB a
+// cycle between runs, so the default takes 60.
 
 #include "bench/BenchSupport.h"
 
@@ -149,7 +152,7 @@ int main(int argc, char** argv)
 {
     if (isBareRequest(argc, argv)) return runBare(argc, argv);
     QCoreApplication app(argc, argv);
-    const int cycles = countSetting("ORVANE_BENCH_CYCLES", 20);
+    const int cycles = countSetting("ORVANE_BENCH_CYCLES", 60);
     QTemporaryDir dir;
     Targets targets;
 
