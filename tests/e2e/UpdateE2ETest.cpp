@@ -90,6 +90,17 @@ class UpdateE2ETest : public QObject {
         return false;
     }
 
+    // Waits for the update window to stand at `height`: its geometry follows a resize
+    // only once the X server has configured the window, which on a loaded machine can
+    // come after the state that asked for it. Fails with the height it stands at.
+    static QByteArray heightSettles(AppProcess& app, double height)
+    {
+        const auto heightOf = [](const QJsonObject& s) { return window(s, "update").value("frame").toArray()[3].toDouble(); };
+        if (waitFor(app, [&](const QJsonObject& s) { return qFuzzyCompare(heightOf(s), height); })) return {};
+        return "the update window stands at " + QByteArray::number(heightOf(app.state())) + " points, not "
+            + QByteArray::number(height);
+    }
+
     static QByteArray feed(const TestSigningKey& key, const QByteArray& tag, const QUrl& asset, const QByteArray& signedBytes)
     {
         return "{\"id\":3,\"tag_name\":\"" + tag + "\",\"name\":\"Orvane v" + tag
@@ -126,7 +137,7 @@ private slots:
         QCOMPARE(log.size(), 3);
         QCOMPARE(log[0].toObject().value("expanded").toBool(), true);
         QCOMPARE(log[1].toObject().value("expanded").toBool(), false);
-        QCOMPARE(window(state, "update").value("frame").toArray()[3].toDouble(), 560.0);
+        if (const QByteArray error = heightSettles(app, 560.0); !error.isEmpty()) QFAIL(error.constData());
         QVERIFY(!app.screenshot("update-offer.png").isNull());
 
         // A download that stays silent: the bar shows, then the reason after a minute.
@@ -156,7 +167,7 @@ private slots:
         QCOMPARE(update(state).value("state").toString(), QStringLiteral("readyToRestart"));
         QCOMPARE(update(state).value("progress").toDouble(), 1.0);
         QVERIFY(!update(state).value("stagedArchive").isNull());
-        QCOMPARE(window(state, "update").value("frame").toArray()[3].toDouble(), 312.0);
+        if (const QByteArray error = heightSettles(app, 312.0); !error.isEmpty()) QFAIL(error.constData());
         QVERIFY(!control(state, "restart").isEmpty());
         QVERIFY(!app.screenshot("update-restart.png").isNull());
 
@@ -175,7 +186,7 @@ private slots:
                  qPrintable(refusal));
         QCOMPARE(update(state).value("lastError").toString(), refusal);
         QVERIFY(!update(state).value("showsRestartState").toBool());
-        QCOMPARE(window(state, "update").value("frame").toArray()[3].toDouble(), 560.0);
+        if (const QByteArray error = heightSettles(app, 560.0); !error.isEmpty()) QFAIL(error.constData());
         QVERIFY(!control(state, "install").isEmpty());
         QVERIFY(!app.screenshot("update-refused.png").isNull());
 
