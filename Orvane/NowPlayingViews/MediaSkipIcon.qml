@@ -36,14 +36,17 @@ Item {
     }
     Connections {
         target: slideA
-        function onRunningChanged() {
-            if (!slideA.running && slideA.to_ === 1) { slideA.snapTo(0); slideB.snapTo(0); slideC.snapTo(0) }
+        function onFinished() {
+            if (slideA.to_ === 1) { slideA.snapTo(0); slideB.snapTo(0); slideC.snapTo(0) }
         }
     }
+    // The arrow turns back once it has turned; started from the end of the move itself,
+    // the new move would restart the clock that is still stopping.
     Connections {
         target: turn
-        function onRunningChanged() { if (!turn.running && turn.to_ === 1) turn.animateTo(0, Motion.springDuration(0.3, 0.25)) }
+        function onFinished() { Qt.callLater(icon.turnBack) }
     }
+    function turnBack() { if (!turn.running && turn.to_ === 1) turn.animateTo(0, Motion.springDuration(0.3, 0.25)) }
 
     Item {
         id: triangles

@@ -41,6 +41,11 @@ Item {
         ArtworkCutoutBackdrop { width: 40; height: 30 }
     }
 
+    Component {
+        id: skipScene
+        MediaSkipIcon { skipsByTime: true; forward: true }
+    }
+
     TestCase {
         name: "NowPlayingViews"
         when: windowShown
@@ -189,6 +194,18 @@ Item {
                    "at " + track.shownFillWidth)
             testHelper.advance(0.5)
             fuzzyCompare(shown(), 0.6, 0.001)
+        }
+
+        // A press turns the skip arrow and brings it back to rest (with no binding loop on the way).
+        function test_skipArrowTurnsAndReturns() {
+            const icon = createTemporaryObject(skipScene, top)
+            testHelper.runPending()
+            const arrow = findChild(icon, "timedArrow")
+            icon.trigger = !icon.trigger
+            testHelper.advance(0.15)
+            verify(arrow.rotation > 5, arrow.rotation)
+            testHelper.advance(2)
+            fuzzyCompare(arrow.rotation, 0, 0.01)
         }
 
         function test_backdropTakesItsSize() {
