@@ -213,6 +213,7 @@ void XInputKeySource::setGrabs(const QList<KeyCombination>& combinations)
 {
     KeySource::setGrabs(combinations);
     if (!m_display || m_masterKeyboard < 0) return;
+    const bool heldAny = !m_held.isEmpty();
     QSet<quint32> wanted;
     for (const auto& c : combinations) {
         if (c.modifiers.command) continue;
@@ -231,6 +232,12 @@ void XInputKeySource::setGrabs(const QList<KeyCombination>& combinations)
         if (held) m_held.insert(k);
     }
     XSync(m_display, False);
+    // Whether the keys act here or on the desktop changes rarely (a sound device or a
+    // display comes or goes) and explains what a key press does.
+    if (!m_remapping && heldAny != !m_held.isEmpty()) {
+        if (m_held.isEmpty()) qCInfo(lcKeySource) << "holding no volume or brightness keys: the desktop acts on them";
+        else qCInfo(lcKeySource) << "holding the volume and brightness keys Orvane acts on";
+    }
     // The round trip may have queued events that no socket activity will announce.
     QMetaObject::invokeMethod(this, &XInputKeySource::processEvents, Qt::QueuedConnection);
 }
@@ -255,9 +262,11 @@ void XInputKeySource::processEvents()
             // Another keyboard layout: the keys move, and so must the grabs.
             XRefreshKeyboardMapping(&event.xmapping);
             const auto wanted = grabs();
+            m_remapping = true;
             setGrabs({});
             readKeymap();
             setGrabs(wanted);
+            m_remapping = false;
             continue;
         }
         if (!m_running || event.type != GenericEvent || event.xcookie.extension != m_opcode) continue;

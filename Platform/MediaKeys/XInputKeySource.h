@@ -55,6 +55,7 @@ private:
     bool m_triedOpen = false;
     bool m_running = false;
     bool m_loggedRivalGrab = false;
+    bool m_remapping = false;   // the grabs move to the keys' new codes: not worth a log line
     int m_opcode = -1;
     int m_masterKeyboard = -1;
     unsigned long m_root = 0;

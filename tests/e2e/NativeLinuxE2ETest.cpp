@@ -5,6 +5,7 @@
 // keyboard and pointer; what it does is read from the X server's pixels and from the
 // services themselves. Every wait is for a condition, with a generous bound.
 #include "e2e/AppProcess.h"
+#include "Orvane/App/QmlFaults.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -332,6 +333,17 @@ class NativeLinuxE2ETest : public QObject {
         return !before.isEmpty() && std::abs(after.left() - before.left()) <= 2
             && std::abs(after.right() - before.right()) <= 2 && std::abs(after.bottom() - before.bottom()) <= 2;
     }
+    // The HUD shows: the notch grows wide. It stays a second and a half, which a loaded
+    // machine may spend mostly on its way in, so the picture kept is a settled one if
+    // one comes before it leaves.
+    bool hudShows(const QString& picture)
+    {
+        const auto wide = [this] { return notchNow().width() > m_closedNotch.width() + 100; };
+        if (!waitFor(wide)) return false;
+        waitFor([&] { return !wide() || isSettled(); });
+        keep(picture);
+        return true;
+    }
     // The bright shapes of the expanded panel's bottom row, left to right.
     QList<QRect> transportControls() const
     {
@@ -531,9 +543,9 @@ private slots:
         QVERIFY2(waitFor([this] { return notchNow().width() > 20 && isSettled(); }, startBound), qPrintable(appOutput()));
         m_closedNotch = notchNow();
         keep("native-closed.png");
-        // The keys are followed a few turns after the notch shows; a tap before that
-        // would reach no one.
-        QVERIFY2(waitFor([this] { return m_app->output().contains(QLatin1String("listening for the volume and brightness keys")); },
+        // The volume keys are taken once the program knows the sink, some turns after the
+        // notch shows; a tap before that goes to the desktop, of which there is none here.
+        QVERIFY2(waitFor([this] { return m_app->output().contains(QLatin1String("holding the volume and brightness keys")); },
                          startBound),
                  qPrintable(appOutput()));
         QVERIFY2(m_closedNotch.top() <= 8 && std::abs(m_closedNotch.center().x() - m_screen.width() / 2) <= 2,
@@ -553,6 +565,11 @@ private slots:
         if (m_app) {
             QFile log(artifactPath(QStringLiteral("native-orvane.log")));
             if (log.open(QIODevice::WriteOnly)) log.write(m_app->output().toUtf8());
+            // A QML fault of our own files fails the scene, as in the simulated ones.
+            const QStringList faults = QmlFaults::ownFaults(m_app->output());
+            if (!faults.isEmpty())
+                QTest::qFail(qPrintable(QStringLiteral("QML faults in the program's output:\n") + faults.join(QLatin1Char('\n'))),
+                             __FILE__, __LINE__);
         }
         m_music.reset();
         m_player.reset();
@@ -564,16 +581,13 @@ private slots:
     void volumeKeysStepTheSinkAndShowTheHud()
     {
         m_x.tap(XF86XK_AudioRaiseVolume);
-        QVERIFY2(waitFor([this] { return notchNow().width() > m_closedNotch.width() + 100 && isSettled(); }),
-                 qPrintable(appOutput()));
-        keep("native-volume-hud.png");
+        QVERIFY2(hudShows("native-volume-hud.png"), qPrintable(appOutput()));
         QVERIFY(waitFor([this] { return sinkVolume() == QList<int>{36864, 36864}; }));
         QVERIFY(waitFor([this] { return isClosed(); }));
         QCOMPARE(sinkVolume(), (QList<int>{36864, 36864}));
 
         m_x.tap(XF86XK_AudioMute);
-        QVERIFY(waitFor([this] { return notchNow().width() > m_closedNotch.width() + 100 && isSettled(); }));
-        keep("native-muted-hud.png");
+        QVERIFY2(hudShows("native-muted-hud.png"), qPrintable(appOutput()));
         QVERIFY(waitFor([this] { return sinkMuted(); }));
         m_x.tap(XF86XK_AudioMute);
         QVERIFY(waitFor([this] { return !sinkMuted(); }));
