@@ -661,11 +661,22 @@ QSGNode* WaveformView::updatePaintNode(QSGNode* old, UpdatePaintNodeData*)
             put(ring[(p + 1) % pointsPerBar]);
         }
     }
+    // A material marked changed makes the renderer sort the window's batches again: only
+    // when its colour or picture did change, not on every move of the bars.
+    QSGNode::DirtyState dirty = QSGNode::DirtyGeometry;
     if (textured) {
-        static_cast<QSGTextureMaterial*>(node->material())->setTexture(texture);
+        auto* material = static_cast<QSGTextureMaterial*>(node->material());
+        if (material->texture() != texture) {
+            material->setTexture(texture);
+            dirty |= QSGNode::DirtyMaterial;
+        }
     } else {
-        static_cast<QSGFlatColorMaterial*>(node->material())->setColor(m_color);
+        auto* material = static_cast<QSGFlatColorMaterial*>(node->material());
+        if (material->color() != m_color) {
+            material->setColor(m_color);
+            dirty |= QSGNode::DirtyMaterial;
+        }
     }
-    node->markDirty(QSGNode::DirtyGeometry | QSGNode::DirtyMaterial);
+    node->markDirty(dirty);
     return node;
 }
