@@ -54,10 +54,8 @@ AppProcess::~AppProcess()
         m_process.waitForFinished(2000);
     }
     // A QML fault of our own files in the program's output fails the scene that ran it.
-    const QStringList faults = QmlFaults::ownFaults(output());
-    if (!faults.isEmpty())
-        QTest::qFail(qPrintable(QStringLiteral("QML faults in the program's output:\n") + faults.join(QLatin1Char('\n'))),
-                     __FILE__, __LINE__);
+    if (const QString failure = QmlFaults::failureFor(output()); !failure.isEmpty())
+        QTest::qFail(qPrintable(failure), __FILE__, __LINE__);
 }
 
 bool AppProcess::start(int timeoutMs)

@@ -566,10 +566,8 @@ private slots:
             QFile log(artifactPath(QStringLiteral("native-orvane.log")));
             if (log.open(QIODevice::WriteOnly)) log.write(m_app->output().toUtf8());
             // A QML fault of our own files fails the scene, as in the simulated ones.
-            const QStringList faults = QmlFaults::ownFaults(m_app->output());
-            if (!faults.isEmpty())
-                QTest::qFail(qPrintable(QStringLiteral("QML faults in the program's output:\n") + faults.join(QLatin1Char('\n'))),
-                             __FILE__, __LINE__);
+            if (const QString failure = QmlFaults::failureFor(m_app->output()); !failure.isEmpty())
+                QTest::qFail(qPrintable(failure), __FILE__, __LINE__);
         }
         m_music.reset();
         m_player.reset();

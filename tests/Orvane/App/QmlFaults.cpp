@@ -36,4 +36,11 @@ QStringList ownFaults(const QString& output)
         if (isOwnFault(line)) faults.append(line);
     return faults;
 }
+
+QString failureFor(const QString& output)
+{
+    const QStringList faults = ownFaults(output);
+    return faults.isEmpty() ? QString()
+                            : QStringLiteral("QML faults in the program's output:\n") + faults.join(QLatin1Char('\n'));
+}
 }

@@ -12,4 +12,6 @@ namespace QmlFaults {
 bool isOwnFault(const QString& text);
 // The lines of a program's output that are such faults.
 QStringList ownFaults(const QString& output);
+// What fails a scene whose program wrote `output`: empty when it wrote no fault.
+QString failureFor(const QString& output);
 }
