@@ -391,7 +391,8 @@ private slots:
         const QJsonObject both = QJsonDocument::fromJson(R"({"enableVolume":false,"musicApp":"spotify","enableBattery":false})").object();
         QTRY_COMPARE(QJsonDocument::fromJson(fileBytes(path())).object(), both);
         QTRY_COMPARE(m_store->storedValues(), both);
-        QVERIFY(!QFile::exists(path() + ".lock"));
+        // The worker lets go of the lock after its write is seen.
+        QTRY_VERIFY(!QFile::exists(path() + ".lock"));
 
         // A store closed while it waits gives up the wait.
         QVERIFY(other.tryLock(0));
