@@ -3,6 +3,10 @@
 #include <QHash>
 
 namespace SettingsKeys {
+#define ORVANE_DEFINE_SETTINGS_KEY(Type, name, defaultValue) const Key<Type> name{#name, defaultValue};
+ORVANE_SETTINGS_KEYS(ORVANE_DEFINE_SETTINGS_KEY)
+#undef ORVANE_DEFINE_SETTINGS_KEY
+
 const QList<const AnyKey*>& all()
 {
 #define ORVANE_LIST_SETTINGS_KEY(Type, name, defaultValue) &name,

@@ -171,7 +171,9 @@ using OptionalCachedWeather = std::optional<WeatherManager::CachedWeather>;
     X(bool, earlyBirdUpdates, false)                                                                     \
     X(bool, automaticallyCheckForUpdates, true)
 
-#define ORVANE_DECLARE_SETTINGS_KEY(Type, name, defaultValue) inline const Key<Type> name{#name, defaultValue};
+// Defined once, in SettingsKeys.cpp: as inline variables every file that includes
+// this header carried the code that builds all of them.
+#define ORVANE_DECLARE_SETTINGS_KEY(Type, name, defaultValue) extern const Key<Type> name;
 ORVANE_SETTINGS_KEYS(ORVANE_DECLARE_SETTINGS_KEY)
 #undef ORVANE_DECLARE_SETTINGS_KEY
 
