@@ -114,21 +114,20 @@ SpectrumAnalyzer* AudioManager::ensureSpectrum(quintptr owner, qint32 pid)
 
 bool AudioManager::addSpectrumObserver(quintptr observer, quintptr owner, qint32 pid)
 {
-    const std::optional<quintptr> previous = m_spectrumObservers.contains(owner)
-        ? std::optional(m_spectrumObservers.value(owner))
-        : std::nullopt;
-    const bool sameObserver = previous == observer;
+    const bool hadObserver = m_spectrumObservers.contains(owner);
+    const quintptr previous = m_spectrumObservers.value(owner);
+    const bool sameObserver = hadObserver && previous == observer;
     const bool tapForPid = m_spectrumTap && m_spectrumPID == pid;
     if (sameObserver) return ensureSpectrum(owner, pid) != nullptr;
     m_spectrumObservers.insert(owner, observer);
     SpectrumAnalyzer* analyzer = ensureSpectrum(owner, pid);
     if (!analyzer) {
-        if (previous) m_spectrumObservers.insert(owner, *previous);
+        if (hadObserver) m_spectrumObservers.insert(owner, previous);
         else m_spectrumObservers.remove(owner);
         return false;
     }
     if (tapForPid) {
-        if (previous) analyzer->removeObserver(*previous);
+        if (hadObserver) analyzer->removeObserver(previous);
         analyzer->addObserver(observer);
     }
     return true;
