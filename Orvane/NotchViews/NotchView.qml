@@ -22,63 +22,116 @@ Item {
     // animated values (each follows the transaction of the change that moved it)
 
     property real effectiveWidth: 0
-    ModelAnimation on effectiveWidth { to: root.lay.effectiveWidth ?? 0; model: vm; modelProperty: "layout" }
+    ModelAnimation on effectiveWidth { id: effectiveWidthMotion; to: root.lay.effectiveWidth ?? 0; model: vm; modelProperty: "layout" }
     property real currentHeight: 0
-    ModelAnimation on currentHeight { to: root.lay.currentHeight ?? 0; model: vm; modelProperty: "layout" }
+    ModelAnimation on currentHeight { id: currentHeightMotion; to: root.lay.currentHeight ?? 0; model: vm; modelProperty: "layout" }
     property real currentWidth: 0
-    ModelAnimation on currentWidth { to: root.lay.currentWidth ?? 0; model: vm; modelProperty: "layout" }
+    ModelAnimation on currentWidth { id: currentWidthMotion; to: root.lay.currentWidth ?? 0; model: vm; modelProperty: "layout" }
     property real stretchedWidth: 0
-    ModelAnimation on stretchedWidth { to: root.lay.stretchedWidth ?? 0; model: vm; modelProperty: "layout" }
+    ModelAnimation on stretchedWidth { id: stretchedWidthMotion; to: root.lay.stretchedWidth ?? 0; model: vm; modelProperty: "layout" }
     property real edgeStretchedWidth: 0
-    ModelAnimation on edgeStretchedWidth { to: root.lay.edgeStretchedWidth ?? 0; model: vm; modelProperty: "layout" }
+    ModelAnimation on edgeStretchedWidth { id: edgeStretchedWidthMotion; to: root.lay.edgeStretchedWidth ?? 0; model: vm; modelProperty: "layout" }
     property real topCornerRadius: 0
-    ModelAnimation on topCornerRadius { to: root.lay.topCornerRadius ?? 0; model: vm; modelProperty: "layout" }
+    ModelAnimation on topCornerRadius { id: topCornerRadiusMotion; to: root.lay.topCornerRadius ?? 0; model: vm; modelProperty: "layout" }
     property real bottomCornerRadius: 0
-    ModelAnimation on bottomCornerRadius { to: root.lay.bottomCornerRadius ?? 0; model: vm; modelProperty: "layout" }
+    ModelAnimation on bottomCornerRadius { id: bottomCornerRadiusMotion; to: root.lay.bottomCornerRadius ?? 0; model: vm; modelProperty: "layout" }
     property real swipeOffsetX: 0
-    ModelAnimation on swipeOffsetX { to: root.lay.swipeOffsetX ?? 0; model: vm; modelProperty: "layout" }
+    ModelAnimation on swipeOffsetX { id: swipeOffsetXMotion; to: root.lay.swipeOffsetX ?? 0; model: vm; modelProperty: "layout" }
     property real edgeOffsetX: 0
-    ModelAnimation on edgeOffsetX { to: root.lay.edgeOffsetX ?? 0; model: vm; modelProperty: "layout" }
+    ModelAnimation on edgeOffsetX { id: edgeOffsetXMotion; to: root.lay.edgeOffsetX ?? 0; model: vm; modelProperty: "layout" }
     property real shadowOpacity: 0
-    ModelAnimation on shadowOpacity { to: root.lay.shadowOpacity ?? 0; model: vm; modelProperty: "layout" }
+    ModelAnimation on shadowOpacity { id: shadowOpacityMotion; to: root.lay.shadowOpacity ?? 0; model: vm; modelProperty: "layout" }
     property real shadowRadius: 0
-    ModelAnimation on shadowRadius { to: root.lay.shadowRadius ?? 0; model: vm; modelProperty: "layout" }
+    ModelAnimation on shadowRadius { id: shadowRadiusMotion; to: root.lay.shadowRadius ?? 0; model: vm; modelProperty: "layout" }
     property real shadowOffsetY: 0
-    ModelAnimation on shadowOffsetY { to: root.lay.shadowOffsetY ?? 0; model: vm; modelProperty: "layout" }
+    ModelAnimation on shadowOffsetY { id: shadowOffsetYMotion; to: root.lay.shadowOffsetY ?? 0; model: vm; modelProperty: "layout" }
     property real bodyPopX: 1
-    ModelAnimation on bodyPopX { to: root.lay.bodyPopX ?? 1; model: vm; modelProperty: "layout" }
+    ModelAnimation on bodyPopX { id: bodyPopXMotion; to: root.lay.bodyPopX ?? 1; model: vm; modelProperty: "layout" }
     property real bodyPopY: 1
-    ModelAnimation on bodyPopY { to: root.lay.bodyPopY ?? 1; model: vm; modelProperty: "layout" }
+    ModelAnimation on bodyPopY { id: bodyPopYMotion; to: root.lay.bodyPopY ?? 1; model: vm; modelProperty: "layout" }
     property real chevronPopX: 1
-    ModelAnimation on chevronPopX { to: root.lay.chevronPopX ?? 1; model: vm; modelProperty: "layout" }
+    ModelAnimation on chevronPopX { id: chevronPopXMotion; to: root.lay.chevronPopX ?? 1; model: vm; modelProperty: "layout" }
     property real chevronPopY: 1
-    ModelAnimation on chevronPopY { to: root.lay.chevronPopY ?? 1; model: vm; modelProperty: "layout" }
+    ModelAnimation on chevronPopY { id: chevronPopYMotion; to: root.lay.chevronPopY ?? 1; model: vm; modelProperty: "layout" }
     property real squeezeX: 1
-    ModelAnimation on squeezeX { to: root.lay.squeezeX ?? 1; model: vm; modelProperty: "layout" }
+    ModelAnimation on squeezeX { id: squeezeXMotion; to: root.lay.squeezeX ?? 1; model: vm; modelProperty: "layout" }
     property real squeezeY: 1
-    ModelAnimation on squeezeY { to: root.lay.squeezeY ?? 1; model: vm; modelProperty: "layout" }
+    ModelAnimation on squeezeY { id: squeezeYMotion; to: root.lay.squeezeY ?? 1; model: vm; modelProperty: "layout" }
     property real chevronOpacity: 1
-    ModelAnimation on chevronOpacity { to: root.lay.chevronOpacity ?? 1; model: vm; modelProperty: "layout" }
+    ModelAnimation on chevronOpacity { id: chevronOpacityMotion; to: root.lay.chevronOpacity ?? 1; model: vm; modelProperty: "layout" }
     property real contentOpacityProgress: 1
-    ModelAnimation on contentOpacityProgress { to: root.lay.contentOpacityProgress ?? 1; model: vm; modelProperty: "layout" }
+    ModelAnimation on contentOpacityProgress { id: contentOpacityProgressMotion; to: root.lay.contentOpacityProgress ?? 1; model: vm; modelProperty: "layout" }
     property real contentWidthScale: 1
-    ModelAnimation on contentWidthScale { to: root.lay.contentWidthScale ?? 1; model: vm; modelProperty: "layout" }
+    ModelAnimation on contentWidthScale { id: contentWidthScaleMotion; to: root.lay.contentWidthScale ?? 1; model: vm; modelProperty: "layout" }
     property real compactBlur: 0
     ModelAnimation on compactBlur { id: compactBlurMotion; to: root.lay.compactBlur ?? 0; model: vm; modelProperty: "layout" }
     property real stackTopPadding: 0
-    ModelAnimation on stackTopPadding { to: root.lay.stackTopPadding ?? 0; model: vm; modelProperty: "layout" }
+    ModelAnimation on stackTopPadding { id: stackTopPaddingMotion; to: root.lay.stackTopPadding ?? 0; model: vm; modelProperty: "layout" }
     property real hidingOffsetY: 0
-    ModelAnimation on hidingOffsetY { to: root.lay.hidingOffsetY ?? 0; model: vm; modelProperty: "layout" }
+    ModelAnimation on hidingOffsetY { id: hidingOffsetYMotion; to: root.lay.hidingOffsetY ?? 0; model: vm; modelProperty: "layout" }
     property real hidingOpacity: 1
-    ModelAnimation on hidingOpacity { to: root.lay.hidingOpacity ?? 1; model: vm; modelProperty: "layout" }
+    ModelAnimation on hidingOpacity { id: hidingOpacityMotion; to: root.lay.hidingOpacity ?? 1; model: vm; modelProperty: "layout" }
     property real hidingBlur: 0
     ModelAnimation on hidingBlur { id: hidingBlurMotion; to: root.lay.hidingBlur ?? 0; model: vm; modelProperty: "layout" }
     property real swipeUpScaleY: 1
-    ModelAnimation on swipeUpScaleY { to: root.lay.swipeUpScaleY ?? 1; model: vm; modelProperty: "layout" }
+    ModelAnimation on swipeUpScaleY { id: swipeUpScaleYMotion; to: root.lay.swipeUpScaleY ?? 1; model: vm; modelProperty: "layout" }
     property real swipeDownScaleY: 1
-    ModelAnimation on swipeDownScaleY { to: root.lay.swipeDownScaleY ?? 1; model: vm; modelProperty: "layout" }
+    ModelAnimation on swipeDownScaleY { id: swipeDownScaleYMotion; to: root.lay.swipeDownScaleY ?? 1; model: vm; modelProperty: "layout" }
     property real cutoutScale: 0.001
-    ModelAnimation on cutoutScale { to: vm.cutoutScale; model: vm; modelProperty: "cutoutScale" }
+    ModelAnimation on cutoutScale { id: cutoutScaleMotion; to: vm.cutoutScale; model: vm; modelProperty: "cutoutScale" }
+
+    // Drawn once while still: at rest with the player's bars moving, the notch is
+    // drawn into one picture and the bars alone are drawn over it, each frame. The
+    // bars leave their place in the player for `barsAway` while that lasts, and go
+    // back before anything else moves.
+    readonly property bool moving: [
+        effectiveWidthMotion, currentHeightMotion, currentWidthMotion, stretchedWidthMotion,
+        edgeStretchedWidthMotion, topCornerRadiusMotion, bottomCornerRadiusMotion, swipeOffsetXMotion,
+        edgeOffsetXMotion, shadowOpacityMotion, shadowRadiusMotion, shadowOffsetYMotion, bodyPopXMotion,
+        bodyPopYMotion, chevronPopXMotion, chevronPopYMotion, squeezeXMotion, squeezeYMotion,
+        chevronOpacityMotion, contentOpacityProgressMotion, contentWidthScaleMotion, compactBlurMotion,
+        stackTopPaddingMotion, hidingOffsetYMotion, hidingOpacityMotion, hidingBlurMotion, swipeUpScaleYMotion,
+        swipeDownScaleYMotion, cutoutScaleMotion
+    ].some(motion => motion.running)
+    readonly property bool still: !moving && !!controller && controller.isExpanded && !controller.isExpanding
+        && !controller.isCollapsing && root.hidingOpacity >= 1 && root.hidingBlur <= 0.05
+    property Item barsAway: null
+    property Item barsWatched: null
+    onStillChanged: placeBars()
+
+    function findBars(item) {
+        const children = item.children
+        for (let i = 0; i < children.length; ++i) {
+            const child = children[i]
+            if (child.objectName === "waveform" && child.home !== undefined && child.visible) return child
+            const found = findBars(child)
+            if (found) return found
+        }
+        return null
+    }
+
+    function placeBars() {
+        if (still && !barsWatched) barsWatched = findBars(expandedLayer)
+        const bars = still ? barsWatched : null
+        const away = !!bars && bars.visible && bars.canLeavePlace && bars.isPlaying && bars.isPaused !== true
+        if (away && barsAway !== bars) {
+            bars.awayAt = bars.home.mapToItem(awayLayer, 0, 0)
+            bars.parent = awayLayer
+            barsAway = bars
+        } else if (!away && barsAway) {
+            const back = barsAway
+            barsAway = null
+            if (back.home) back.parent = back.home
+        }
+        if (!still) barsWatched = null
+    }
+
+    Connections {
+        target: root.barsWatched
+        function onIsPlayingChanged() { root.placeBars() }
+        function onIsPausedChanged() { root.placeBars() }
+        function onVisibleChanged() { root.placeBars() }
+    }
 
     // The notch stack, centred at the top edge.
     Item {
@@ -127,6 +180,7 @@ Item {
             // offset follow their springs at the same cost every frame; it leaves
             // out what the body's opaque inside covers.
             OutlineShadow {
+                id: shadow
                 objectName: "notchShadow"
                 shapeX: (body.width - root.stretchedWidth) / 2
                 shapeWidth: root.stretchedWidth
@@ -251,6 +305,37 @@ Item {
                 }
             }
         }
+    }
+
+    // The still picture of the stack while the bars are away: drawn into a texture
+    // when something in the stack changes, and copied each frame. It holds the
+    // shadow and the flares, which reach past the stack.
+    ShaderEffectSource {
+        id: stillPicture
+        objectName: "stillPicture"
+        readonly property rect area: {
+            if (!root.barsAway) return Qt.rect(0, 0, 0, 0)
+            const left = Math.floor(Math.min(0, shadow.x, expandedLayer.x))
+            const top = Math.floor(Math.min(0, shadow.y))
+            const right = Math.ceil(Math.max(stack.width, shadow.x + shadow.width, expandedLayer.x + expandedLayer.width))
+            const bottom = Math.ceil(Math.max(stack.height, shadow.y + shadow.height))
+            return Qt.rect(left, top, right - left, bottom - top)
+        }
+        visible: root.barsAway !== null
+        sourceItem: visible ? stack : null
+        hideSource: visible
+        sourceRect: area
+        x: stack.x + area.x
+        y: stack.y + area.y
+        width: area.width
+        height: area.height
+        smooth: false
+    }
+
+    // Where the bars are drawn while away from their place: over the still picture.
+    Item {
+        id: awayLayer
+        objectName: "barsAwayLayer"
     }
 
     readonly property real flareMargin: 48

@@ -46,6 +46,7 @@ Item {
                 animation: (from, to) => (from === "waveform") !== (to === "waveform")
                     ? Motion.springDuration(0.5, 0.45) : Motion.spring(0.3, 1.0)
                 delegate: Item {
+                    id: place
                     property var key
                     readonly property bool isWaveform: key === "waveform"
                     implicitWidth: 24
@@ -53,12 +54,22 @@ Item {
 
                     Waveform {
                         objectName: "waveform"
-                        visible: parent.isWaveform
-                        anchors.fill: parent
+                        // The notch may draw the moving bars over a still picture of
+                        // itself, outside this item (see NotchView.qml): they name
+                        // their place, not their parent, and only plain bars leave it.
+                        readonly property Item home: place
+                        readonly property bool canLeavePlace: slot.blendMode === "normal"
+                        // Where the place is, in the parent the bars have while away from it.
+                        property point awayAt: Qt.point(0, 0)
+                        visible: place.isWaveform
+                        x: parent === place ? 0 : awayAt.x
+                        y: parent === place ? 0 : awayAt.y
+                        width: place.width
+                        height: place.height
                         isPlaying: slot.w.isPlaying === true
                         isPaused: slot.w.isPaused === true
                         color: slot.w.color !== undefined ? slot.w.color : "grey"
-                        artworkSource: parent.isWaveform && slot.w.artworkSource ? slot.w.artworkSource : ""
+                        artworkSource: place.isWaveform && slot.w.artworkSource ? slot.w.artworkSource : ""
                         amplitudeWidth: 2
                         amplitudeHeight: 15
                         amplitudeCount: 6

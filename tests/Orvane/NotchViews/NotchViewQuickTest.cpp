@@ -210,6 +210,74 @@ private slots:
         w.settle();
     }
 
+    // At rest with the player's bars moving, the notch is one still picture with the
+    // bars drawn over it: the screen shows the same pixels as the live notch, and
+    // the bars go back to their place when they stop and when the notch closes.
+    void movingBarsAreDrawnOverAStillPicture()
+    {
+        ViewWorld w(true);
+        QVERIFY(w.root);
+        QQuickItem* view = w.item("expandedView");
+        QVERIFY(view);
+        QQmlComponent content(&AppEngine::qml());
+        content.setData("import QtQuick\n"
+                        "Item {\n"
+                        "    anchors.fill: parent\n"
+                        "    Rectangle { x: 40; y: 12; width: 120; height: 30; radius: 8; color: \"white\" }\n"
+                        "    Text { x: 40; y: 50; text: \"Title\"; color: \"white\" }\n"
+                        "    Item {\n"
+                        "        id: place\n"
+                        "        x: 200.5; y: 14; width: 24; height: 24\n"
+                        "        Rectangle {\n"
+                        "            objectName: \"waveform\"\n"
+                        "            readonly property Item home: place\n"
+                        "            property bool canLeavePlace: true\n"
+                        "            property bool isPlaying: true\n"
+                        "            property var isPaused: true\n"
+                        "            property point awayAt\n"
+                        "            x: parent === place ? 0 : awayAt.x\n"
+                        "            y: parent === place ? 0 : awayAt.y\n"
+                        "            width: 24; height: 24; color: \"red\"\n"
+                        "        }\n"
+                        "    }\n"
+                        "}\n", QUrl());
+        auto* filler = qobject_cast<QQuickItem*>(content.create());
+        QVERIFY2(filler, qPrintable(content.errorString()));
+        filler->setParentItem(view);
+        auto* bars = filler->findChild<QQuickItem*>(QStringLiteral("waveform"));
+        QVERIFY(bars);
+        QQuickItem* home = bars->parentItem();
+        QQuickItem* still = w.item("stillPicture");
+        QVERIFY(still);
+
+        w.controller->setIsExpanded(true);
+        w.settle();
+        // Still bars stay in place and the notch is drawn live.
+        QCOMPARE(bars->parentItem(), home);
+        QVERIFY(!still->isVisible());
+        const QImage live = w.harness.window()->grabWindow();
+
+        bars->setProperty("isPaused", false);
+        w.settle();
+        QCOMPARE(bars->parentItem(), w.item("barsAwayLayer"));
+        QVERIFY(still->isVisible());
+        const QImage apart = w.harness.window()->grabWindow();
+        keepPicture(w.harness.window(), QStringLiteral("view-bars-over-still-picture.png"));
+        QCOMPARE(apart, live);
+
+        bars->setProperty("isPaused", true);
+        w.settle();
+        QCOMPARE(bars->parentItem(), home);
+        QVERIFY(!still->isVisible());
+
+        bars->setProperty("isPaused", false);
+        w.settle();
+        QCOMPARE(bars->parentItem(), w.item("barsAwayLayer"));
+        w.controller->setIsExpanded(false);
+        QCOMPARE(bars->parentItem(), home);
+        QVERIFY(!still->isVisible());
+    }
+
     void plainScreenDrawsAPill()
     {
         ViewWorld w(false);
