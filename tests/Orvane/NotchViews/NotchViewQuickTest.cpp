@@ -81,6 +81,18 @@ struct ViewWorld {
         harness.advance(2);
     }
     QQuickItem* item(const char* name) const { return root->findChild<QQuickItem*>(QString::fromLatin1(name)); }
+    // Content made from the QML text, placed in the expanded view; nullptr when it does not build.
+    QQuickItem* addToExpandedView(const QByteArray& qml) const
+    {
+        QQuickItem* view = item("expandedView");
+        if (!view) return nullptr;
+        QQmlComponent component(&AppEngine::qml());
+        component.setData(qml, QUrl());
+        auto* content = qobject_cast<QQuickItem*>(component.create());
+        if (!content) qWarning().noquote() << component.errorString();
+        else content->setParentItem(view);
+        return content;
+    }
     QRectF sceneRect(const char* name) const
     {
         QQuickItem* i = item(name);
@@ -150,13 +162,7 @@ private slots:
     {
         ViewWorld w(true);
         QVERIFY(w.root);
-        QQuickItem* view = w.item("expandedView");
-        QVERIFY(view);
-        QQmlComponent filler(&AppEngine::qml());
-        filler.setData("import QtQuick\nRectangle { anchors.fill: parent; color: \"white\" }", QUrl());
-        auto* content = qobject_cast<QQuickItem*>(filler.create());
-        QVERIFY(content);
-        content->setParentItem(view);
+        QVERIFY(w.addToExpandedView("import QtQuick\nRectangle { anchors.fill: parent; color: \"white\" }"));
         w.controller->setIsExpanded(true);
         w.settle();
 
@@ -217,33 +223,28 @@ private slots:
     {
         ViewWorld w(true);
         QVERIFY(w.root);
-        QQuickItem* view = w.item("expandedView");
-        QVERIFY(view);
-        QQmlComponent content(&AppEngine::qml());
-        content.setData("import QtQuick\n"
-                        "Item {\n"
-                        "    anchors.fill: parent\n"
-                        "    Rectangle { x: 40; y: 12; width: 120; height: 30; radius: 8; color: \"white\" }\n"
-                        "    Text { x: 40; y: 50; text: \"Title\"; color: \"white\" }\n"
-                        "    Item {\n"
-                        "        id: place\n"
-                        "        x: 200.5; y: 14; width: 24; height: 24\n"
-                        "        Rectangle {\n"
-                        "            objectName: \"waveform\"\n"
-                        "            readonly property Item home: place\n"
-                        "            property bool canLeavePlace: true\n"
-                        "            property bool isPlaying: true\n"
-                        "            property var isPaused: true\n"
-                        "            property point awayAt\n"
-                        "            x: parent === place ? 0 : awayAt.x\n"
-                        "            y: parent === place ? 0 : awayAt.y\n"
-                        "            width: 24; height: 24; color: \"red\"\n"
-                        "        }\n"
-                        "    }\n"
-                        "}\n", QUrl());
-        auto* filler = qobject_cast<QQuickItem*>(content.create());
-        QVERIFY2(filler, qPrintable(content.errorString()));
-        filler->setParentItem(view);
+        QQuickItem* filler = w.addToExpandedView("import QtQuick\n"
+                                                 "Item {\n"
+                                                 "    anchors.fill: parent\n"
+                                                 "    Rectangle { x: 40; y: 12; width: 120; height: 30; radius: 8; color: \"white\" }\n"
+                                                 "    Text { x: 40; y: 50; text: \"Title\"; color: \"white\" }\n"
+                                                 "    Item {\n"
+                                                 "        id: place\n"
+                                                 "        x: 200.5; y: 14; width: 24; height: 24\n"
+                                                 "        Rectangle {\n"
+                                                 "            objectName: \"waveform\"\n"
+                                                 "            readonly property Item home: place\n"
+                                                 "            property bool canLeavePlace: true\n"
+                                                 "            property bool isPlaying: true\n"
+                                                 "            property var isPaused: true\n"
+                                                 "            property point awayAt\n"
+                                                 "            x: parent === place ? 0 : awayAt.x\n"
+                                                 "            y: parent === place ? 0 : awayAt.y\n"
+                                                 "            width: 24; height: 24; color: \"red\"\n"
+                                                 "        }\n"
+                                                 "    }\n"
+                                                 "}\n");
+        QVERIFY(filler);
         auto* bars = filler->findChild<QQuickItem*>(QStringLiteral("waveform"));
         QVERIFY(bars);
         QQuickItem* home = bars->parentItem();
