@@ -14,11 +14,36 @@
 #include <QSGTextureMaterial>
 #include <QScreen>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <limits>
 
 namespace {
 // About the display's frame interval.
 constexpr int kFrameIntervalMs = 16;
+
+// A bar is drawn as a rectangle with round ends: a ring of points about its centre,
+// each quarter of the ends' circle in a few straight segments.
+constexpr int kArcSegments = 6;
+constexpr int kPointsPerBar = 4 * (kArcSegments + 1);
+using BarOutline = std::array<QPointF, kPointsPerBar>;
+
+BarOutline barOutline(QPointF centre, QSizeF size)
+{
+    const double w = size.width(), h = size.height();
+    const double r = std::max(0.0, std::min(w, h) / 2);
+    const double hx = w / 2 - r, hy = h / 2 - r;
+    const QPointF corners[4] = {{hx, hy}, {-hx, hy}, {-hx, -hy}, {hx, -hy}};
+    BarOutline ring;
+    int k = 0;
+    for (int q = 0; q < 4; ++q)
+        for (int s = 0; s <= kArcSegments; ++s) {
+            const double a = (q + double(s) / kArcSegments) * M_PI / 2;
+            ring[size_t(k++)] = centre + corners[q] + QPointF(r * std::cos(a), r * std::sin(a));
+        }
+    return ring;
+}
 }
 
 // The bars' node: flat colour, or textured from the artwork's picture. A picture
@@ -372,22 +397,44 @@ void WaveformView::rebuildBars()
     }
 }
 
-// Bar sizes in whole device pixels: two frames with the same key show the same pixels.
+// The device pixels the bars cover: two frames with the same key show the same pixels.
 QList<QSize> WaveformView::pixelKey(const QList<QSizeF>& sizes) const
 {
-    // The device pixels each bar covers: the bars are drawn without smoothing, so a
-    // pixel is in when its centre is, and only a moved edge that crosses a centre
-    // changes the picture.
+    // The bars are drawn without smoothing, so a pixel is in when its centre is inside
+    // a bar's outline. The key holds each bar's columns, then the rows covered in each
+    // of them: at the round ends an edge can pass a row's centre in the middle of the
+    // bar and still leave every column's pixels as they were.
     const double scale = pixelScale();
     const QPointF origin = mapToScene(QPointF(0, 0));
-    const auto edge = [scale](double at) { return int(std::ceil(at * scale - 0.5)); };
+    const auto first = [](double at) { return int(std::ceil(at - 0.5)); };
     QList<QSize> key;
-    key.reserve(2 * sizes.size());
     for (int i = 0; i < sizes.size(); ++i) {
-        const QPointF c = origin + barPosition(i);
-        const QSizeF& size = sizes.at(i);
-        key.append(QSize(edge(c.x() - size.width() / 2), edge(c.x() + size.width() / 2)));
-        key.append(QSize(edge(c.y() - size.height() / 2), edge(c.y() + size.height() / 2)));
+        BarOutline ring = barOutline(origin + barPosition(i), sizes.at(i));
+        double left = std::numeric_limits<double>::max(), right = std::numeric_limits<double>::lowest();
+        for (QPointF& p : ring) {
+            p *= scale;
+            left = std::min(left, p.x());
+            right = std::max(right, p.x());
+        }
+        const int from = first(left), to = first(right);
+        key.append(QSize(from, to));
+        for (int column = from; column < to; ++column) {
+            const double x = column + 0.5;
+            double top = std::numeric_limits<double>::max(), bottom = std::numeric_limits<double>::lowest();
+            for (size_t p = 0; p < ring.size(); ++p) {
+                const QPointF a = ring[p], b = ring[(p + 1) % ring.size()];
+                if (x < std::min(a.x(), b.x()) || x > std::max(a.x(), b.x())) continue;
+                if (a.x() == b.x()) {
+                    top = std::min({top, a.y(), b.y()});
+                    bottom = std::max({bottom, a.y(), b.y()});
+                    continue;
+                }
+                const double y = a.y() + (x - a.x()) / (b.x() - a.x()) * (b.y() - a.y());
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+            key.append(top <= bottom ? QSize(first(top), first(bottom)) : QSize());
+        }
     }
     return key;
 }
@@ -400,6 +447,7 @@ void WaveformView::requestFrameIfMoved()
     const QList<QSize> key = pixelKey(sizesAt(now));
     if (key == m_requestedKey) return;
     m_requestedKey = key;
+    ++m_framesRequested;
     // The frame draws the bars as they were when it was asked for: drawn as they are
     // when it comes, it could show the next request's pixels, and that one nothing new.
     m_frameTime = now;
@@ -628,9 +676,7 @@ QSGNode* WaveformView::updatePaintNode(QSGNode* old, UpdatePaintNodeData*)
 
     const QList<QSizeF> sizes = waiting ? QList<QSizeF>()
                                         : (isAnimating() && m_frameTime >= 0 ? sizesAt(m_frameTime) : presentationSizes());
-    constexpr int arcSegments = 6;
-    constexpr int pointsPerBar = 4 * (arcSegments + 1);
-    const int vertexCount = int(sizes.size()) * pointsPerBar * 3;
+    const int vertexCount = int(sizes.size()) * kPointsPerBar * 3;
     QSGGeometry* geometry = node->geometry();
     if (geometry->vertexCount() != vertexCount) geometry->allocate(vertexCount);
     const double w0 = std::max(width(), 1.0), h0 = std::max(height(), 1.0);
@@ -643,22 +689,11 @@ QSGNode* WaveformView::updatePaintNode(QSGNode* old, UpdatePaintNodeData*)
     };
     for (int i = 0; i < sizes.size(); ++i) {
         const QPointF c = barPosition(i);
-        const double w = sizes.at(i).width(), h = sizes.at(i).height();
-        const double r = std::max(0.0, std::min(w, h) / 2);
-        const double hx = w / 2 - r, hy = h / 2 - r;
-        QPointF ring[pointsPerBar];
-        int k = 0;
-        const QPointF corners[4] = {{hx, hy}, {-hx, hy}, {-hx, -hy}, {hx, -hy}};
-        for (int q = 0; q < 4; ++q) {
-            for (int s = 0; s <= arcSegments; ++s) {
-                const double a = (q + double(s) / arcSegments) * M_PI / 2;
-                ring[k++] = c + corners[q] + QPointF(r * std::cos(a), r * std::sin(a));
-            }
-        }
-        for (int p = 0; p < pointsPerBar; ++p) {
+        const BarOutline ring = barOutline(c, sizes.at(i));
+        for (size_t p = 0; p < ring.size(); ++p) {
             put(c);
             put(ring[p]);
-            put(ring[(p + 1) % pointsPerBar]);
+            put(ring[(p + 1) % ring.size()]);
         }
     }
     // A material marked changed makes the renderer sort the window's batches again: only

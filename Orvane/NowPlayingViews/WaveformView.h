@@ -116,6 +116,7 @@ public:
     void setLastSimulatedAnimationTick(std::optional<qint64> tick) { m_lastSimulatedAnimationTick = tick; }
     const QList<double>& liveLevels() const { return m_liveLevels; }
     int sourceUpdateCount() const { return m_sourceUpdateCount; }
+    int framesRequested() const { return m_framesRequested; }
 
     void scheduleAnimationSourceUpdate(WaveformTransition transition);
     void updateAnimationSource();
@@ -191,6 +192,7 @@ private:
     WaveformAnimationSource m_animationSource = WaveformAnimationSource::suspended;
     WaveformTransition m_pendingTransition = WaveformTransition::continuous;
     int m_sourceUpdateCount = 0;
+    int m_framesRequested = 0;
     std::shared_ptr<WaveformView*> m_self;
     bool m_shown = false;
     QMetaObject::Connection m_windowVisibility;
