@@ -26,9 +26,7 @@ struct LockViewInputs {
     bool isWallpaperNearlyWhite = false;
 
     // Settings.
-    SettingsKeys::WidgetOrder widgetOrder{LockScreenWidgetType::battery, LockScreenWidgetType::connectivity,
-                            LockScreenWidgetType::focus, LockScreenWidgetType::calendar,
-                            LockScreenWidgetType::weather};
+    SettingsKeys::WidgetOrder widgetOrder = SettingsKeys::lockScreenWidgetOrder.defaultValue();
     bool allowBattery = true;
     bool allowConnectivity = true;
     bool allowFocus = true;
