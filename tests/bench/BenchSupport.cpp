@@ -219,6 +219,7 @@ struct ScreenWatch::State {
     std::atomic<bool> running{false};
     mutable std::mutex mutex;
     QList<qint64> changes;
+    QList<ScreenWatch::Grab> grabs;
     int lightPixels = 0;
     std::atomic<qint64> firstLight{0};
 };
@@ -293,6 +294,7 @@ void ScreenWatch::start(bool ignoreLearned)
     {
         std::lock_guard lock(s->mutex);
         s->changes.clear();
+        s->grabs.clear();
     }
     s->firstLight = 0;
     if (s->learned.empty()) s->learned.assign(size_t(s->region.width() * s->region.height()), false);
@@ -303,6 +305,7 @@ void ScreenWatch::start(bool ignoreLearned)
         const qsizetype pixels = qsizetype(region.width()) * region.height();
         QByteArray previous = screen.grab(region);
         while (s->running) {
+            const qint64 asked = monotonicUs();
             const QByteArray now = screen.grab(region);
             const qint64 seen = monotonicUs();
             if (now.size() >= pixels * 4 && previous.size() == now.size()) {
@@ -314,9 +317,10 @@ void ScreenWatch::start(bool ignoreLearned)
                 } else {
                     for (qsizetype i = 0; i < pixels && !changed; ++i) changed = a[i] != b[i] && !s->learned[size_t(i)];
                 }
-                if (changed) {
+                {
                     std::lock_guard lock(s->mutex);
-                    s->changes.append(seen);
+                    if (changed) s->changes.append(seen);
+                    s->grabs.append({asked, seen, changed});
                 }
                 if (changed && s->lightPixels > 0 && !s->firstLight) {
                     int light = 0;
@@ -350,6 +354,12 @@ QList<qint64> ScreenWatch::changes() const
 {
     std::lock_guard lock(m_state->mutex);
     return m_state->changes;
+}
+
+QList<ScreenWatch::Grab> ScreenWatch::grabs() const
+{
+    std::lock_guard lock(m_state->mutex);
+    return m_state->grabs;
 }
 
 // Targets

@@ -110,6 +110,14 @@ public:
     QList<qint64> stop();
     // The changes seen so far (while running).
     QList<qint64> changes() const;
+    // Each grab since start: when it was asked for and when its pixels came, and
+    // whether they differed from the grab before.
+    struct Grab {
+        qint64 asked;
+        qint64 came;
+        bool changed;
+    };
+    QList<Grab> grabs() const;
     // When near-white pixels (every channel at least 200) first covered at least
     // `lightPixels` of the region outside what was learned; 0 while they have not.
     qint64 firstLight() const;

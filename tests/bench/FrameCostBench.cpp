@@ -18,6 +18,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 using namespace Bench;
 
@@ -50,11 +51,16 @@ Spell measure(qint64 pid, FrameLog& frames, int seconds)
     return s;
 }
 
-// Frames presented over a few seconds, and how many of them changed the display's pixels.
+// Frames presented over a few seconds, and those of them that changed no pixel. A
+// frame is judged when one grab of the display came whole between the frame before
+// and it, and another between it and the next frame: what differs between the last
+// such grabs is what it drew (the server shows a frame a little after it is logged).
+// Frames that come within one grab cannot be told apart, and are left out rather
+// than guessed.
 struct Look {
     int frames = 0;
-    int changes = 0;
-    int unchanged() const { return std::max(0, frames - changes); }
+    int judged = 0;
+    int unchanged = 0;
 };
 
 Look look(FrameLog& frames)
@@ -63,9 +69,26 @@ Look look(FrameLog& frames)
     frames.skip();
     watch.start();
     sleepMs(kLookSeconds * 1000);
+    watch.stop();
+    const QList<ScreenWatch::Grab> grabs = watch.grabs();
+    const QList<qint64> times = frames.fresh();
     Look l;
-    l.changes = int(watch.stop().size());
-    l.frames = int(frames.fresh().size());
+    l.frames = int(times.size());
+    constexpr qint64 never = std::numeric_limits<qint64>::max();
+    for (qsizetype i = 0; i < times.size(); ++i) {
+        const qint64 previous = i > 0 ? times[i - 1] : -never;
+        const qint64 next = i + 1 < times.size() ? times[i + 1] : never;
+        qsizetype before = -1, after = -1;
+        for (qsizetype g = 0; g < grabs.size(); ++g) {
+            if (grabs[g].asked >= previous && grabs[g].came <= times[i]) before = g;
+            if (grabs[g].asked >= times[i] && grabs[g].came <= next) after = g;
+        }
+        if (before < 0 || after < 0) continue;
+        ++l.judged;
+        bool changed = false;
+        for (qsizetype g = before + 1; g <= after; ++g) changed = changed || grabs[g].changed;
+        if (!changed) ++l.unchanged;
+    }
     return l;
 }
 
@@ -187,7 +210,8 @@ int main(int argc, char** argv)
                      s.orvane.cpuMs / s.orvane.frames, 2);
         printRow(QStringLiteral("context switches"), s.bare.switches, s.orvane.switches, 0);
         printRow(QStringLiteral("look: frames presented"), std::nullopt, s.seen.frames, 0);
-        printRow(QStringLiteral("look: of them changing no pixel"), std::nullopt, s.seen.unchanged(), 0);
+        printRow(QStringLiteral("look: of them judged (a grab before and after)"), std::nullopt, s.seen.judged, 0);
+        printRow(QStringLiteral("look: of those changing no pixel"), std::nullopt, s.seen.unchanged, 0);
         if (s.bareFps >= 0)
             std::printf("(the bare window moved its rectangle %s)\n",
                         s.bareFps == 0 ? "with every frame at the display's rate"
@@ -200,10 +224,9 @@ int main(int argc, char** argv)
     const Scene& paused = scenes[3];
     targets.check(QStringLiteral("idle: frames presented"), idle.orvane.frames, 0, QString());
     targets.check(QStringLiteral("open player paused: frames presented"), paused.orvane.frames, 0, QString());
-    // The look at the pixels can miss a change when two frames come within one grab: a tenth is allowed for it.
     for (const Scene* s : {&closed, &playing})
-        targets.check(s->name + QStringLiteral(": frames that changed no pixel, of those presented"),
-                      s->seen.frames ? double(s->seen.unchanged()) / s->seen.frames : 0, 0.1, QString());
+        targets.check(s->name + QStringLiteral(": frames that changed no pixel, of those judged"),
+                      s->seen.judged ? double(s->seen.unchanged) / s->seen.judged : 0, 0.05, QString());
     targets.check(QStringLiteral("open player playing: processor time to the bare window's at the same rate"),
                   playing.orvane.cpuMs / std::max(1.0, playing.bare.cpuMs), 1.5, QStringLiteral("x"));
     return targets.report();
