@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Orvane
 
 // The compact volume control: a quiet icon (stepping down), a capsule track and
@@ -104,7 +103,7 @@ Item {
                     objectName: "speaker"
                     anchors.fill: parent
                     layer.enabled: slash.reveal > 0.001
-                    layer.effect: OpacityMask { maskSource: cutOut; invert: true }
+                    layer.effect: AlphaMaskEffect { maskSource: cutOut; invert: 1 }
                     SymbolImage {
                         anchors.centerIn: parent
                         name: "speaker.fill"

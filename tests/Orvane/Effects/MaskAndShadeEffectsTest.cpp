@@ -52,6 +52,9 @@ Item {
         QTest::newRow("mask: opaque end keeps the layer") << mask << QPointF(0.5, 50) << QColor(255, 1, 1);
         QTest::newRow("mask: halfway lets half through") << mask << QPointF(100, 50) << QColor(255, 128, 128);
         QTest::newRow("mask: clear end hides it") << mask << QPointF(199.5, 50) << QColor(255, 254, 254);
+        const QByteArray inverted = QByteArray(mask).replace("AlphaMaskEffect {", "AlphaMaskEffect { invert: 1");
+        QTest::newRow("inverted mask: opaque end hides the layer") << inverted << QPointF(0.5, 50) << QColor(255, 254, 254);
+        QTest::newRow("inverted mask: clear end keeps it") << inverted << QPointF(199.5, 50) << QColor(255, 1, 1);
         // A half-transparent grey shape filled with opaque blue, and an opaque red one under translucent blue.
         const QString overlay = QStringLiteral(R"(
 Rectangle { id: shape; x: %1; width: 100; height: 100; color: "%2"; visible: false }
