@@ -7,7 +7,7 @@
 
 #include <cmath>
 
-// The mask, colour overlay and radial shade effects, read back from the screen at
+// The mask, colour overlay, colour adjustment and radial shade effects, read back from the screen at
 // points where their result is known: each over white, so a pixel's channels
 // tell the colour and its cover apart.
 class MaskAndShadeEffectsTest : public QObject {
@@ -76,6 +76,36 @@ RadialShade { width: 200; height: 100; horizontalRadius: 80; verticalRadius: 40;
         QTest::newRow("shade: moved by its offset")
             << QByteArray(shade).replace("innerStop", "verticalOffset: -50; innerStop") << QPointF(100, 10)
             << QColor(0, 0, 0);
+        // A filled rectangle under the colour adjustment; a translucent fill shows the
+        // adjustment works on the colour apart from its cover.
+        const QString adjusted = QStringLiteral(R"(
+Rectangle { width: 200; height: 100; color: "%1"; layer.enabled: true; layer.effect: ColorAdjustEffect { %2 } })");
+        const auto adjust = [&](const char* fill, const char* settings) { return adjusted.arg(fill, settings).toUtf8(); };
+        QTest::newRow("adjust: neutral by default") << adjust("#c86464", "") << QPointF(100, 50) << QColor(200, 100, 100);
+        QTest::newRow("adjust: desaturated to the channels' average")
+            << adjust("#ff0000", "desaturation: 1") << QPointF(100, 50) << QColor(85, 85, 85);
+        QTest::newRow("adjust: half desaturated")
+            << adjust("#ff0000", "desaturation: 0.5") << QPointF(100, 50) << QColor(170, 43, 43);
+        QTest::newRow("adjust: brightness lowers each channel")
+            << adjust("#808080", "brightness: -0.2") << QPointF(100, 50) << QColor(77, 77, 77);
+        QTest::newRow("adjust: less contrast moves toward grey")
+            << adjust("#ff0000", "contrast: -0.5") << QPointF(100, 50) << QColor(191, 64, 64);
+        QTest::newRow("adjust: a third of a turn makes red green")
+            << adjust("#ff0000", "hue: 1 / 3") << QPointF(100, 50) << QColor(0, 255, 0);
+        // Lightness 150/255 and saturation 0.476 halved: the chroma of 100 becomes 50 about the lightness.
+        QTest::newRow("adjust: saturation scales the HSL saturation")
+            << adjust("#c86464", "saturation: -0.5") << QPointF(100, 50) << QColor(175, 125, 125);
+        QTest::newRow("adjust: lightness moves toward white")
+            << adjust("#0000ff", "lightness: 0.5") << QPointF(100, 50) << QColor(128, 128, 255);
+        QTest::newRow("adjust: brightness and saturation together")
+            << adjust("#c86464", "brightness: 0.2; saturation: -1") << QPointF(100, 50) << QColor(201, 201, 201);
+        // Half-covered red darkened: 0.8 of red at half cover over white, not the cover darkened too.
+        QTest::newRow("adjust: a translucent colour keeps its cover")
+            << adjust("#80ff0000", "brightness: -0.2") << QPointF(100, 50) << QColor(229, 127, 127);
+        QTest::newRow("adjust: opaque draws a translucent colour whole")
+            << adjust("#80ff0000", "opaque: 1") << QPointF(100, 50) << QColor(255, 0, 0);
+        QTest::newRow("adjust: nothing where the source is clear")
+            << adjust("transparent", "brightness: 0.5; opaque: 1") << QPointF(100, 50) << QColor(255, 255, 255);
     }
     void drawsTheKnownColour()
     {
