@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Orvane
 
 // The content of a permission popover: a picture with a badge tile, a line
@@ -36,7 +35,10 @@ Column {
             color: root.glowColor
             opacity: 0.075
             layer.enabled: true
-            layer.effect: FastBlur { radius: 56 }
+            layer.smooth: true
+            layer.mipmap: true
+            // A reach of 56 points, about 3.3 deviations; kept inside the disc's square.
+            layer.effect: BlurLayer { blur: 2 * (56 + 1) / 3.3; clip: true }
         }
         Column {
             id: heading

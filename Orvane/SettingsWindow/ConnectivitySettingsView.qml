@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Orvane
 
 // The Connectivity pane: notifications of connected audio devices, their
@@ -94,7 +93,7 @@ Column {
                         width: 32
                         height: 32
                         layer.enabled: true
-                        layer.effect: OpacityMask { maskSource: Rectangle { width: 32; height: 32; radius: 12 } }
+                        layer.effect: AlphaMaskEffect { maskSource: Rectangle { width: 32; height: 32; radius: 12 } }
                     }
                     SymbolImage {
                         visible: parent.model === "symbol"

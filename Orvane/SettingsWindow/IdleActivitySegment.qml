@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Orvane
 
 // The picture of one idle activity segment: "nosign" for none, the now-playing
@@ -31,14 +30,14 @@ Item {
         visible: root.activity !== "none"
         anchors.fill: parent
         layer.enabled: !root.available
-        layer.effect: BrightnessContrast { brightness: -0.2 }
+        layer.effect: ColorAdjustEffect { brightness: -0.2 }
         opacity: root.available ? 1 : 0.75
     Item {
         id: tiles
         objectName: "activityTiles"
         anchors.fill: parent
         layer.enabled: !root.available
-        layer.effect: Desaturate { desaturation: 1 }
+        layer.effect: ColorAdjustEffect { desaturation: 1 }
 
         SymbolRectangle {
             id: calendarTile

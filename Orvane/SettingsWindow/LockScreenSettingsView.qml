@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Orvane
 
 // The Lock Screen tab: the widget layer's switch and general options, the
@@ -37,9 +36,11 @@ Item {
         readonly property real shownOpacity: glassOpacity !== undefined ? glassOpacity : (dark ? 0.075 : 0.125)
 
         Item {
-            id: material
+            objectName: "glassMaterial"
             anchors.fill: parent
-            visible: false
+            opacity: glass.shownOpacity
+            layer.enabled: true
+            layer.effect: ColorAdjustEffect { brightness: glass.brightness; saturation: 0.2 }
             GlassEffectView {
                 anchors.fill: parent
                 material: 13
@@ -47,16 +48,6 @@ Item {
                 frosted: true
                 cornerRadius: glass.cornerRadius
             }
-        }
-        BrightnessContrast {
-            id: adjusted
-            objectName: "glassMaterial"
-            anchors.fill: parent
-            source: material
-            brightness: glass.brightness
-            opacity: glass.shownOpacity
-            layer.enabled: true
-            layer.effect: HueSaturation { saturation: 0.2 }
         }
         ClearGlassBorderEffectView {
             anchors.fill: parent
@@ -73,16 +64,10 @@ Item {
             id: frostedMaterial
             anchors.fill: parent
             anchors.margins: 0.5
-            visible: false
-            GlassEffectView { anchors.fill: parent; material: 13; blendingMode: 1; frosted: true; cornerRadius: 12.5 }
-        }
-        BrightnessContrast {
-            anchors.fill: frostedMaterial
-            source: frostedMaterial
-            brightness: 0.05
             opacity: 0.9
             layer.enabled: true
-            layer.effect: HueSaturation { saturation: 0.05 }
+            layer.effect: ColorAdjustEffect { brightness: 0.05; saturation: 0.05 }
+            GlassEffectView { anchors.fill: parent; material: 13; blendingMode: 1; frosted: true; cornerRadius: 12.5 }
         }
         Rectangle {
             anchors.fill: frostedMaterial
@@ -190,7 +175,7 @@ Item {
             opacity: 0.9
             saturation: 0.95
             layer.enabled: true
-            layer.effect: OpacityMask {
+            layer.effect: AlphaMaskEffect {
                 maskSource: Rectangle {
                     width: background.width
                     height: background.height

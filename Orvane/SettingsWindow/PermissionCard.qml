@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Orvane
 
 // The card in a permission note's popover: the raised hand with the
@@ -48,14 +47,12 @@ Item {
         x: 0
         y: header.y + header.height / 2 - 116 - 128
         color: ColorPalette.accent
-        visible: false
-    }
-    FastBlur {
-        anchors.fill: glowSource
-        source: glowSource
-        radius: 56
-        transparentBorder: true
         opacity: 0.075
+        layer.enabled: true
+        layer.smooth: true
+        layer.mipmap: true
+        // A reach of 56 points, about 3.3 deviations, spreading past the disc.
+        layer.effect: BlurLayer { blur: 2 * (56 + 1) / 3.3 }
     }
 
     Column {

@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Orvane
 
 // The desktop's wallpaper behind a preview: enlarged by `pictureScale` (at least 1,
@@ -51,22 +50,33 @@ Item {
         value: root.wallpaperImage
         when: root.wallpaperImage !== undefined && root.wallpaperImage !== null
     }
-    FastBlur {
-        id: blurred
-        anchors.fill: picture
-        source: picture
-        // In the picture's own points, which the enlargement then scales.
-        radius: Math.min(64, root.storedBlur * 2 / root.effectiveScale)
-        transparentBorder: false
-        visible: false
-    }
-    // The picture, blurred or not, as a texture of its own: a painted item is no
-    // texture source itself.
+    // The picture as a texture of its own: a painted item is no texture source
+    // itself. Mipmapped for the blur.
     ShaderEffectSource {
         id: pictureTexture
         anchors.fill: picture
-        sourceItem: root.storedBlur > 0 ? blurred : picture
+        sourceItem: picture
         hideSource: true
+        mipmap: root.storedBlur > 0
+        visible: false
+    }
+    BlurLayer {
+        id: blurred
+        anchors.fill: picture
+        source: pictureTexture
+        // A reach of twice the stored blur (at most 64) in the picture's own points,
+        // which the enlargement then scales; the reach is about 3.3 deviations.
+        blur: 2 * (Math.min(64, root.storedBlur * 2 / root.effectiveScale) + 1) / 3.3
+        visible: false
+        // The blur fades toward its edges, over nothing beyond them: made opaque
+        // again, the edge shows no soft rim.
+        layer.enabled: root.storedBlur > 0
+        layer.effect: ColorAdjustEffect { opaque: 1 }
+    }
+    ShaderEffectSource {
+        id: blurredTexture
+        anchors.fill: picture
+        sourceItem: root.storedBlur > 0 ? blurred : null
         visible: false
     }
     // Desaturated a little, enlarged about the centre.
@@ -77,6 +87,6 @@ Item {
         visible: picture.hasPicture
         clips: false
         saturation: 0.95
-        source: pictureTexture
+        source: root.storedBlur > 0 ? blurredTexture : pictureTexture
     }
 }

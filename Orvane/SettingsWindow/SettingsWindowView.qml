@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import Qt5Compat.GraphicalEffects
 import Orvane
 
 // The settings window's view: the application's commands in the menu bar, then
@@ -183,7 +182,7 @@ Rectangle {
                     // Given explicitly: the tile keeps the multiplier as given.
                     radiusMultiplier: root.atLeast26 ? 0.33375 : 0.315
                     layer.enabled: !root.windowIsKey
-                    layer.effect: Desaturate { desaturation: 1.0 }
+                    layer.effect: ColorAdjustEffect { desaturation: 1 }
                 }
                 Text {
                     objectName: "headerTitle"

@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Orvane
 
 // The large rounded card of the onboarding, About and update windows: fills the
@@ -36,7 +35,7 @@ Item {
         anchors.fill: parent
         anchors.margins: 0.5
         layer.enabled: true
-        layer.effect: OpacityMask { maskSource: cardMask }
+        layer.effect: AlphaMaskEffect { maskSource: cardMask }
 
         Rectangle {
             objectName: "fill"

@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Orvane
 
 // The frame of every modal window: the content stacked with `sectionSpacing`
@@ -30,7 +29,7 @@ Item {
         width: column.implicitWidth
         height: column.implicitHeight
         layer.enabled: true
-        layer.effect: OpacityMask { maskSource: cardMask }
+        layer.effect: AlphaMaskEffect { maskSource: cardMask }
 
         GlassEffectView {
             objectName: "material"

@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Orvane
 
 // The grouped-row card of the settings panes: an optional header (the title in
@@ -72,7 +71,7 @@ Item {
         Item {
             anchors.fill: parent
             layer.enabled: true
-            layer.effect: OpacityMask { maskSource: cardMask }
+            layer.effect: AlphaMaskEffect { maskSource: cardMask }
             Rectangle {
                 anchors.fill: parent
                 color: ColorPalette.colors.ButtonBackground

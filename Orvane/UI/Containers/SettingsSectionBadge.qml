@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Orvane
 
 // The mark on a settings sidebar row: a numbered circle or a capsule of text,
@@ -83,7 +82,9 @@ Item {
         Item {
             id: cutShape
             anchors.fill: parent
-            visible: false
+            visible: capsule.cutOut
+            layer.enabled: visible
+            layer.effect: AlphaMaskEffect { maskSource: cutLetters; invert: 1 }
             Rectangle { anchors.fill: parent; radius: height / 2; color: root.tint }
         }
         Item {
@@ -97,13 +98,6 @@ Item {
                 font.pixelSize: 10
                 font.weight: Font.DemiBold
             }
-        }
-        OpacityMask {
-            anchors.fill: parent
-            visible: capsule.cutOut
-            source: cutShape
-            maskSource: cutLetters
-            invert: true
         }
     }
 }

@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Orvane
 
 // A borderless one-line text field with a placeholder: 4 points of padding on
@@ -37,13 +36,12 @@ Item {
         id: field
         anchors.fill: parent
         layer.enabled: true
-        layer.effect: OpacityMask {
-            maskSource: LinearGradient {
+        layer.effect: AlphaMaskEffect {
+            maskSource: Rectangle {
                 width: field.width
                 height: field.height
-                start: Qt.point(0, 0)
-                end: Qt.point(field.width, 0)
                 gradient: Gradient {
+                    orientation: Gradient.Horizontal
                     GradientStop { position: 0; color: "black" }
                     GradientStop { position: 0.95; color: "black" }
                     GradientStop { position: 1.0; color: "transparent" }

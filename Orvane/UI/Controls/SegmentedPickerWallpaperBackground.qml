@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Orvane
 
 // A segment background of a picture, enlarged, desaturated and blurred, clipped
@@ -33,21 +32,25 @@ Item {
             fillMode: Image.PreserveAspectCrop
             visible: false
         }
-        HueSaturation {
-            id: desaturated
+        // The cropped picture, mipmapped for the blur.
+        ShaderEffectSource {
+            id: pictureTexture
             anchors.fill: picture
-            source: picture
-            saturation: root.saturation - 1
+            sourceItem: picture
+            mipmap: true
             visible: false
         }
-        FastBlur {
+        BlurLayer {
             anchors.fill: picture
-            source: desaturated
-            radius: Math.min(64, root.storedBlur * 2)
-            transparentBorder: false
+            source: pictureTexture
+            // A reach of twice the stored blur (at most 64), about 3.3 deviations.
+            blur: root.storedBlur > 0 ? 2 * (Math.min(64, root.storedBlur * 2) + 1) / 3.3 : 0
             // Enlarged about the centre, then shifted.
             scale: root.effectiveScale
             transform: Translate { x: root.offset.x; y: root.offset.y }
+            // Desaturated, and opaque again where the blur faded toward the edges.
+            layer.enabled: true
+            layer.effect: ColorAdjustEffect { saturation: root.saturation - 1; opaque: 1 }
         }
     }
 }
