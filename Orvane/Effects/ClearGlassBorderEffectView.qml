@@ -1,5 +1,5 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
+import QtQuick.Shapes
 
 // The clear-glass material's edges alone: a light 1-point inner border that
 // catches the light along the upper right and lower left, and a dark 1-point
@@ -22,7 +22,7 @@ Item {
             id: innerMiddle
             anchors.fill: parent
             layer.enabled: true
-            layer.effect: OpacityMask { maskSource: gradientMask }
+            layer.effect: AlphaMaskEffect { maskSource: gradientMask }
 
             Rectangle {
                 id: innerBorder
@@ -36,20 +36,32 @@ Item {
             }
         }
 
-        LinearGradient {
+        // The light's fade across the border, along a slanted line: a shape filled
+        // with a linear gradient, drawn only into the mask.
+        Shape {
             id: gradientMask
             anchors.fill: parent
             visible: false
-            start: Qt.point(width * 1.0, 0)
-            end: Qt.point(width * -0.1781383141456687, height * 0.29967919007833865)
-            gradient: Gradient {
-                GradientStop { position: 0.0; color: Qt.rgba(0, 0, 0, 0) }
-                GradientStop { position: 0.125; color: Qt.rgba(0, 0, 0, 0.5) }
-                GradientStop { position: 0.25; color: Qt.rgba(0, 0, 0, 1) }
-                GradientStop { position: 0.5; color: Qt.rgba(0, 0, 0, 1) }
-                GradientStop { position: 0.75; color: Qt.rgba(0, 0, 0, 1) }
-                GradientStop { position: 0.875; color: Qt.rgba(0, 0, 0, 0.5) }
-                GradientStop { position: 1.0; color: Qt.rgba(0, 0, 0, 0) }
+            ShapePath {
+                strokeWidth: -1
+                fillGradient: LinearGradient {
+                    x1: gradientMask.width * 1.0
+                    y1: 0
+                    x2: gradientMask.width * -0.1781383141456687
+                    y2: gradientMask.height * 0.29967919007833865
+                    GradientStop { position: 0.0; color: Qt.rgba(0, 0, 0, 0) }
+                    GradientStop { position: 0.125; color: Qt.rgba(0, 0, 0, 0.5) }
+                    GradientStop { position: 0.25; color: Qt.rgba(0, 0, 0, 1) }
+                    GradientStop { position: 0.5; color: Qt.rgba(0, 0, 0, 1) }
+                    GradientStop { position: 0.75; color: Qt.rgba(0, 0, 0, 1) }
+                    GradientStop { position: 0.875; color: Qt.rgba(0, 0, 0, 0.5) }
+                    GradientStop { position: 1.0; color: Qt.rgba(0, 0, 0, 0) }
+                }
+                startX: 0; startY: 0
+                PathLine { x: gradientMask.width; y: 0 }
+                PathLine { x: gradientMask.width; y: gradientMask.height }
+                PathLine { x: 0; y: gradientMask.height }
+                PathLine { x: 0; y: 0 }
             }
         }
     }
