@@ -1,8 +1,9 @@
 // The live activity and the quick peek inside the real notch view: where clicks
-// go, and pictures of each activity for review.
+// go, and pictures of each activity for review; and the frames the bars ask for.
 #include "Orvane/Effects/QuickHarness.h"
 #include "Orvane/Effects/XvfbRelaunch.h"
 #include "Orvane/Notch/NotchFixture.h"
+#include "Orvane/NowPlayingViews/WaveformScene.h"
 
 #include "Orvane/App/StringCatalogue.h"
 #include "Orvane/NotchViews/NotchCalendarSource.h"
@@ -403,6 +404,29 @@ private slots:
         QCOMPARE(w.item("adjustingValue")->property("text").toString(), QStringLiteral("+1"));
         keepPicture(w.harness.window(), QStringLiteral("live-adjusting.png"));
         g_settings->set(SettingsKeys::notchAdjustedHeight, 0.0);
+    }
+
+    // The player's bars ask for a frame only when they would cover other pixels: at
+    // the round ends an edge can pass a row's centre and leave every pixel as it was.
+    void eachFrameAskedForShowsOtherPixels()
+    {
+        WaveformScene scene;
+        scene.window.setColor(Qt::black);   // the bars are white
+        QVERIFY(QTest::qWaitForWindowExposed(&scene.window));
+        auto v = scene.view();
+        QImage shown = scene.window.grabWindow();
+        int asked = 0;
+        for (int ms = 1; ms <= 600; ++ms) {
+            const int before = v->framesRequested();
+            scene.scheduler.advance(0.001);
+            v->requestFrameIfMoved();
+            if (v->framesRequested() == before) continue;
+            ++asked;
+            const QImage next = scene.window.grabWindow();
+            QVERIFY2(next != shown, qPrintable(QStringLiteral("the frame asked for at %1 ms shows nothing new").arg(ms)));
+            shown = next;
+        }
+        QVERIFY(asked >= 10);
     }
 };
 

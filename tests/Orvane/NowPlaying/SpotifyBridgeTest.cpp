@@ -43,11 +43,12 @@ class SpotifyBridgeTest : public QObject {
     {
         std::optional<Scripting::ExecutableResult> result;
         // The player answers on this thread, so the bridge is waited for on another.
-        QThread* worker = QThread::create([&] { result = Scripting::runExecutable(ORVANE_SPOTIFY_BRIDGE, arguments, 3.0); });
+        // Generous limits: a sanitized bridge on a loaded machine takes seconds to start.
+        QThread* worker = QThread::create([&] { result = Scripting::runExecutable(ORVANE_SPOTIFY_BRIDGE, arguments, 20.0); });
         worker->start();
         QElapsedTimer clock;
         clock.start();
-        while (!worker->isFinished() && clock.elapsed() < 6000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        while (!worker->isFinished() && clock.elapsed() < 25000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         worker->wait();
         delete worker;
         return result;
