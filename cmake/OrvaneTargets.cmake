@@ -160,7 +160,9 @@ function(orvane_test_program prefix src)
     target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
     orvane_warnings(${target})
     add_test(NAME ${prefix}/${name} COMMAND ${target})
-    set_tests_properties(${prefix}/${name} PROPERTIES ENVIRONMENT "${ORVANE_TEST_ENVIRONMENT}" TIMEOUT 120)
+    # A program of its own may start itself again on Xvfb, where a sanitized scene
+    # test on a loaded machine can take minutes.
+    set_tests_properties(${prefix}/${name} PROPERTIES ENVIRONMENT "${ORVANE_TEST_ENVIRONMENT}" TIMEOUT 300)
 endfunction()
 
 # Tests in one program, target; each keeps the name <folder>/<name> its folder gives it.

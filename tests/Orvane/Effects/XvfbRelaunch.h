@@ -33,7 +33,8 @@ inline std::optional<int> relaunchUnderXvfb(int argc, char** argv)
     QStringList arguments{session, QCoreApplication::applicationFilePath()};
     for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
     child.start(QStringLiteral("bash"), arguments);
-    if (child.waitForFinished(110000)) return child.exitCode();
+    // Within the test command's own limit (300 s).
+    if (child.waitForFinished(290000)) return child.exitCode();
     qWarning("the test under Xvfb did not finish");
     return 1;
 }
