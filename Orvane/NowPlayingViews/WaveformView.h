@@ -105,7 +105,7 @@ public:
     bool isAnimating() const;
     // Seen: visible itself and through its parents, in a window that is shown.
     bool isShown() const;
-    // Asks for a frame when a bar's size in device pixels changed since the last request.
+    // Asks for a frame when the device pixels the bars cover changed since the last request.
     void requestFrameIfMoved();
 
     // Sources.
