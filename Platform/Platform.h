@@ -1,9 +1,12 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
+#include <QThread>
 
 #include <functional>
 #include <memory>
+#include <type_traits>
 #include <typeindex>
 #include <unordered_map>
 
@@ -29,10 +32,18 @@ public:
     {
         auto it = m_services.find(std::type_index(typeid(Service)));
         if (it == m_services.end()) {
-            std::shared_ptr<Service> made(Service::create(m_mode).release());
+            std::shared_ptr<Service> made(Service::create(m_mode).release(), &Platform::release<Service>);
             it = m_services.emplace(std::type_index(typeid(Service)), std::static_pointer_cast<void>(made)).first;
         }
         return *static_cast<Service*>(it->second.get());
+    }
+
+    // The service with a share in it: a job on another thread keeps it alive past a reset.
+    template <class Service>
+    std::shared_ptr<Service> share()
+    {
+        get<Service>();
+        return std::static_pointer_cast<Service>(m_services.at(std::type_index(typeid(Service))));
     }
 
     template <class Service>
@@ -44,6 +55,19 @@ public:
     explicit Platform(Mode mode) : m_mode(mode) {}
 
 private:
+    // The last share may go on a worker thread: a QObject goes on its own thread.
+    template <class Service>
+    static void release(Service* service)
+    {
+        if constexpr (std::is_base_of_v<QObject, Service>) {
+            if (service && service->thread() != QThread::currentThread()) {
+                service->deleteLater();
+                return;
+            }
+        }
+        delete service;
+    }
+
     Mode m_mode;
     std::unordered_map<std::type_index, std::shared_ptr<void>> m_services;
 };

@@ -34,7 +34,8 @@ MediaManager::MediaManager(const Collaborators& c, QObject* parent)
     , m_neighbours(c.neighbours)
     , m_sessionEvents(c.sessionEvents)
     , m_http(c.http)
-    , m_players(Platform::current().get<Players>())
+    , m_playersShare(Platform::current().share<Players>())
+    , m_players(*m_playersShare)
     , m_decodeArtwork(poolDecoder(this))
 {
     m_xpc.setModel(this);

@@ -407,6 +407,8 @@ private:
     NowPlayingNeighbours& m_neighbours;
     SessionEvents& m_sessionEvents;
     HttpClient& m_http;
+    // Shared with the read jobs on worker threads, which may outlast a platform reset.
+    std::shared_ptr<Players> m_playersShare;
     Players& m_players;
     PlayerLink* m_music = nullptr;
     PlayerLink* m_spotify = nullptr;

@@ -186,7 +186,7 @@ void MediaManager::refreshPlaybackPosition()
     if (!link->hasOwner() || !isApplicationReady(id)) return;
     SerialQueue* queue = app == MusicApp::music ? &Scripting::musicQueue() : &Scripting::spotifyQueue();
     const QString busName = link->busName();
-    Players* players = &m_players;
+    std::shared_ptr<Players> players = m_playersShare;
     const double bound = m_bounds.single;
     MediaManager* model = this;
     background([=] {

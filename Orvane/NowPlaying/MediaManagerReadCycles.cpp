@@ -36,7 +36,7 @@ void MediaManager::fetchFromScriptingSource(bool forceArtwork, bool suppressQuic
     if (app == MusicApp::spotify && isSpotifyRunning()) {
         const bool ready = isApplicationReady(spotifyId);
         const QString busName = m_spotify->busName();
-        Players* players = &m_players;
+        std::shared_ptr<Players> players = m_playersShare;
         const Scripting::Bounds bounds = m_bounds;
         QPointer<MediaManager> self(this);
         MediaManager* model = this;
@@ -79,7 +79,7 @@ void MediaManager::fetchMusicNowPlaying(bool forceArtwork, bool suppressQuickPee
     const bool running = isMusicRunning();
     const bool ready = isApplicationReady(musicId);
     const QString busName = m_music->busName();
-    Players* players = &m_players;
+    std::shared_ptr<Players> players = m_playersShare;
     const Scripting::Bounds bounds = m_bounds;
     QPointer<MediaManager> self(this);
     MediaManager* model = this;

@@ -173,7 +173,7 @@ void MediaManager::syncShuffleState()
     if (!isApplicationReady(id)) return;
     SerialQueue* queue = music ? &Scripting::musicQueue() : &Scripting::spotifyQueue();
     const QString busName = link->busName();
-    Players* players = &m_players;
+    std::shared_ptr<Players> players = m_playersShare;
     const double bound = m_bounds.single;
     QPointer<MediaManager> self(this);
     MediaManager* model = this;
@@ -203,7 +203,7 @@ void MediaManager::syncRepeatState()
     if (!isApplicationReady(id)) return;
     SerialQueue* queue = music ? &Scripting::musicQueue() : &Scripting::spotifyQueue();
     const QString busName = link->busName();
-    Players* players = &m_players;
+    std::shared_ptr<Players> players = m_playersShare;
     const double bound = m_bounds.single;
     QPointer<MediaManager> self(this);
     MediaManager* model = this;

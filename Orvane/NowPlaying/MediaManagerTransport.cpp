@@ -166,7 +166,7 @@ void MediaManager::openSourceApp()
         if (app == MusicApp::music) {
             if (canCommand(self->m_music)) self->m_music->raise();
         } else if (app == MusicApp::system) {
-            Players* players = &self->m_players;
+            std::shared_ptr<Players> players = self->m_playersShare;
             background([players, identifier, title, pid] { focusBrowserTab(*players, *identifier, title, pid); });
         }
     });
