@@ -57,5 +57,5 @@ AppMain::AppMain()
         ConnectivityManager::shared();
     });
     MemoryRelease::afterFirstFrame();
-    Scheduler::main().post([] { MemoryRelease::afterEachCollapse(); });
+    Scheduler::main().post([] { MemoryRelease::afterEachRest(); });
 }

@@ -7,7 +7,9 @@
 
 #include <QGuiApplication>
 #include <QMetaObject>
+#include <QHash>
 #include <QQuickWindow>
+#include <QTimer>
 
 #include <malloc.h>
 
@@ -32,51 +34,79 @@ void releaseOnNextTurn()
 void afterWindowClosed() { releaseOnNextTurn(); }
 
 namespace {
-// Follows every notch's collapse, including notches of screens connected later.
-class CollapseWatch : public QObject {
+// The views that leave with a closing, a live activity or a HUD fade out over well
+// under this; the release waits for them to be gone.
+constexpr int kLeaveMs = 1500;
+
+// Follows every notch, including notches of screens connected later, and lets its
+// panel's cached graphics go once something the notch showed has left.
+class RestWatch : public QObject {
 public:
-    explicit CollapseWatch(NotchCoordinator& coordinator)
+    explicit RestWatch(NotchCoordinator& coordinator)
         : QObject(&coordinator)
         , m_coordinator(coordinator)
     {
-        connect(&coordinator, &NotchCoordinator::controllersChanged, this, &CollapseWatch::follow);
+        connect(&coordinator, &NotchCoordinator::controllersChanged, this, &RestWatch::follow);
         follow();
     }
 
 private:
     void follow()
     {
-        for (NotchController* controller : m_coordinator.controllersByDisplayUUID())
-            connect(controller, &NotchController::isCollapsingChanged, this, &CollapseWatch::onCollapsingChanged,
-                    Qt::UniqueConnection);
-    }
-    void onCollapsingChanged()
-    {
-        auto* controller = qobject_cast<NotchController*>(sender());
-        if (!controller || controller->isCollapsing() || controller->isExpanded()) return;
-        // The opening's views are gone, but the scene graph keeps the pipelines and
-        // shader programs it built for them (with a software rasteriser, each program
-        // holds its compiled code) until asked to let cached resources go. What is
-        // still drawn is built again on the next frame.
-        QQuickWindow* panel = controller->windowController();
-        if (panel && panel->isVisible()) {
-            panel->releaseResources();
-            // The views' nodes and textures go on the frame after their items did;
-            // trim once that frame is out.
-            disconnect(m_afterNextFrame);
-            m_afterNextFrame = connect(panel, &QQuickWindow::frameSwapped, this, [] { malloc_trim(0); },
-                                       Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
+        for (NotchController* controller : m_coordinator.controllersByDisplayUUID()) {
+            if (m_pending.contains(controller)) continue;
+            auto* timer = new QTimer(controller);
+            timer->setSingleShot(true);
+            timer->setInterval(kLeaveMs);
+            m_pending.insert(controller, timer);
+            connect(timer, &QTimer::timeout, this, [this, controller] { release(controller); });
+            connect(controller, &QObject::destroyed, this, [this, controller] { m_pending.remove(controller); });
+            connect(controller, &NotchController::isCollapsingChanged, this,
+                    [this, controller] { onChanged(controller, controller->isCollapsing()); });
+            connect(controller, &NotchController::hasLiveActivityChanged, this,
+                    [this, controller] { onChanged(controller, controller->hasLiveActivity()); });
+            connect(controller, &NotchController::hasNotificationChanged, this,
+                    [this, controller] { onChanged(controller, controller->hasNotification()); });
+            connect(controller, &NotchController::isExpandingChanged, timer, &QTimer::stop);
         }
-        auto* app = QCoreApplication::instance();
-        if (app) QMetaObject::invokeMethod(app, [] { malloc_trim(0); }, Qt::QueuedConnection);
+    }
+
+    static bool isOpening(const NotchController& controller)
+    {
+        return controller.isExpanded() || controller.isExpanding() || controller.isCollapsing();
+    }
+
+    // A closing has ended, or an activity or a HUD has come (shows) or gone (!shows).
+    void onChanged(NotchController* controller, bool shows)
+    {
+        QTimer* timer = m_pending.value(controller);
+        if (!timer || isOpening(*controller)) return;
+        // What comes is built now and kept while it shows.
+        if (shows || controller->hasNotification()) timer->stop();
+        else timer->start();
+    }
+
+    static void release(NotchController* controller)
+    {
+        if (isOpening(*controller)) return;
+        // The scene graph keeps the pipelines and shader programs it built for views
+        // that are gone (with a software rasteriser each program holds its compiled
+        // code) until asked to let cached resources go; what is still drawn is built
+        // again on the next frame, and the heap is trimmed once that frame is out.
+        QQuickWindow* panel = controller->windowController();
+        if (!panel || !panel->isVisible()) return;
+        panel->releaseResources();
+        QObject::connect(panel, &QQuickWindow::frameSwapped, panel, [] { malloc_trim(0); },
+                         Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
+        panel->update();
     }
 
     NotchCoordinator& m_coordinator;
-    QMetaObject::Connection m_afterNextFrame;
+    QHash<NotchController*, QTimer*> m_pending;
 };
 }
 
-void afterEachCollapse() { new CollapseWatch(NotchCoordinator::shared()); }
+void afterEachRest() { new RestWatch(NotchCoordinator::shared()); }
 
 namespace {
 // Waits for the first Qt Quick window to be shown, then for its first frame.

@@ -10,8 +10,9 @@ void afterWindowClosed();
 // The same once the first shown Qt Quick window has drawn its first frame: start-up
 // compiles and creates the notch's views, and the temporaries of that stay mapped.
 void afterFirstFrame();
-// Each time a notch has finished closing, lets its panel's scene graph drop the
-// pipelines and programs the opening's views needed, and trims the heap: an opening's
-// layers, grabs and pictures are freed in blocks the allocator would otherwise keep.
-void afterEachCollapse();
+// Each time a notch has finished closing, or a live activity or a HUD has left it,
+// lets its panel's scene graph drop the pipelines and programs the views that left
+// needed, and trims the heap: their layers, grabs and pictures are freed in blocks
+// the allocator would otherwise keep.
+void afterEachRest();
 }
