@@ -142,12 +142,26 @@ std::optional<QByteArray> MediaManager::artworkData(const QVariantMap& info, con
 
 // processing
 
+namespace {
+// The format the picture's first bytes name, for the usual artwork formats. Told
+// nothing, the reader loads every image plugin to ask each whether it reads the
+// bytes; told wrong, it still falls back to asking them.
+QByteArray formatOf(const QByteArray& data)
+{
+    if (data.startsWith("\x89PNG\r\n\x1a\n")) return "png";
+    if (data.startsWith("\xff\xd8\xff")) return "jpeg";
+    if (data.startsWith("GIF87a") || data.startsWith("GIF89a")) return "gif";
+    if (data.startsWith("RIFF") && data.mid(8, 4) == "WEBP") return "webp";
+    return {};
+}
+}
+
 QImage MediaManager::thumbnail(const QByteArray& data, int maxPixelSize)
 {
     QBuffer buffer;
     buffer.setData(data);
     buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
+    QImageReader reader(&buffer, formatOf(data));
     reader.setAutoTransform(true);
     const QSize size = reader.size();
     if (!size.isValid() || size.isEmpty() || qint64(size.width()) * size.height() > maxSourcePixels) {

@@ -55,6 +55,24 @@ Cache& cache()
     return *instance;
 }
 
+// An icon font opened once: its file is mapped rather than read, so that only the
+// tables and glyphs looked at take memory, and those as pages of the file.
+struct OpenFont {
+    QFile file;
+    QRawFont font;
+    explicit OpenFont(const QString& path, double size)
+        : file(path)
+    {
+        uchar* data = file.open(QIODevice::ReadOnly) ? file.map(0, file.size()) : nullptr;
+        if (!data) {
+            qCInfo(lcSymbols) << "The icon font" << path << "could not be opened:" << file.errorString();
+            return;
+        }
+        font.loadFromData(QByteArray::fromRawData(reinterpret_cast<const char*>(data), file.size()), size,
+                          QFont::PreferNoHinting);
+    }
+};
+
 // Glyph outlines of the icon fonts, read once per glyph at a fixed size and
 // scaled when drawn; each font is opened once.
 struct Outlines {
@@ -64,7 +82,7 @@ struct Outlines {
         QRectF box;   // the glyph's em box, in the path's units
     };
     std::mutex mutex;
-    QHash<QString, std::shared_ptr<QRawFont>> fonts;
+    QHash<QString, std::shared_ptr<OpenFont>> fonts;
     QHash<QPair<QString, char32_t>, Outline> outlines;
 };
 Outlines& outlines()
@@ -79,8 +97,9 @@ std::optional<Outlines::Outline> outline(const QString& fontFile, char32_t codep
     std::lock_guard lock(o.mutex);
     const auto key = qMakePair(fontFile, codepoint);
     if (const auto it = o.outlines.constFind(key); it != o.outlines.cend()) return *it;
-    auto& font = o.fonts[fontFile];
-    if (!font) font = std::make_shared<QRawFont>(fontFile, Outlines::designSize, QFont::PreferNoHinting);
+    auto& opened = o.fonts[fontFile];
+    if (!opened) opened = std::make_shared<OpenFont>(fontFile, Outlines::designSize);
+    const QRawFont* font = &opened->font;
     if (!font->isValid() || !font->supportsCharacter(codepoint)) return std::nullopt;
     const QString text = QString::fromUcs4(&codepoint, 1);
     const QList<quint32> indexes = font->glyphIndexesForString(text);

@@ -6,6 +6,7 @@
 #include "Shared/NowPlayingInfoKeys.h"
 
 #include <QBuffer>
+#include <QImageWriter>
 #include <QLocale>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -50,12 +51,12 @@ private:
 }
 
 namespace {
-QByteArray encoded(const QImage& image)
+QByteArray encoded(const QImage& image, const char* format = "PNG")
 {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
+    image.save(&buffer, format);
     return bytes;
 }
 }
@@ -249,12 +250,36 @@ private slots:
         QCOMPARE(art->thumbnail.size(), QSize(168, 168));
         QCOMPARE(art->dataDigest.size(), 64);
         QVERIFY(!MediaManager::makeArtwork("not an image"));
+        // Bytes that open like a format and are not a picture.
+        QVERIFY(!MediaManager::makeArtwork(QByteArray("RIFF") + QByteArray(4, '\x10') + "WEBPVP8 garbage"));
+        QVERIFY(!MediaManager::makeArtwork(QByteArray("\x89PNG\r\n\x1a\n truncated")));
         auto cancelled = std::make_shared<std::atomic_bool>(true);
         QVERIFY(!MediaManager::makeArtwork(NowPlayingScene::png(Qt::red), cancelled));
         // A picture past the pixel bound is refused from its header, before decoding.
         QImage vast(5001, 5001, QImage::Format_Mono);
         vast.fill(0);
         QVERIFY(!MediaManager::makeArtwork(encoded(vast)));
+    }
+
+    // Each usual format decodes, those named by their first bytes and the others
+    // found by the readers.
+    void eachFormatDecodes_data()
+    {
+        QTest::addColumn<QByteArray>("format");
+        for (const char* format : {"png", "jpeg", "webp", "bmp", "tiff"})
+            QTest::newRow(format) << QByteArray(format);
+    }
+    void eachFormatDecodes()
+    {
+        QFETCH(QByteArray, format);
+        if (!QImageWriter::supportedImageFormats().contains(format)) QSKIP("no writer for this format here");
+        QImage picture(40, 40, QImage::Format_RGB32);
+        picture.fill(QColor(200, 30, 30));
+        const auto art = MediaManager::makeArtwork(encoded(picture, format.constData()));
+        QVERIFY(art);
+        QCOMPARE(art->large.size(), QSize(40, 40));
+        const QColor middle = art->large.pixelColor(20, 20);
+        QVERIFY2(qAbs(middle.red() - 200) < 8 && middle.green() < 40, qPrintable(middle.name()));
     }
 
     // Palette pictures keep their colours when scaled, rather than dithering into noise.
