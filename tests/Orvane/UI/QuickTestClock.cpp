@@ -16,6 +16,9 @@
 #include <QQuickWindow>
 #include <QtQuickTest/quicktest.h>
 #include <QDir>
+#include <QEventLoop>
+#include <QQuickItem>
+#include <QTimer>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QVersionNumber>
@@ -107,6 +110,24 @@ QuickTestClock::Environment QuickTestClock::install()
 void QuickTestClock::settle()
 {
     for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+}
+
+bool QuickTestClock::waitForFrame(QQuickItem* item, int timeoutMs)
+{
+    QQuickWindow* window = item ? item->window() : nullptr;
+    if (!window) return false;
+    bool swapped = false;
+    QEventLoop loop;
+    QObject::connect(window, &QQuickWindow::frameSwapped, &loop, [&] {
+        swapped = true;
+        loop.quit();
+    }, Qt::QueuedConnection);
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    window->update();
+    loop.exec();
+    // Items the views let go of while waiting go too, as they would on the way back to the loop.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return swapped;
 }
 
 void QuickTestClock::waitForPolish()

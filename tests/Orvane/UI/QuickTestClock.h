@@ -8,6 +8,7 @@
 
 class ManualScheduler;
 class QQmlEngine;
+class QQuickItem;
 class VirtualAnimationDriver;
 
 // What every Qt Quick test runner hands its tests as `testHelper`: the views'
@@ -32,6 +33,11 @@ public:
     // in order ("generic", "alignment", "levelChange").
     Q_INVOKABLE int hapticCount() const;
     Q_INVOKABLE QStringList hapticPatterns() const;
+    // Asks the item's window for a frame and waits, up to `timeoutMs`, until one is
+    // out; false when none came (a window the server does not show draws none).
+    // The frame's notice comes from the render thread: it is taken on this one
+    // through a queued connection that ends with the wait.
+    Q_INVOKABLE bool waitForFrame(QQuickItem* item, int timeoutMs = 5000);
     QString artifactsDir() const;
 
     // The simulated platform, the virtual clock and the application's QML types, as a

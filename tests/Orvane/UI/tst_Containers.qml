@@ -69,7 +69,7 @@ Item {
             }
             return null
         }
-        function laidOut(stack) { wait(0); testHelper.runPending(); waitForRendering(stack) }
+        function laidOut(stack) { wait(0); testHelper.runPending(); testHelper.waitForFrame(stack) }
 
         function test_separators_data() {
             return [

@@ -61,7 +61,7 @@ Item {
 
         function test_clickingTheGapToggles() {
             const box = createTemporaryObject(checkbox, top)
-            waitForRendering(box)
+            testHelper.waitForFrame(box)
             verify(box.width > box.metrics.size + box.metrics.labelSpacing)
             const spacing = box.metrics.labelSpacing
             mouseClick(box, box.metrics.size + spacing / 2, box.height / 2)

@@ -28,7 +28,7 @@ Rectangle {
             for (const k in state) base[k] = state[k]
             testHelper.apply(view.model, base)
             testHelper.advance(1.5)
-            waitForRendering(view)   // the rows are laid out and those of the state before are gone
+            testHelper.waitForFrame(view)   // the rows are laid out and those of the state before are gone
             return view
         }
 
@@ -131,7 +131,7 @@ Rectangle {
                 testHelper.apply(view.model, all)
             }
             feed(data.to)
-            waitForRendering(top)   // the widget's row lays out its new content
+            testHelper.waitForFrame(top)   // the widget's row lays out its new content
             testHelper.advance(0.1)
             const during = slot.width
             testHelper.advance(1.5)
@@ -177,7 +177,7 @@ Rectangle {
 
             createTemporaryQmlObject("import QtQuick; Rectangle { anchors.fill: parent; color: \"white\" }", backdrop)
             testHelper.advance(0.1)
-            waitForRendering(top)
+            testHelper.waitForFrame(top)
             const image = grabImage(top)
             const origin = body.mapToItem(top, 0, 0)
             const x0 = Math.round(origin.x), y0 = Math.round(origin.y)
@@ -225,7 +225,7 @@ Rectangle {
                 mediaIsHidden: false,
             })
             testHelper.advance(1.0)
-            waitForRendering(top)
+            testHelper.waitForFrame(top)
             const image = grabImage(top)
             image.save(testHelper.lockArtifactsDir() + "/lock-view.png")
             verify(findChild(view, "widget-calendar").currentItem !== null)

@@ -28,7 +28,7 @@ Rectangle {
             const main = findChild(container, "mainHintLine")
             verify(!main.visible)   // no Touch ID
             container.model.touchIdAvailable = true
-            waitForRendering(container)
+            testHelper.waitForFrame(container)
             verify(main.visible)
             compare(main.text, "Touch ID or Enter Password")
             mouseClick(main, main.width / 2, main.height / 2)

@@ -65,7 +65,7 @@ Rectangle {
         when: windowShown
 
         function shoot(name) {
-            waitForRendering(top)
+            testHelper.waitForFrame(top)
             const image = grabImage(top)
             verify(image.width > 0)
             image.save(testHelper.artifactsDir + "/" + name)
@@ -88,7 +88,7 @@ Rectangle {
         function test_wideArtworkIsFittedWhole() {
             const art = createTemporaryObject(wideScene, top)
             testHelper.advance(0.5)
-            waitForRendering(top)
+            testHelper.waitForFrame(top)
             const image = grabImage(top)
             image.save(testHelper.artifactsDir + "/NowPlaying-wide-artwork.png")
             const near = (x, y, c) => Math.abs(image.red(x, y) - c[0]) < 24 && Math.abs(image.green(x, y) - c[1]) < 24

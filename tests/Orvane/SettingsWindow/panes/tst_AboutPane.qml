@@ -70,7 +70,7 @@ Rectangle {
             compare(title(pane), qsTrId("settings.about.checkUpdates"))
             compare(version(pane), PaneServices.appVersion)
             if (data.tag === "offline") {
-                waitForRendering(pane)
+                testHelper.waitForFrame(pane)
                 grabImage(top).save(testHelper.artifactsDir + "/about-offline.png")
             }
         }
@@ -147,7 +147,7 @@ Rectangle {
             const pane = make()
             pane.check.run()
             testHelper.advance(0.6)
-            waitForRendering(pane)
+            testHelper.waitForFrame(pane)
             grabImage(top).save(testHelper.artifactsDir + "/about-" + data.tag + ".png")
             testHelper.setDark(false)
         }

@@ -119,7 +119,7 @@ Rectangle {
             compare(style.labelFont.weight, Font.Normal)
             style.windowIsKey = true
             const fill = findChild(style, "fill")
-            waitForRendering(pane)
+            testHelper.waitForFrame(pane)
             const image = grabImage(top)
             const at = fill.mapToItem(top, 3, 0)
             const x = Math.round(at.x), y0 = Math.round(at.y)
@@ -184,7 +184,7 @@ Rectangle {
             testHelper.setDark(data.dark)
             Settings.excludedCalendars = ["web"]
             const pane = make()
-            waitForRendering(pane)
+            testHelper.waitForFrame(pane)
             grabImage(top).save(testHelper.artifactsDir + "/calendar-" + data.tag + ".png")
             testHelper.setDark(false)
         }

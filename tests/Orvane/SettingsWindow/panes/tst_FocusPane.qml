@@ -62,7 +62,7 @@ Rectangle {
         function test_secondCardStaysButIsInert() {
             const pane = make()
             const allowed = findChild(pane, "allowedSection")
-            waitForRendering(pane)
+            testHelper.waitForFrame(pane)
             const placeOn = allowed.y
             Settings.enableFocus = false
             settle()
@@ -94,7 +94,7 @@ Rectangle {
             testHelper.setDark(data.dark)
             Settings.replaceWaveformDuringFocus = true
             const pane = make()
-            waitForRendering(pane)
+            testHelper.waitForFrame(pane)
             grabImage(top).save(testHelper.artifactsDir + "/focus-" + data.tag + ".png")
             testHelper.setDark(false)
         }

@@ -140,7 +140,7 @@ Rectangle {
             Settings.allowWeatherWidgetWhenLocked = true
             const pane = make()
             tryVerify(() => pane.wallpaper.source.toString().length > 0)
-            waitForRendering(pane)
+            testHelper.waitForFrame(pane)
             grabImage(top).save(testHelper.artifactsDir + "/lockScreen-" + data.tag + ".png")
             testHelper.setDark(false)
         }

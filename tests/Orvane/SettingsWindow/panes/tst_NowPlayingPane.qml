@@ -44,7 +44,7 @@ Rectangle {
         // Rows open and close with the pane spring; let it finish before measuring.
         function settle() { testHelper.advance(0.4) }
         function shot(pane, name) {
-            waitForRendering(pane)
+            testHelper.waitForFrame(pane)
             grabImage(top).save(testHelper.artifactsDir + "/" + name + ".png")
         }
 
@@ -185,7 +185,7 @@ Rectangle {
             collect(findChild(pane, "row.progressStyle"))
             compare(windows.length, 3)
             const gradientBar = windows[2].parent
-            waitForRendering(pane)
+            testHelper.waitForFrame(pane)
             const image = grabImage(top)
             const at = gradientBar.mapToItem(top, gradientBar.width * 0.6, gradientBar.height / 2)
             const first = ColorPalette.accent

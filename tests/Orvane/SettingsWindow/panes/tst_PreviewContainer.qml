@@ -118,7 +118,7 @@ Rectangle {
             testHelper.setWallpaper("#00ff00", "#00ff00")
             const container = createTemporaryObject(wallpaperScene, top)
             testHelper.runPending()
-            waitForRendering(container)
+            testHelper.waitForFrame(container)
             const at = container.mapToItem(top, 101, 30)
             const p = grabImage(top).pixel(at.x, at.y)
             fuzzyCompare(p.r * 255, 20, 4)

@@ -121,7 +121,7 @@ Rectangle {
             if (Qt.platform.pluginName === "offscreen") skip("masks render only on a real X server")
             const scene = createTemporaryObject(mutedOverRed, top)
             testHelper.advance(1.0)
-            waitForRendering(top)
+            testHelper.waitForFrame(top)
             const image = grabImage(top)
             const icon = findChild(scene.slider, "speaker")
             const origin = icon.mapToItem(top, 0, 0)
@@ -137,7 +137,7 @@ Rectangle {
 
         function shoot(name) {
             testHelper.advance(1.0)
-            waitForRendering(top)
+            testHelper.waitForFrame(top)
             const image = grabImage(top)
             compare(image.width, top.width)
             image.save(testHelper.artifactsDir + "/" + name)

@@ -115,7 +115,7 @@ Rectangle {
             testHelper.setDark(true)
             const pair = createTemporaryObject(segmentPair, top)
             testHelper.advance(0.5)
-            waitForRendering(top)
+            testHelper.waitForFrame(top)
             const image = grabImage(top)
             const pixel = item => {
                 const p = item.mapToItem(top, 12, item.height / 2)
@@ -128,7 +128,7 @@ Rectangle {
 
         function shoot(name) {
             testHelper.advance(1.0)
-            waitForRendering(top)
+            testHelper.waitForFrame(top)
             const image = grabImage(top)
             compare(image.width, top.width)
             image.save(testHelper.artifactsDir + "/" + name)
