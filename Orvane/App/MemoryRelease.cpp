@@ -29,9 +29,18 @@ void releaseOnNextTurn()
         },
         Qt::QueuedConnection);
 }
+
+class RestWatch;
+// The watch afterEachRest made, if any.
+RestWatch* g_restWatch = nullptr;
+void releaseRestingPanels();
 }
 
-void afterWindowClosed() { releaseOnNextTurn(); }
+void afterWindowClosed()
+{
+    releaseOnNextTurn();
+    releaseRestingPanels();
+}
 
 namespace {
 // The views that leave with a closing, a live activity or a HUD fade out over well
@@ -48,6 +57,19 @@ public:
     {
         connect(&coordinator, &NotchCoordinator::controllersChanged, this, &RestWatch::follow);
         follow();
+        g_restWatch = this;
+    }
+    ~RestWatch() override
+    {
+        if (g_restWatch == this) g_restWatch = nullptr;
+    }
+
+    // Pipelines a resting notch's panel built while another window was open go
+    // when that window closes.
+    void releaseResting()
+    {
+        for (NotchController* controller : m_pending.keys())
+            if (!controller->hasNotification() && !controller->hasLiveActivity()) release(controller);
     }
 
 private:
@@ -104,6 +126,11 @@ private:
     NotchCoordinator& m_coordinator;
     QHash<NotchController*, QTimer*> m_pending;
 };
+
+void releaseRestingPanels()
+{
+    if (g_restWatch) g_restWatch->releaseResting();
+}
 }
 
 void afterEachRest() { new RestWatch(NotchCoordinator::shared()); }
