@@ -14,6 +14,7 @@
 #include <QQmlEngine>
 
 #include <fcntl.h>
+#include <memory>
 #include <time.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
@@ -79,8 +80,10 @@ void NotchPanel::applyInputShape()
 }
 
 // For the benchmarks: with ORVANE_FRAME_LOG naming a file, each presented frame
-// appends a line with the monotonic clock in microseconds. Off by default, and
-// nothing is written while nothing is drawn.
+// appends a line with two readings of the monotonic clock in microseconds: when
+// the swap returned, then when it began. A reader of the display's pixels needs
+// the second: the frame's pixels may reach the server before the swap returns.
+// Off by default, and nothing is written while nothing is drawn.
 void NotchPanel::logPresentedFrames()
 {
     // Opened once and kept for the process: a swap still in flight on the render
@@ -94,10 +97,19 @@ void NotchPanel::logPresentedFrames()
     }();
     if (frameLog < 0) return;
     // Swaps are reported on the render thread; one write per line keeps lines whole.
-    connect(this, &QQuickWindow::frameSwapped, this, [fd = frameLog] {
-        timespec now{};
-        clock_gettime(CLOCK_MONOTONIC, &now);
-        const QByteArray line = QByteArray::number(qint64(now.tv_sec) * 1000000 + now.tv_nsec / 1000) + '\n';
+    // Both signals come on the render thread, one after the other for each frame.
+    const auto now = [] {
+        timespec t{};
+        clock_gettime(CLOCK_MONOTONIC, &t);
+        return qint64(t.tv_sec) * 1000000 + t.tv_nsec / 1000;
+    };
+    auto swapBegan = std::make_shared<qint64>(0);
+    connect(this, &QQuickWindow::afterRendering, this, [swapBegan, now] { *swapBegan = now(); },
+            Qt::DirectConnection);
+    connect(this, &QQuickWindow::frameSwapped, this, [fd = frameLog, swapBegan, now] {
+        const qint64 presented = now();
+        const qint64 began = *swapBegan > 0 ? *swapBegan : presented;
+        const QByteArray line = QByteArray::number(presented) + ' ' + QByteArray::number(began) + '\n';
         if (::write(fd, line.constData(), size_t(line.size())) < 0) return;
     }, Qt::DirectConnection);
 }

@@ -156,17 +156,28 @@ qint64 ContextSwitches::total() const
 
 FrameLog::FrameLog(const QString& path) : m_path(path) { QFile::remove(path); }
 
+QList<FrameLog::Frame> FrameLog::freshFrames()
+{
+    QList<Frame> frames;
+    QFile file(m_path);
+    if (!file.open(QIODevice::ReadOnly) || !file.seek(m_offset)) return frames;
+    const QByteArray text = file.readAll();
+    const qsizetype end = text.lastIndexOf('\n');
+    if (end < 0) return frames;
+    for (const QByteArray& line : text.left(end).split('\n')) {
+        if (line.isEmpty()) continue;
+        const QList<QByteArray> fields = line.split(' ');
+        const qint64 presented = fields.first().toLongLong();
+        frames.append({presented, fields.size() > 1 ? fields.at(1).toLongLong() : presented});
+    }
+    m_offset += end + 1;
+    return frames;
+}
+
 QList<qint64> FrameLog::fresh()
 {
     QList<qint64> times;
-    QFile file(m_path);
-    if (!file.open(QIODevice::ReadOnly) || !file.seek(m_offset)) return times;
-    const QByteArray text = file.readAll();
-    const qsizetype end = text.lastIndexOf('\n');
-    if (end < 0) return times;
-    for (const QByteArray& line : text.left(end).split('\n'))
-        if (!line.isEmpty()) times.append(line.toLongLong());
-    m_offset += end + 1;
+    for (const Frame& frame : freshFrames()) times.append(frame.presented);
     return times;
 }
 

@@ -61,15 +61,22 @@ private:
     qint64 m_ended = 0;
 };
 
-// The swap times a program appends to its frame log (one monotonic microsecond count a line).
+// The swap times a program appends to its frame log: a line per frame, the monotonic
+// microseconds when the swap returned and, when the program writes it, when it began.
 class FrameLog {
 public:
+    struct Frame {
+        qint64 presented;
+        qint64 swapBegan;   // the presented time where the log gives none
+    };
     explicit FrameLog(const QString& path);
     const QString& path() const { return m_path; }
-    // The times written since the last call.
+    // The frames written since the last call.
+    QList<Frame> freshFrames();
+    // Their presented times.
     QList<qint64> fresh();
     // Skips what is there now.
-    void skip() { fresh(); }
+    void skip() { freshFrames(); }
 
 private:
     QString m_path;

@@ -71,17 +71,19 @@ Look look(FrameLog& frames)
     sleepMs(kLookSeconds * 1000);
     watch.stop();
     const QList<ScreenWatch::Grab> grabs = watch.grabs();
-    const QList<qint64> times = frames.fresh();
+    const QList<FrameLog::Frame> times = frames.freshFrames();
     Look l;
     l.frames = int(times.size());
     constexpr qint64 never = std::numeric_limits<qint64>::max();
     for (qsizetype i = 0; i < times.size(); ++i) {
-        const qint64 previous = i > 0 ? times[i - 1] : -never;
-        const qint64 next = i + 1 < times.size() ? times[i + 1] : never;
+        const qint64 previous = i > 0 ? times[i - 1].presented : -never;
+        const qint64 next = i + 1 < times.size() ? times[i + 1].swapBegan : never;
+        // The grab before a frame must have its pixels before the frame's swap began:
+        // the swap sends them to the server before it returns.
         qsizetype before = -1, after = -1;
         for (qsizetype g = 0; g < grabs.size(); ++g) {
-            if (grabs[g].asked >= previous && grabs[g].came <= times[i]) before = g;
-            if (grabs[g].asked >= times[i] && grabs[g].came <= next) after = g;
+            if (grabs[g].asked >= previous && grabs[g].came <= times[i].swapBegan) before = g;
+            if (grabs[g].asked >= times[i].presented && grabs[g].came <= next) after = g;
         }
         if (before < 0 || after < 0) continue;
         ++l.judged;
