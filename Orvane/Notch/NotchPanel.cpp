@@ -59,13 +59,18 @@ QRegion NotchPanel::drawnOutline()
     if (!m_fill && rootObject()) m_fill = rootObject()->findChild<QQuickItem*>(QStringLiteral("notchFill"));
     auto* fill = qobject_cast<NotchShape*>(m_fill.data());
     if (!isVisible() || !fill || !fill->isVisible() || fill->width() <= 0 || fill->height() <= 0) return {};
-    const QPainterPath outline = NotchShape::path(fill->style(), fill->topCornerRadius(), fill->bottomCornerRadius(),
-                                                  fill->bodyRect());
     // Through every transform between the shape and the window (the pop and squeeze
     // scales among them).
+    const OutlineKey key{int(fill->style()), fill->topCornerRadius(), fill->bottomCornerRadius(), fill->bodyRect(),
+                         fill->itemTransform(nullptr, nullptr)};
+    if (key == m_outlineKey) return m_outline;
+    const QPainterPath outline = NotchShape::path(fill->style(), key.topCornerRadius, key.bottomCornerRadius,
+                                                  key.bodyRect);
     QPolygonF inWindow;
-    for (const QPointF& point : outline.toFillPolygon()) inWindow << fill->mapToScene(point);
-    return QRegion(inWindow.toPolygon(), Qt::WindingFill);
+    for (const QPointF& point : outline.toFillPolygon()) inWindow << key.toWindow.map(point);
+    m_outlineKey = key;
+    m_outline = QRegion(inWindow.toPolygon(), Qt::WindingFill);
+    return m_outline;
 }
 
 void NotchPanel::applyInputShape()

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QPointer>
+#include <QRectF>
 #include <QRegion>
+#include <QTransform>
 #include <QQuickView>
 
 #include <optional>
@@ -43,4 +45,15 @@ private:
     QRegion m_pointerRegion;
     std::optional<QRegion> m_inputShape;   // as last given to the server
     QPointer<QQuickItem> m_fill;
+    // The outline is read every frame while the window is shaped; it is built again
+    // only when the shape or its place in the window changed.
+    struct OutlineKey {
+        int style = -1;
+        double topCornerRadius = 0, bottomCornerRadius = 0;
+        QRectF bodyRect;
+        QTransform toWindow;
+        bool operator==(const OutlineKey&) const = default;
+    };
+    std::optional<OutlineKey> m_outlineKey;
+    QRegion m_outline;
 };
