@@ -118,8 +118,13 @@ private:
         QQuickWindow* panel = controller->windowController();
         if (!panel || !panel->isVisible()) return;
         panel->releaseResources();
-        QObject::connect(panel, &QQuickWindow::frameSwapped, panel, [] { malloc_trim(0); },
-                         Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
+        // What the views that left made in the script engine is garbage by now; the
+        // engine collects it only under allocation pressure, so its heap would grow
+        // across closings until then.
+        QObject::connect(panel, &QQuickWindow::frameSwapped, panel, [] {
+            AppEngine::qml().collectGarbage();
+            malloc_trim(0);
+        }, Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
         panel->update();
     }
 

@@ -4,7 +4,8 @@
 // how many of them changed a pixel, the frames still presented once the picture
 // holds, the first change and the longest wait between changes, the context
 // switches of the whole motion; and the memory one more open-and-close cycle
-// keeps. A motion ends when the panel's pixels have not changed for a second.
+// keeps, read at rest after each cycle. A motion ends when the panel's pixels have
+// not changed for a second.
 // Exits non-zero when a figure misses its target.
 //
 //   NotchAnimationBench               the benchmark (needs DISPLAY and a session bus)
@@ -31,6 +32,9 @@ constexpr double kTop = kScreenHeight;
 // The picture holds this long when a motion has ended.
 constexpr qint64 kQuietUs = 1'000'000;
 constexpr qint64 kLongestMotionUs = 20'000'000;
+// The notch lets the graphics a closing leaves behind go 1.5 s after it; memory is
+// read at rest, once that is done.
+constexpr int kRestMs = 2500;
 
 struct Motion {
     bool ended = false;            // the picture came to rest within the longest motion
@@ -188,7 +192,9 @@ int main(int argc, char** argv)
     for (int cycle = 0; cycle < 2 + cycles; ++cycle) {
         notch.expand.append(follow(orvane.pid(), orvane.frames(), open));
         notch.collapse.append(follow(orvane.pid(), orvane.frames(), close));
-        if (cycle >= 1) residentMb.append(memoryOf(orvane.pid()).residentMb);
+        if (cycle < 1) continue;
+        sleepMs(kRestMs);
+        residentMb.append(memoryOf(orvane.pid()).residentMb);
     }
     const bool expanded = orvane.state().value(QStringLiteral("notches")).toArray().first().toObject()
                               .value(QStringLiteral("isExpanded")).toBool();
