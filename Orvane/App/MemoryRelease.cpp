@@ -6,8 +6,8 @@
 #include "Orvane/Notch/NotchPanel.h"
 
 #include <QGuiApplication>
-#include <QMetaObject>
 #include <QHash>
+#include <QMetaObject>
 #include <QQuickWindow>
 #include <QTimer>
 

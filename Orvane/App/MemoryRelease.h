@@ -13,7 +13,7 @@ void afterWindowClosed();
 void afterFirstFrame();
 // Each time a notch has finished closing, or a live activity or a HUD has left it,
 // lets its panel's scene graph drop the pipelines and programs the views that left
-// needed, and trims the heap: their layers, grabs and pictures are freed in blocks
-// the allocator would otherwise keep.
+// needed, has the script engine collect what they left, and trims the heap: their
+// layers, grabs and pictures are freed in blocks the allocator would otherwise keep.
 void afterEachRest();
 }
