@@ -1,10 +1,12 @@
 #pragma once
 
-#include "Orvane/Effects/PaintedItem.h"
-
 #include <QColor>
 #include <QPainterPath>
+#include <QQuickItem>
 #include <QtQml/qqmlregistration.h>
+
+#include <cstdint>
+#include <vector>
 
 // The rounded outline every style and card draws with: four corner radii, each
 // corner one continuous curve (it starts further along the edge than a circular
@@ -19,7 +21,11 @@
 //                  strokeWidth: 1; strokeColor: border; strokePlacement: RoundedShape.Centred }
 //
 // A negative corner radius (the default) means `radius`.
-class RoundedShape : public PaintedItem {
+//
+// The shape is drawn as coloured triangles with a half-pixel soft edge, not painted
+// into a picture: a window full of cards and controls then holds no picture and no
+// texture per shape, and all of them draw in a few batches.
+class RoundedShape : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(double radius READ radius WRITE setRadius NOTIFY shapeChanged)
@@ -66,7 +72,6 @@ public:
     // the shorter side and to 0 from below.
     static QPainterPath path(const QRectF& rect, Radii radii);
 
-    void paint(QPainter* painter) override;
     // Inside the outline: a shape used as a containment mask takes clicks and
     // hover only within its rounded corners.
     bool contains(const QPointF& point) const override;
@@ -74,7 +79,25 @@ public:
 signals:
     void shapeChanged();
 
+protected:
+    QSGNode* updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData* data) override;
+    void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
+    void itemChange(ItemChange change, const ItemChangeData& value) override;
+
 private:
+    // What the shape draws: positions in item units and premultiplied colours,
+    // three indices a triangle, fill before stroke. `pixelRatio` is device pixels
+    // per unit; with `antialiasing` the edges soften over one device pixel.
+    struct Vertex {
+        float x, y;
+        std::uint8_t r, g, b, a;
+    };
+    struct Mesh {
+        std::vector<Vertex> vertices;
+        std::vector<std::uint16_t> indices;
+    };
+    Mesh mesh(double pixelRatio) const;
+
     template <typename T> void assign(T& field, const T& value);
 
     double m_radius = 0;

@@ -66,7 +66,8 @@ Rectangle {
             const shot = grabImage(top)
             const at = item.mapToItem(top, x, 0)
             return { ring: shot.pixel(at.x, at.y), edge: shot.pixel(at.x, at.y + 1),
-                     inside: shot.pixel(at.x, at.y + 20), above: shot.pixel(at.x, at.y - 1) }
+                     inside: shot.pixel(at.x, at.y + 20), above: shot.pixel(at.x, at.y - 1),
+                     beyond: shot.pixel(at.x, at.y - 2) }
         }
 
         function test_bordersAndFill_data() {
@@ -91,11 +92,17 @@ Rectangle {
             const c = column(scene.container, 101)
             // The fill over the grey beneath.
             fuzzyCompare(c.inside.r * 255, data.inside, 2)
-            // The ring on the padding around the card: dark in the dark appearance,
-            // clear in the light one; nothing beyond it.
-            if (data.dark) verify(c.ring.r * 255 < 128 - 8, "ring " + c.ring)
-            else fuzzyCompare(c.ring.r * 255, 128, 1)
-            fuzzyCompare(c.above.r * 255, 128, 1)
+            // The ring, a point wide and centred on the padding's outer edge, shares the
+            // pixel rows on both sides of it: dark in the dark appearance, clear in the
+            // light one; nothing beyond it.
+            if (data.dark) {
+                verify(c.ring.r * 255 < 128 - 8, "ring " + c.ring)
+                verify(c.above.r * 255 < 128 - 8, "ring outside the edge " + c.above)
+            } else {
+                fuzzyCompare(c.ring.r * 255, 128, 1)
+                fuzzyCompare(c.above.r * 255, 128, 1)
+            }
+            fuzzyCompare(c.beyond.r * 255, 128, 1)
             // The rounded corner lets the grey through.
             const shot = grabImage(top)
             const corner = scene.container.mapToItem(top, 2, 2)
