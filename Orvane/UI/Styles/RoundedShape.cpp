@@ -185,7 +185,9 @@ RoundedShape::Mesh RoundedShape::mesh(double pixelRatio) const
             return Premultiplied{top.r + (bottom.r - top.r) * t, top.g + (bottom.g - top.g) * t,
                                  top.b + (bottom.b - top.b) * t, top.a + (bottom.a - top.a) * t};
         };
-        const std::uint16_t inner = ring(-soft, fillAt, 1);
+        // A shape thinner than a device pixel (a hairline rule) keeps its middle.
+        const double shortSide = std::min(outline.width(), outline.height());
+        const std::uint16_t inner = ring(-std::min(soft, shortSide / 2), fillAt, 1);
         if (soft > 0) band(inner, ring(soft, fillAt, 0));
         QPointF centre;
         for (const QPointF& p : points) centre += p;

@@ -55,6 +55,8 @@ Rectangle {
                   points: [[30, 0, 0], [30, -1, 0], [30, 1, 128], [30, -2, 128]] },
                 { tag: "hairline", props: { strokeWidth: 0.5, strokeColor: "black" },
                   points: [[30, 0, 71], [30, 1, 128], [30, -1, 128]] },
+                { tag: "one-unit rule", props: { fillColor: "white", radius: 0, height: 1 },
+                  points: [[30, 0, 255], [30, 1, 128], [30, -1, 128]] },
                 { tag: "inset", props: { fillColor: "white", inset: 5 },
                   points: [[30, 4, 128], [30, 5, 255], [4, 20, 128], [5, 20, 255]] },
                 { tag: "transparent", props: { fillColor: "transparent", strokeWidth: 1, strokeColor: "transparent" },
