@@ -509,6 +509,8 @@ Item {
                 root->setProperty("open", !root->property("open").toBool());
             } else if (command == "animate") {
                 root->setProperty("fps", words.value(1).toInt());
+            } else if (command == "move") {
+                view->setPosition(words.value(1).toInt(), words.value(2).toInt());
             } else if (command == "stop") {
                 root->setProperty("fps", -1);
             } else if (command == "window" && !window) {

@@ -163,6 +163,7 @@ void printRow(const QString& what, std::optional<double> bare, double orvane, in
 //   animate FPS       moves a rectangle FPS times a second (0: at the display's rate; "stop" ends it)
 //   stop              ends the moving
 //   window / close    shows a second window of the settings window's size, or deletes it
+//   move X Y          moves the window, to keep it clear of the notch's place
 // It writes each presented frame's time to LOG.
 int runBare(int argc, char** argv);
 bool isBareRequest(int argc, char** argv);

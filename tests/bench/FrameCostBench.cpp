@@ -2,9 +2,11 @@
 // real clock: frames presented and processor time over 30 s in each of four scenes
 // (idle; a track playing on the closed notch; the open player playing; the open
 // player paused), each set beside the bare window presenting frames at the same
-// rate (moving a rectangle, or idle where the notch presents none). A second look
-// of 5 s at the display's pixels counts the frames that changed no pixel.
-// Exits non-zero when a figure misses its target.
+// rate (moving a rectangle, or idle where the notch presents none). A scene is
+// measured in three spells of each, taken in turn while the other program is
+// stopped, so that a change in the machine's load over the run weighs on both
+// alike. A second look of 5 s at the display's pixels counts the frames that
+// changed no pixel. Exits non-zero when a figure misses its target.
 //
 //   FrameCostBench               the benchmark (needs DISPLAY and a session bus)
 //   FrameCostBench --bare LOG    the bare window (see BenchSupport.h)
@@ -16,7 +18,9 @@
 #include <QCoreApplication>
 #include <QJsonArray>
 
+#include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <limits>
 
@@ -32,6 +36,13 @@ struct Spell {
     double cpuMs = 0;
     double switches = 0;
     double fps(int seconds) const { return frames / seconds; }
+    Spell& operator+=(const Spell& other)
+    {
+        frames += other.frames;
+        cpuMs += other.cpuMs;
+        switches += other.switches;
+        return *this;
+    }
 };
 
 // Frames, processor time and context switches of a process over a spell.
@@ -108,97 +119,100 @@ int main(int argc, char** argv)
 {
     if (isBareRequest(argc, argv)) return runBare(argc, argv);
     QCoreApplication app(argc, argv);
-    const int seconds = countSetting("ORVANE_BENCH_SECONDS", 30);
+    constexpr int kSpells = 3;
+    const int spellSeconds = std::max(1, countSetting("ORVANE_BENCH_SECONDS", 30) / kSpells);
+    const int seconds = spellSeconds * kSpells;
     QTemporaryDir dir;
     Targets targets;
     QList<Scene> scenes;
 
-    {
-        Orvane orvane;
-        if (!orvane.start() || !orvane.waitForNotch()) {
-            std::fprintf(stderr, "Orvane did not start\n");
-            return 1;
-        }
-        const qint64 pid = orvane.pid();
-        const auto notch = [&] { return orvane.state().value(QStringLiteral("notches")).toArray().first().toObject(); };
-        const auto settle = [&] { sleepMs(3000); };
-        orvane.ok(QStringLiteral("MovePointer"), {kCentre, 500.0});
-        settle();
-
-        Scene idle(QStringLiteral("idle"));
-        idle.orvane = measure(pid, orvane.frames(), seconds);
-        idle.seen = look(orvane.frames());
-        scenes.append(idle);
-
-        if (!orvane.ok(QStringLiteral("SetNowPlaying"), {nowPlaying(true)})
-            || !waitFor([&] { return notch().value(QStringLiteral("liveActivity")).toString() == QLatin1String("isPlaying"); },
-                        20000, 20)) {
-            std::fprintf(stderr, "the playing track did not show on the notch\n");
-            return 1;
-        }
-        settle();
-        Scene closed(QStringLiteral("a track playing on the closed notch"));
-        closed.orvane = measure(pid, orvane.frames(), seconds);
-        closed.seen = look(orvane.frames());
-        scenes.append(closed);
-
-        orvane.ok(QStringLiteral("MovePointer"), {kCentre, kTop - 10});
-        orvane.ok(QStringLiteral("Click"), {kCentre, kTop - 10, 0});
-        if (!waitFor([&] { return notch().value(QStringLiteral("isExpanded")).toBool()
-                                  && !orvane.state().value(QStringLiteral("mediaPlayers")).toArray().isEmpty(); },
-                     20000, 20)) {
-            std::fprintf(stderr, "the player did not open\n");
-            return 1;
-        }
-        settle();
-        Scene playing(QStringLiteral("the open player playing"));
-        playing.orvane = measure(pid, orvane.frames(), seconds);
-        playing.seen = look(orvane.frames());
-        scenes.append(playing);
-
-        orvane.ok(QStringLiteral("SetNowPlaying"), {nowPlaying(false)});
-        if (!waitFor([&] { return !orvane.state().value(QStringLiteral("nowPlaying")).toObject()
-                                       .value(QStringLiteral("isPlaying")).toBool(); }, 20000, 20)) {
-            std::fprintf(stderr, "the track did not pause\n");
-            return 1;
-        }
-        settle();
-        Scene paused(QStringLiteral("the open player paused"));
-        paused.orvane = measure(pid, orvane.frames(), seconds);
-        paused.seen = look(orvane.frames());
-        const bool stillOpen = notch().value(QStringLiteral("isExpanded")).toBool();
-        scenes.append(paused);
-        orvane.stop();
-        if (!stillOpen) {
-            std::fprintf(stderr, "the player closed during the scenes\n");
-            return 1;
-        }
+    // The bare window waits for its spells idle, below the notch's place, where the
+    // look at the display does not see it.
+    BareWindow bare(dir.filePath(QStringLiteral("bare-frames.log")));
+    if (!bare.start()) {
+        std::fprintf(stderr, "the bare window did not start\n");
+        return 1;
     }
+    bare.send("move 444 640");
 
-    // The bare window at each scene's rate; one idle spell serves every scene that presented nothing.
-    {
-        BareWindow bare(dir.filePath(QStringLiteral("bare-frames.log")));
-        if (!bare.start()) {
-            std::fprintf(stderr, "the bare window did not start\n");
-            return 1;
-        }
-        sleepMs(2000);
-        std::optional<Spell> idle;
-        for (Scene& scene : scenes) {
-            const double fps = scene.orvane.fps(seconds);
-            if (fps < 0.5) {
-                if (!idle) idle = measure(bare.pid(), bare.frames(), seconds);
-                scene.bare = *idle;
-                continue;
+    Orvane orvane;
+    if (!orvane.start() || !orvane.waitForNotch()) {
+        std::fprintf(stderr, "Orvane did not start\n");
+        return 1;
+    }
+    const qint64 pid = orvane.pid();
+    const auto notch = [&] { return orvane.state().value(QStringLiteral("notches")).toArray().first().toObject(); };
+    const auto settle = [&] { sleepMs(3000); };
+    // Spells of the notch and of the bare window in turn, each program stopped while
+    // the other runs; the notch's first spell sets the bare window's rate.
+    const auto measureScene = [&](Scene& scene) {
+        for (int spell = 0; spell < kSpells; ++spell) {
+            scene.orvane += measure(pid, orvane.frames(), spellSeconds);
+            if (spell == 0) {
+                const double fps = scene.orvane.fps(spellSeconds);
+                // At or above the display's rate the rectangle moves with every frame Qt draws.
+                scene.bareFps = fps < 0.5 ? -1 : fps >= 55 ? 0 : int(std::lround(fps));
             }
-            // At or above the display's rate the rectangle moves with every frame Qt draws.
-            scene.bareFps = fps >= 55 ? 0 : int(std::lround(fps));
-            bare.send("animate " + QByteArray::number(scene.bareFps));
-            sleepMs(2000);
-            scene.bare = measure(bare.pid(), bare.frames(), seconds);
+            ::kill(pid_t(pid), SIGSTOP);
+            if (scene.bareFps >= 0) {
+                bare.send("animate " + QByteArray::number(scene.bareFps));
+                sleepMs(2000);
+            }
+            scene.bare += measure(bare.pid(), bare.frames(), spellSeconds);
             bare.send("stop");
-            sleepMs(1000);
+            sleepMs(500);
+            ::kill(pid_t(pid), SIGCONT);
+            sleepMs(1500);
         }
+        scene.seen = look(orvane.frames());
+    };
+    orvane.ok(QStringLiteral("MovePointer"), {kCentre, 500.0});
+    settle();
+
+    Scene idle(QStringLiteral("idle"));
+    measureScene(idle);
+    scenes.append(idle);
+
+    if (!orvane.ok(QStringLiteral("SetNowPlaying"), {nowPlaying(true)})
+        || !waitFor([&] { return notch().value(QStringLiteral("liveActivity")).toString() == QLatin1String("isPlaying"); },
+                    20000, 20)) {
+        std::fprintf(stderr, "the playing track did not show on the notch\n");
+        return 1;
+    }
+    settle();
+    Scene closed(QStringLiteral("a track playing on the closed notch"));
+    measureScene(closed);
+    scenes.append(closed);
+
+    orvane.ok(QStringLiteral("MovePointer"), {kCentre, kTop - 10});
+    orvane.ok(QStringLiteral("Click"), {kCentre, kTop - 10, 0});
+    if (!waitFor([&] { return notch().value(QStringLiteral("isExpanded")).toBool()
+                              && !orvane.state().value(QStringLiteral("mediaPlayers")).toArray().isEmpty(); },
+                 20000, 20)) {
+        std::fprintf(stderr, "the player did not open\n");
+        return 1;
+    }
+    settle();
+    Scene playing(QStringLiteral("the open player playing"));
+    measureScene(playing);
+    scenes.append(playing);
+
+    orvane.ok(QStringLiteral("SetNowPlaying"), {nowPlaying(false)});
+    if (!waitFor([&] { return !orvane.state().value(QStringLiteral("nowPlaying")).toObject()
+                                   .value(QStringLiteral("isPlaying")).toBool(); }, 20000, 20)) {
+        std::fprintf(stderr, "the track did not pause\n");
+        return 1;
+    }
+    settle();
+    Scene paused(QStringLiteral("the open player paused"));
+    measureScene(paused);
+    const bool stillOpen = notch().value(QStringLiteral("isExpanded")).toBool();
+    scenes.append(paused);
+    orvane.stop();
+    bare.stop();
+    if (!stillOpen) {
+        std::fprintf(stderr, "the player closed during the scenes\n");
+        return 1;
     }
 
     std::printf("each scene %d s; frames that changed no pixel from a look of %d s at the display\n", seconds, kLookSeconds);
@@ -220,10 +234,6 @@ int main(int argc, char** argv)
                                        : qPrintable(QStringLiteral("%1 times a second").arg(s.bareFps)));
     }
 
-    const Scene& idle = scenes[0];
-    const Scene& closed = scenes[1];
-    const Scene& playing = scenes[2];
-    const Scene& paused = scenes[3];
     targets.check(QStringLiteral("idle: frames presented"), idle.orvane.frames, 0, QString());
     targets.check(QStringLiteral("open player paused: frames presented"), paused.orvane.frames, 0, QString());
     for (const Scene* s : {&closed, &playing})
