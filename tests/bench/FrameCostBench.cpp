@@ -3,10 +3,11 @@
 // (idle; a track playing on the closed notch; the open player playing; the open
 // player paused), each set beside the bare window presenting frames at the same
 // rate (moving a rectangle, or idle where the notch presents none). A scene is
-// measured in three spells of each, taken in turn while the other program is
-// stopped, so that a change in the machine's load over the run weighs on both
-// alike. A second look of 5 s at the display's pixels counts the frames that
-// changed no pixel. Exits non-zero when a figure misses its target.
+// measured in three spells of each, in turn (the notch stopped while the bare
+// window runs, the bare window idle while the notch runs), so that a change in the
+// machine's load over the run weighs on both alike. A second look of 5 s at the
+// display's pixels counts the frames that changed no pixel. Exits non-zero when a
+// figure misses its target.
 //
 //   FrameCostBench               the benchmark (needs DISPLAY and a session bus)
 //   FrameCostBench --bare LOG    the bare window (see BenchSupport.h)
@@ -143,8 +144,8 @@ int main(int argc, char** argv)
     const qint64 pid = orvane.pid();
     const auto notch = [&] { return orvane.state().value(QStringLiteral("notches")).toArray().first().toObject(); };
     const auto settle = [&] { sleepMs(3000); };
-    // Spells of the notch and of the bare window in turn, each program stopped while
-    // the other runs; the notch's first spell sets the bare window's rate.
+    // Spells of the notch and of the bare window in turn: the notch is stopped while
+    // the bare window runs; the notch's first spell sets the bare window's rate.
     const auto measureScene = [&](Scene& scene) {
         for (int spell = 0; spell < kSpells; ++spell) {
             scene.orvane += measure(pid, orvane.frames(), spellSeconds);
