@@ -109,6 +109,31 @@ bool EventModel::operator==(const EventModel& o) const
         && sameDate(recurrenceStartDate, o.recurrenceStartDate);
 }
 
+HiddenEvents::HiddenEvents(const QList<EventModel>& events) : m_count(events.size())
+{
+    if (events.size() <= keptInOrder) {
+        m_kept = events;
+        return;
+    }
+    m_kept = events.mid(0, keptInOrder);
+    QSet<QString> calendars;
+    for (const auto& event : std::as_const(m_kept)) calendars.insert(event.calendar.id);
+    for (qsizetype i = keptInOrder; i < events.size(); ++i) {
+        const EventModel& event = events.at(i);
+        if (calendars.contains(event.calendar.id)) continue;
+        calendars.insert(event.calendar.id);
+        m_kept.append(event);
+    }
+}
+
+HiddenEvents HiddenEvents::fromKept(QList<EventModel> kept, qsizetype count)
+{
+    HiddenEvents hidden;
+    hidden.m_kept = std::move(kept);
+    hidden.m_count = std::max(count, hidden.m_kept.size());
+    return hidden;
+}
+
 bool containsEmoji(const QString& character)
 {
     const auto scalars = character.toUcs4();
@@ -309,8 +334,10 @@ QVariantMap toVariant(const EventSection& section)
                        {"title", optionalValue(section.title)},
                        {"visibleAllDay", toVariantList(section.visibleAllDay)},
                        {"visibleRegular", toVariantList(section.visibleRegular)},
-                       {"hiddenAllDay", toVariantList(section.hiddenAllDay)},
-                       {"hiddenRegular", toVariantList(section.hiddenRegular)},
+                       {"hiddenAllDay", toVariantList(section.hiddenAllDay.kept())},
+                       {"hiddenRegular", toVariantList(section.hiddenRegular.kept())},
+                       {"hiddenAllDayCount", section.hiddenAllDay.count()},
+                       {"hiddenRegularCount", section.hiddenRegular.count()},
                        {"detailEventIDs", ids},
                        {"isFirst", section.isFirst},
                        {"consumedBudget", section.consumedBudget},

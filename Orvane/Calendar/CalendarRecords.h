@@ -10,6 +10,7 @@
 #include <QUrl>
 #include <QVariant>
 
+#include <initializer_list>
 #include <optional>
 
 // The calendar model's value records. CalendarManager names each of them as its
@@ -95,13 +96,45 @@ struct EventModel {
     QString shortTitle() const;
 };
 
+// The events of a section that did not fit its rows. The views show how many
+// there are, the calendars among them and open the first, so only those are
+// kept, however many events a day holds: the first few in order, then the first
+// event of each calendar not yet among them, with the number of all.
+class HiddenEvents {
+public:
+    // Up to this many hidden events, all of them are kept.
+    static constexpr qsizetype keptInOrder = 8;
+
+    HiddenEvents() = default;
+    // From the whole list of hidden events, in order; a list converts implicitly.
+    HiddenEvents(const QList<EventModel>& events);
+    HiddenEvents(std::initializer_list<EventModel> events) : HiddenEvents(QList<EventModel>(events)) {}
+    // Events already chosen by the rule above, in order, standing for `count` events.
+    static HiddenEvents fromKept(QList<EventModel> kept, qsizetype count);
+
+    qsizetype size() const { return m_count; }
+    qsizetype count() const { return m_count; }
+    bool isEmpty() const { return m_count == 0; }
+    const EventModel& first() const { return m_kept.first(); }
+    // The events kept, in their order among the hidden ones.
+    const QList<EventModel>& kept() const { return m_kept; }
+    operator const QList<EventModel>&() const { return m_kept; }
+    QList<EventModel>::const_iterator begin() const { return m_kept.cbegin(); }
+    QList<EventModel>::const_iterator end() const { return m_kept.cend(); }
+    bool operator==(const HiddenEvents&) const = default;
+
+private:
+    QList<EventModel> m_kept;
+    qsizetype m_count = 0;
+};
+
 struct EventSection {
     QDateTime date;
     std::optional<QString> title;
     QList<EventModel> visibleAllDay;
     QList<EventModel> visibleRegular;
-    QList<EventModel> hiddenAllDay;
-    QList<EventModel> hiddenRegular;
+    HiddenEvents hiddenAllDay;
+    HiddenEvents hiddenRegular;
     QSet<QString> detailEventIDs;
     bool isFirst = false;
     double consumedBudget = 0;

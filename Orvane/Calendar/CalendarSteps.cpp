@@ -160,6 +160,31 @@ CalendarIDCaches calendarIDCaches(const QStringList& calendarIDs, const QSet<QSt
     return caches;
 }
 
+namespace {
+QList<EventModel> eventsWhere(const QList<EventModel>& events, const std::function<bool(const EventModel&)>& keep)
+{
+    if (std::all_of(events.cbegin(), events.cend(), keep)) return events;
+    QList<EventModel> kept;
+    for (const auto& event : events)
+        if (keep(event)) kept.append(event);
+    return kept;
+}
+}   // namespace
+
+EventCaches filterEvents(const QList<EventModel>& events, const QSet<QString>& liveActivityCalendarIDs,
+                         const QSet<QString>& expandedViewCalendarIDs)
+{
+    EventCaches caches;
+    caches.filtered = eventsWhere(events, [](const EventModel& e) { return !e.isDeclined && !e.isCancelled; });
+    caches.liveActivity = eventsWhere(caches.filtered, [&](const EventModel& e) {
+        return liveActivityCalendarIDs.contains(e.calendar.id);
+    });
+    caches.expandedView = eventsWhere(caches.filtered, [&](const EventModel& e) {
+        return expandedViewCalendarIDs.contains(e.calendar.id);
+    });
+    return caches;
+}
+
 double nextTickInterval(double x)
 {
     if (x > 300) {
@@ -225,21 +250,23 @@ DayRange monthDays(const QDate& date)
     return {first, first.addDays(first.daysInMonth() - 1)};
 }
 
-QList<EventModel> dayOccurrences(const EventModel& event, const QTimeZone& zone, const DayRange& days)
+void forEachDayOccurrence(const EventModel& event, const QTimeZone& zone, const DayRange& days,
+                          const std::function<void(const EventModel& piece, const QDate& day)>& visit)
 {
     const QDateTime anchor = event.recurrenceStartDate.value_or(event.startDate);
-    const auto shown = [&](const EventModel& piece) { return days.contains(piece.startDate.toTimeZone(zone).date()); };
-    const QList<EventModel> whole = shown(event) ? QList<EventModel>{event} : QList<EventModel>{};
+    const QDate startDay = event.startDate.toTimeZone(zone).date();
+    const auto whole = [&] {
+        if (days.contains(startDay)) visit(event, startDay);
+    };
     if (event.isAllDay) {
-        const QDateTime dayStart = startOfDay(event.startDate, zone);
+        const QDateTime dayStart = startDay.startOfDay(zone);
         const QDateTime lastInstant = event.endDate.addSecs(-1);
-        if (lastInstant < dayStart) return whole;
+        if (lastInstant < dayStart) return whole();
         const QDateTime lastDay = startOfDay(lastInstant, zone);
-        if (lastDay <= dayStart) return whole;
+        if (lastDay <= dayStart) return whole();
         // Only the days in view are walked, however long the event.
         const QDate from = std::max(dayStart.toTimeZone(zone).date(), days.first);
         const QDate to = std::min(lastDay.toTimeZone(zone).date(), days.last);
-        QList<EventModel> pieces;
         for (QDate day = from; day.isValid() && day <= to; day = day.addDays(1)) {
             const QDateTime next = day.addDays(1).startOfDay(zone);
             if (!next.isValid()) break;
@@ -249,29 +276,41 @@ QList<EventModel> dayOccurrences(const EventModel& event, const QTimeZone& zone,
             piece.isAllDay = true;
             piece.timeLabelStyle = EventModel::TimeLabelStyle::range;
             piece.recurrenceStartDate = anchor;
-            pieces.append(piece);
+            visit(piece, day);
         }
-        return pieces;
+        return;
     }
-    const QDate startDay = event.startDate.toTimeZone(zone).date();
     const QDateTime midnight = startDay.addDays(1).startOfDay(zone);
-    if (!midnight.isValid()) return whole;
-    if (event.endDate > midnight && event.endDate.toTimeZone(zone).date() == midnight.toTimeZone(zone).date()) {
-        EventModel first = event, second = event;
-        first.endDate = midnight;
-        first.isAllDay = false;
-        first.timeLabelStyle = EventModel::TimeLabelStyle::startOnly;
-        first.recurrenceStartDate = anchor;
-        second.startDate = midnight;
-        second.isAllDay = false;
-        second.timeLabelStyle = EventModel::TimeLabelStyle::endsOnly;
-        second.recurrenceStartDate = anchor;
-        QList<EventModel> pieces;
-        for (const auto& piece : {first, second})
-            if (shown(piece)) pieces.append(piece);
-        return pieces;
+    if (!midnight.isValid()) return whole();
+    const QDate nextDay = midnight.toTimeZone(zone).date();
+    if (event.endDate > midnight && event.endDate.toTimeZone(zone).date() == nextDay) {
+        // Each piece is made only for a day in view.
+        if (days.contains(startDay)) {
+            EventModel first = event;
+            first.endDate = midnight;
+            first.isAllDay = false;
+            first.timeLabelStyle = EventModel::TimeLabelStyle::startOnly;
+            first.recurrenceStartDate = anchor;
+            visit(first, startDay);
+        }
+        if (days.contains(nextDay)) {
+            EventModel second = event;
+            second.startDate = midnight;
+            second.isAllDay = false;
+            second.timeLabelStyle = EventModel::TimeLabelStyle::endsOnly;
+            second.recurrenceStartDate = anchor;
+            visit(second, nextDay);
+        }
+        return;
     }
-    return whole;
+    whole();
+}
+
+QList<EventModel> dayOccurrences(const EventModel& event, const QTimeZone& zone, const DayRange& days)
+{
+    QList<EventModel> pieces;
+    forEachDayOccurrence(event, zone, days, [&](const EventModel& piece, const QDate&) { pieces.append(piece); });
+    return pieces;
 }
 
 QList<EventModel> occurrencesOnDay(const QDateTime& day, const QTimeZone& zone, const QList<EventModel>& entries,
@@ -470,15 +509,14 @@ constexpr double primaryBudget = 4.0;
 constexpr double upcomingBudget = 6.0;
 constexpr double continuationBudget = upcomingBudget - headingCost;
 constexpr int daysAhead = 7;
+static_assert(mostRowsOfAKind >= qsizetype(upcomingBudget / allDayRowCost), "a section shows more rows than a day keeps");
 
-void splitKinds(const QList<EventModel>& events, QList<EventModel>& allDay, QList<EventModel>& timed)
+// The most rows costing `cost` each that `budget` can pay for, or -1 when it cannot pay for none.
+qsizetype rowsWithin(double budget, double cost, qsizetype count)
 {
-    for (const auto& event : agendaOrder(events)) (event.isAllDay ? allDay : timed).append(event);
-}
-
-QList<EventModel> dayEvents(const AgendaInput& input, const QDate& day)
-{
-    return occurrencesOnDay(day.startOfDay(input.calendar.zone), input.calendar.zone, input.occurrences, input.now);
+    if (!(budget >= 0)) return -1;
+    if (budget >= double(count) * cost) return count;
+    return std::min(count, qsizetype(std::floor(budget / cost)));
 }
 }   // namespace
 
@@ -509,22 +547,120 @@ bool hasDetailLine(const EventModel& event)
     return event.meeting && event.meeting->type.has_value();
 }
 
+// Day digests
+
+bool DayDigest::Key::operator<(const Key& other) const
+{
+    // The agenda's order: the earlier start, then the id, then the order of arrival.
+    if (valid != other.valid) return !valid;
+    if (start != other.start) return start < other.start;
+    if (id != other.id) return id < other.id;
+    return arrival < other.arrival;
+}
+
+DayDigest::DayDigest(qsizetype mostShown)
+{
+    // Rows, then the hidden events a summary keeps in order; each calendar's first
+    // hidden piece comes after at most `mostShown` of its own.
+    for (Kind* kind : {&m_allDay, &m_timed}) {
+        kind->capacity = mostShown + CalendarRecords::HiddenEvents::keptInOrder;
+        kind->perCalendar = mostShown + 1;
+    }
+}
+
+void DayDigest::add(const EventModel& piece)
+{
+    const Key key{piece.startDate.isValid(), piece.startDate.toMSecsSinceEpoch(), piece.id, m_arrivals++};
+    (piece.isAllDay ? m_allDay : m_timed).add(key, piece);
+}
+
+namespace {
+// Inserts in order into a list kept at `capacity` entries.
+template <class Entry, class Key>
+void insertBounded(QList<Entry>& list, const Key& key, const EventModel& piece, qsizetype capacity)
+{
+    if (capacity <= 0 || (list.size() >= capacity && !(key < list.last().key))) return;
+    const auto at = std::upper_bound(list.begin(), list.end(), key,
+                                     [](const Key& k, const Entry& entry) { return k < entry.key; });
+    list.insert(at, Entry{key, piece});
+    if (list.size() > capacity) list.removeLast();
+}
+}   // namespace
+
+void DayDigest::Kind::add(const Key& key, const EventModel& piece)
+{
+    ++count;
+    insertBounded(first, key, piece, capacity);
+    insertBounded(byCalendar[piece.calendar.id], key, piece, perCalendar);
+}
+
+QList<EventModel> DayDigest::Kind::events(qsizetype from, qsizetype to) const
+{
+    QList<EventModel> list;
+    for (qsizetype i = std::max<qsizetype>(from, 0); i < std::min(to, first.size()); ++i) list.append(first.at(i).event);
+    return list;
+}
+
+CalendarRecords::HiddenEvents DayDigest::Kind::hidden(qsizetype shown) const
+{
+    const qsizetype hiddenCount = std::max<qsizetype>(0, count - shown);
+    if (hiddenCount == 0) return {};
+    Q_ASSERT(shown + CalendarRecords::HiddenEvents::keptInOrder <= capacity);
+    const qsizetype inOrder = std::min(hiddenCount, CalendarRecords::HiddenEvents::keptInOrder);
+    QList<EventModel> kept = events(shown, shown + inOrder);
+    if (hiddenCount > inOrder) {
+        // Every calendar not among those keeps its first hidden piece, in order.
+        QSet<QString> calendars;
+        for (const auto& event : std::as_const(kept)) calendars.insert(event.calendar.id);
+        const Key& firstHidden = first.at(shown).key;
+        QList<const Entry*> firsts;
+        for (auto it = byCalendar.cbegin(); it != byCalendar.cend(); ++it) {
+            if (calendars.contains(it.key())) continue;
+            for (const Entry& entry : it.value())
+                if (!(entry.key < firstHidden)) {
+                    firsts.append(&entry);
+                    break;
+                }
+        }
+        std::sort(firsts.begin(), firsts.end(), [](const Entry* a, const Entry* b) { return a->key < b->key; });
+        for (const Entry* entry : std::as_const(firsts)) kept.append(entry->event);
+    }
+    return CalendarRecords::HiddenEvents::fromKept(kept, hiddenCount);
+}
+
+std::optional<qsizetype> DayDigest::timedPosition(const QString& id) const
+{
+    for (qsizetype i = 0; i < m_timed.first.size(); ++i)
+        if (m_timed.first.at(i).event.id == id) return i;
+    return std::nullopt;
+}
+
+// Splits
+
 DaySplit splitDay(const QList<EventModel>& events, double budget)
 {
-    QList<EventModel> allDay, timed;
-    splitKinds(events, allDay, timed);
-    const int A = int(allDay.size()), R = int(timed.size());
-    std::optional<std::pair<int, int>> best;
+    // Every piece kept: a split against any budget stays exact.
+    DayDigest day(events.size());
+    for (const auto& event : events) day.add(event);
+    return splitDay(day, budget);
+}
+
+DaySplit splitDay(const DayDigest& day, double budget)
+{
+    const qsizetype A = day.allDayCount(), R = day.timedCount();
+    // More rows than the budget pays for never fit.
+    const qsizetype mostAllDay = rowsWithin(budget, allDayRowCost, A), mostTimed = rowsWithin(budget, timedRowCost, R);
+    std::optional<std::pair<qsizetype, qsizetype>> best;
     double bestCost = 0;
-    int bestPreference = 0;
-    for (int a = 0; a <= A; ++a) {
-        for (int r = 0; r <= R; ++r) {
-            const double cost = a * allDayRowCost + r * timedRowCost + (a < A ? summaryRowCost : 0)
+    qsizetype bestPreference = 0;
+    for (qsizetype a = 0; a <= mostAllDay; ++a) {
+        for (qsizetype r = 0; r <= mostTimed; ++r) {
+            const double cost = double(a) * allDayRowCost + double(r) * timedRowCost + (a < A ? summaryRowCost : 0)
                 + (r < R ? summaryRowCost : 0);
             if (cost > budget) continue;
             // Timed rows first; when timed events stay hidden and two all-day events would too
             // (or no timed row shows), fewer all-day rows leave room; otherwise more is better.
-            const int preference = (r < R && (A - a >= 2 || r == 0)) ? -a : a;
+            const qsizetype preference = (r < R && (A - a >= 2 || r == 0)) ? -a : a;
             if (!best || r > best->second || (r == best->second && preference > bestPreference)) {
                 best = {a, r};
                 bestCost = cost;
@@ -536,16 +672,16 @@ DaySplit splitDay(const QList<EventModel>& events, double budget)
     split.remainingBudget = budget;
     if (!best) return split;
     const auto [a, r] = *best;
-    split.visibleAllDay = allDay.mid(0, a);
-    split.hiddenAllDay = allDay.mid(a);
-    split.visibleRegular = timed.mid(0, r);
-    split.hiddenRegular = timed.mid(r);
+    split.visibleAllDay = day.allDay(0, a);
+    split.hiddenAllDay = day.hiddenAllDay(a);
+    split.visibleRegular = day.timed(0, r);
+    split.hiddenRegular = day.hiddenTimed(r);
     split.remainingBudget = budget - bestCost;
     return split;
 }
 
-int assignDetailLines(const QList<EventModel>& shownRegular, const QList<EventModel>& hiddenAllDay,
-                      const QList<EventModel>& hiddenRegular, QSet<QString>& ids,
+int assignDetailLines(const QList<EventModel>& shownRegular, const CalendarRecords::HiddenEvents& hiddenAllDay,
+                      const CalendarRecords::HiddenEvents& hiddenRegular, QSet<QString>& ids,
                       const std::optional<QString>& nextEventID, double& budget)
 {
     int granted = 0;
@@ -573,7 +709,44 @@ int assignDetailLines(const QList<EventModel>& shownRegular, const QList<EventMo
     return granted;
 }
 
-QList<EventSection> makeLaterDaySections(const AgendaInput& input, const QDate& base, double budget)
+// The days an agenda reads
+
+AgendaDays::AgendaDays(const DayRange& days, const QDate& selectedDate, const QDateTime& now, const QTimeZone& zone)
+    : m_range(days), m_selectedDate(selectedDate), m_today(now.toTimeZone(zone).date()), m_now(now)
+{
+}
+
+AgendaDays AgendaDays::of(const AgendaInput& input, const DayRange& days)
+{
+    const QTimeZone& zone = input.calendar.zone;
+    AgendaDays digest(days, input.selectedDate, input.now, zone);
+    for (const auto& piece : input.occurrences) digest.add(piece, piece.startDate.toTimeZone(zone).date());
+    return digest;
+}
+
+void AgendaDays::add(const EventModel& piece, const QDate& day)
+{
+    if (!m_range.contains(day)) return;
+    const bool isToday = day == m_today;
+    if (isToday && !piece.isAllDay) {
+        if (piece.endDate <= m_now && m_selectedDate == m_today) m_hasEarlierEventsToday = true;
+        if (day == m_selectedDate && piece.endDate > m_now
+            && (!m_earliestRunningEnd || piece.endDate < *m_earliestRunningEnd))
+            m_earliestRunningEnd = piece.endDate;
+        // Today leaves out what has ended.
+        if (!(piece.startDate > m_now || piece.endDate > m_now)) return;
+    }
+    m_days[day].add(piece);
+}
+
+const DayDigest& AgendaDays::day(const QDate& day) const
+{
+    const auto it = m_days.constFind(day);
+    return it == m_days.cend() ? m_empty : it.value();
+}
+
+namespace {
+QList<EventSection> laterDaySections(const AgendaInput& input, const AgendaDays& days, const QDate& base, double budget)
 {
     QList<EventSection> sections;
     if (budget < headingCost) return sections;
@@ -581,8 +754,8 @@ QList<EventSection> makeLaterDaySections(const AgendaInput& input, const QDate& 
     const QDate tomorrow = base.addDays(1);
     for (int offset = 1; offset <= daysAhead; ++offset) {
         const QDate day = base.addDays(offset);
-        const QList<EventModel> events = day.isValid() ? dayEvents(input, day) : QList<EventModel>{};
-        if (!events.isEmpty()) {
+        const DayDigest& events = days.day(day);
+        if (day.isValid() && !events.isEmpty()) {
             const double rows = budget - headingCost;
             if (rows <= 0) break;
             DaySplit split = splitDay(events, rows);
@@ -612,32 +785,31 @@ QList<EventSection> makeLaterDaySections(const AgendaInput& input, const QDate& 
     return sections;
 }
 
-std::pair<std::optional<EventSection>, QList<EventSection>> makeTodayAgenda(const AgendaInput& input, const QDate& day)
+std::pair<std::optional<EventSection>, QList<EventSection>> todayAgenda(const AgendaInput& input,
+                                                                         const AgendaDays& days, const QDate& day)
 {
-    const QList<EventModel> events = dayEvents(input, day);
-    if (events.isEmpty()) return {std::nullopt, makeLaterDaySections(input, day, upcomingBudget)};
-    QList<EventModel> allDay, timed;
-    splitKinds(events, allDay, timed);
-    const int A = int(allDay.size()), R = int(timed.size());
-    std::optional<int> k;
-    if (input.nextEventID)
-        for (int i = 0; i < R; ++i)
-            if (timed[i].id == *input.nextEventID) {
-                k = i;
-                break;
-            }
+    const DayDigest& events = days.day(day);
+    if (events.isEmpty()) return {std::nullopt, laterDaySections(input, days, day, upcomingBudget)};
+    const qsizetype A = events.allDayCount(), R = events.timedCount();
+    // A next event beyond the pieces kept stands further back than any division shows.
+    std::optional<qsizetype> k;
+    if (input.nextEventID) k = events.timedPosition(*input.nextEventID);
 
     struct Candidate {
-        int a, r, j;
+        qsizetype a, r, j;
         double primaryCost, continuationCost;
     };
+    // No division shows more rows than the two budgets pay for.
+    const qsizetype mostAllDay = rowsWithin(primaryBudget, allDayRowCost, A);
+    const qsizetype mostTimed = std::min(R, rowsWithin(primaryBudget, timedRowCost, R)
+                                               + rowsWithin(continuationBudget, timedRowCost, R));
     QList<Candidate> candidates;
-    for (int a = 0; a <= A; ++a) {
-        for (int r = 0; r <= R; ++r) {
+    for (qsizetype a = 0; a <= mostAllDay; ++a) {
+        for (qsizetype r = 0; r <= mostTimed; ++r) {
             // The primary section is filled first: the largest admissible division wins.
-            for (int j = r; j >= 0; --j) {
-                const double primary = a * allDayRowCost + j * timedRowCost + (a < A ? summaryRowCost : 0);
-                const double continuation = (r - j) * timedRowCost + (r < R ? summaryRowCost : 0);
+            for (qsizetype j = r; j >= 0; --j) {
+                const double primary = double(a) * allDayRowCost + double(j) * timedRowCost + (a < A ? summaryRowCost : 0);
+                const double continuation = double(r - j) * timedRowCost + (r < R ? summaryRowCost : 0);
                 if (primary <= primaryBudget && continuation <= continuationBudget) {
                     candidates.append({a, r, j, primary, continuation});
                     break;
@@ -659,15 +831,15 @@ std::pair<std::optional<EventSection>, QList<EventSection>> makeTodayAgenda(cons
     const Candidate c = chosen.value_or(Candidate{0, 0, 0, A > 0 ? summaryRowCost : 0, R > 0 ? summaryRowCost : 0});
 
     const QDateTime date = day.startOfDay(input.calendar.zone);
-    EventSection primary{date, std::nullopt, allDay.mid(0, c.a), timed.mid(0, c.j), allDay.mid(c.a), {}, {}, true, 0,
-                         primaryBudget};
+    EventSection primary{date, std::nullopt, events.allDay(0, c.a), events.timed(0, c.j), events.hiddenAllDay(c.a), {}, {},
+                         true, 0, primaryBudget};
     double budget1 = std::max(primaryBudget - c.primaryCost, 0.0);
     assignDetailLines(primary.visibleRegular, primary.hiddenAllDay, {}, primary.detailEventIDs, input.nextEventID, budget1);
     primary.consumedBudget = primaryBudget - budget1;
 
     QList<EventSection> upcoming;
     if (c.r > c.j || c.r < R) {
-        EventSection continuation{date, QStringLiteral(" "), {}, timed.mid(c.j, c.r - c.j), {}, timed.mid(c.r), {},
+        EventSection continuation{date, QStringLiteral(" "), {}, events.timed(c.j, c.r), {}, events.hiddenTimed(c.r), {},
                                   true, 0, continuationBudget};
         double budget2 = std::max(continuationBudget - c.continuationCost, 0.0);
         assignDetailLines(continuation.visibleRegular, {}, continuation.hiddenRegular, continuation.detailEventIDs,
@@ -675,37 +847,44 @@ std::pair<std::optional<EventSection>, QList<EventSection>> makeTodayAgenda(cons
         continuation.consumedBudget = continuationBudget - budget2;
         upcoming.append(continuation);
         if (budget2 > 0) {
-            for (auto section : makeLaterDaySections(input, day, budget2)) {
+            for (auto section : laterDaySections(input, days, day, budget2)) {
                 section.isFirst = false;
                 upcoming.append(section);
             }
         }
     } else {
-        upcoming = makeLaterDaySections(input, day, upcomingBudget);
+        upcoming = laterDaySections(input, days, day, upcomingBudget);
     }
     return {primary, upcoming};
 }
+}   // namespace
 
-Agenda agenda(const AgendaInput& input)
+QList<EventSection> makeLaterDaySections(const AgendaInput& input, const QDate& base, double budget)
+{
+    return laterDaySections(input, AgendaDays::of(input, agendaDays(base)), base, budget);
+}
+
+std::pair<std::optional<EventSection>, QList<EventSection>> makeTodayAgenda(const AgendaInput& input, const QDate& day)
+{
+    return todayAgenda(input, AgendaDays::of(input, agendaDays(day)), day);
+}
+
+Agenda agenda(const AgendaInput& input) { return agenda(input, AgendaDays::of(input, agendaDays(input.selectedDate))); }
+
+Agenda agenda(const AgendaInput& input, const AgendaDays& days)
 {
     const QTimeZone& zone = input.calendar.zone;
     const QDate today = input.now.toTimeZone(zone).date();
     const bool showsToday = input.selectedDate == today;
     Agenda result;
-    if (showsToday) {
-        for (const auto& piece : input.occurrences)
-            if (!piece.isAllDay && piece.startDate.toTimeZone(zone).date() == today && piece.endDate <= input.now) {
-                result.hasEarlierEventsToday = true;
-                break;
-            }
-    }
+    result.hasEarlierEventsToday = showsToday && days.hasEarlierEventsToday();
     if (showsToday && !input.alwaysShowMonthView) {
-        auto [primary, upcoming] = makeTodayAgenda(input, input.selectedDate);
+        auto [primary, upcoming] = todayAgenda(input, days, input.selectedDate);
         result.selectedSection = primary;
         result.upcomingSections = upcoming;
         return result;
     }
-    const QList<EventModel> events = dayEvents(input, input.selectedDate);
+    const DayDigest& events = days.day(input.selectedDate);
     if (!events.isEmpty()) {
         DaySplit split = splitDay(events, primaryBudget);
         if (!(split.visibleAllDay.isEmpty() && split.visibleRegular.isEmpty() && split.hiddenAllDay.isEmpty()
@@ -723,16 +902,64 @@ Agenda agenda(const AgendaInput& input)
 
 std::optional<double> sectionRefreshInterval(const AgendaInput& input)
 {
-    const QTimeZone& zone = input.calendar.zone;
-    if (input.selectedDate != input.now.toTimeZone(zone).date()) return std::nullopt;
-    std::optional<QDateTime> earliest;
-    for (const auto& piece : input.occurrences) {
-        if (piece.isAllDay || piece.startDate.toTimeZone(zone).date() != input.selectedDate || piece.endDate <= input.now)
-            continue;
-        if (!earliest || piece.endDate < *earliest) earliest = piece.endDate;
-    }
+    return sectionRefreshInterval(input, AgendaDays::of(input, {input.selectedDate, input.selectedDate}));
+}
+
+std::optional<double> sectionRefreshInterval(const AgendaInput& input, const AgendaDays& days)
+{
+    if (input.selectedDate != input.now.toTimeZone(input.calendar.zone).date()) return std::nullopt;
+    const auto earliest = days.earliestRunningEnd();
     if (!earliest) return std::nullopt;
     return std::max(input.now.msecsTo(*earliest) / 1000.0 + 0.1, 0.5);
+}
+
+// The month grid's dots
+
+MonthIndicators::MonthIndicators(const DayRange& days, const QDateTime& now, const QTimeZone& zone)
+    : m_range(days), m_today(now.toTimeZone(zone).date()), m_now(now)
+{
+}
+
+void MonthIndicators::add(const EventModel& entry, const QDate& day)
+{
+    if (!m_range.contains(day)) return;
+    // On today, timed entries that are over leave no dot.
+    if (day == m_today && !entry.isAllDay
+        && (!(entry.startDate > m_now || entry.endDate > m_now) || entry.endDate <= m_now))
+        return;
+    auto& dots = m_days[day];
+    if (dots.size() == 3) return;
+    for (const auto& dot : std::as_const(dots))
+        if (dot.id == entry.calendar.id) return;
+    dots.append({entry.calendar.id, entry.calendar.color, CalendarRecords::colorSignature(entry.calendar.color)});
+}
+
+// The day view
+
+DayView dayView(const DayViewInput& input)
+{
+    const AgendaInput& agendaInput = input.agenda;
+    const DayCalendar& calendar = agendaInput.calendar;
+    const QDate selected = agendaInput.selectedDate;
+    const DayRange agendaRange = input.withAgenda ? agendaDays(selected) : DayRange{selected, selected};
+    const DayRange month = monthDays(selected);
+    AgendaDays days(agendaRange, selected, agendaInput.now, calendar.zone);
+    MonthIndicators dots(month, agendaInput.now, calendar.zone);
+    // One walk over the events cuts the pieces of every day either view reads.
+    const DayRange walked{std::min(agendaRange.first, month.first), std::max(agendaRange.last, month.last)};
+    const std::function<void(const EventModel&, const QDate&)> take = [&](const EventModel& piece, const QDate& day) {
+        if (input.withAgenda) days.add(piece, day);
+        dots.add(piece, day);
+    };
+    for (const auto& event : input.events) forEachDayOccurrence(event, calendar.zone, walked, take);
+    DayView view;
+    if (input.withAgenda) {
+        view.agenda = agenda(agendaInput, days);
+        view.refreshInterval = sectionRefreshInterval(agendaInput, days);
+    }
+    view.cells = monthCells(selected, input.today, calendar, [&](const QDate& day) { return dots.day(day); });
+    if (!view.cells.isEmpty()) view.weekdays = weekdayHeaders(calendar);
+    return view;
 }
 
 }

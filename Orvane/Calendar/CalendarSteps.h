@@ -52,6 +52,17 @@ struct CalendarIDCaches {
 CalendarIDCaches calendarIDCaches(const QStringList& calendarIDs, const QSet<QString>& excluded,
                                   const QHash<QString, QString>& displayModes);
 
+// The event caches: the events neither declined nor cancelled, and those of them in
+// the live-activity and the expanded-view calendars, each in the events' order. A
+// cache that would hold every event of the list it is cut from shares that list.
+struct EventCaches {
+    QList<EventModel> filtered;
+    QList<EventModel> liveActivity;
+    QList<EventModel> expandedView;
+};
+EventCaches filterEvents(const QList<EventModel>& events, const QSet<QString>& liveActivityCalendarIDs,
+                         const QSet<QString>& expandedViewCalendarIDs);
+
 // Seconds until the next whole minute, ten seconds or second of the time left.
 double nextTickInterval(double secondsLeft);
 // "id|start|end", the start and end in seconds since 1970 in their shortest round-trip form.
@@ -84,6 +95,9 @@ DayRange monthDays(const QDate& date);
 // timed event that ends on the next day, else the event itself. Pieces that start on
 // other days are left out, since an event may span centuries where a view shows weeks.
 QList<EventModel> dayOccurrences(const EventModel& event, const QTimeZone& zone, const DayRange& days);
+// The same pieces handed over one by one with the day each starts on, in the same order.
+void forEachDayOccurrence(const EventModel& event, const QTimeZone& zone, const DayRange& days,
+                          const std::function<void(const EventModel& piece, const QDate& day)>& visit);
 QList<EventModel> occurrencesOnDay(const QDateTime& day, const QTimeZone& zone, const QList<EventModel>& entries,
                                    const QDateTime& now);
 
@@ -138,8 +152,8 @@ AlternateMonthStart chineseMonthStart(const QDateTime& date, const QTimeZone& zo
 struct DaySplit {
     QList<EventModel> visibleAllDay;
     QList<EventModel> visibleRegular;
-    QList<EventModel> hiddenAllDay;
-    QList<EventModel> hiddenRegular;
+    CalendarRecords::HiddenEvents hiddenAllDay;
+    CalendarRecords::HiddenEvents hiddenRegular;
     QSet<QString> detailEventIDs;
     double remainingBudget = 0;
 };
@@ -147,11 +161,67 @@ struct DaySplit {
 QList<EventModel> agendaOrder(QList<EventModel> events);
 // A place with a non-blank line, or a recognised meeting.
 bool hasDetailLine(const EventModel& event);
+
+// The most rows of one kind a section of the agenda can show (its largest budget
+// in all-day rows, the cheapest).
+constexpr qsizetype mostRowsOfAKind = 6;
+
+// One day's pieces as the agenda reads them, taken in one pass without keeping
+// them all: in agenda order, the first ones of each kind that rows or the hidden
+// summaries can show, how many there are, and each calendar's first pieces. A day
+// of any size costs the same to keep.
+class DayDigest {
+public:
+    // `mostShown`: the most rows of a kind a split of this day may show.
+    explicit DayDigest(qsizetype mostShown = mostRowsOfAKind);
+    // Pieces come in the order of the list they were cut from.
+    void add(const EventModel& piece);
+
+    bool isEmpty() const { return m_allDay.count == 0 && m_timed.count == 0; }
+    qsizetype allDayCount() const { return m_allDay.count; }
+    qsizetype timedCount() const { return m_timed.count; }
+    // Pieces [from, to) of a kind in agenda order; `to` at most `mostShown`.
+    QList<EventModel> allDay(qsizetype from, qsizetype to) const { return m_allDay.events(from, to); }
+    QList<EventModel> timed(qsizetype from, qsizetype to) const { return m_timed.events(from, to); }
+    // The pieces of a kind after the first `shown` (at most `mostShown`).
+    CalendarRecords::HiddenEvents hiddenAllDay(qsizetype shown) const { return m_allDay.hidden(shown); }
+    CalendarRecords::HiddenEvents hiddenTimed(qsizetype shown) const { return m_timed.hidden(shown); }
+    // Where the first timed piece of the event `id` stands in agenda order, when it is among the kept ones.
+    std::optional<qsizetype> timedPosition(const QString& id) const;
+
+private:
+    struct Key {
+        bool valid = false;
+        qint64 start = 0;
+        QString id;
+        quint64 arrival = 0;
+        bool operator<(const Key& other) const;
+    };
+    struct Entry {
+        Key key;
+        EventModel event;
+    };
+    struct Kind {
+        QList<Entry> first;                       // agenda order, at most `capacity`
+        QHash<QString, QList<Entry>> byCalendar;  // each calendar's first, at most `perCalendar`
+        qsizetype count = 0;
+        qsizetype capacity = 0;
+        qsizetype perCalendar = 0;
+        void add(const Key& key, const EventModel& piece);
+        QList<EventModel> events(qsizetype from, qsizetype to) const;
+        CalendarRecords::HiddenEvents hidden(qsizetype shown) const;
+    };
+    Kind m_allDay;
+    Kind m_timed;
+    quint64 m_arrivals = 0;
+};
+
 DaySplit splitDay(const QList<EventModel>& events, double budget);
+DaySplit splitDay(const DayDigest& day, double budget);
 // Grants detail lines (the next event first; others only when nothing is hidden),
 // lowering `budget` by 1.0 a line. Returns the number of lines granted.
-int assignDetailLines(const QList<EventModel>& shownRegular, const QList<EventModel>& hiddenAllDay,
-                      const QList<EventModel>& hiddenRegular, QSet<QString>& ids,
+int assignDetailLines(const QList<EventModel>& shownRegular, const CalendarRecords::HiddenEvents& hiddenAllDay,
+                      const CalendarRecords::HiddenEvents& hiddenRegular, QSet<QString>& ids,
                       const std::optional<QString>& nextEventID, double& budget);
 // The first line of a text that is not blank, as it stands.
 std::optional<QString> firstNonEmptyLine(const std::optional<QString>& text);
@@ -170,10 +240,72 @@ struct Agenda {
     std::optional<EventSection> selectedSection;
     QList<EventSection> upcomingSections;
 };
+
+// The pieces of a run of days digested in one pass: what each day shows (on
+// today without its ended timed pieces), and what today's ended and running
+// timed pieces tell the agenda.
+class AgendaDays {
+public:
+    AgendaDays(const DayRange& days, const QDate& selectedDate, const QDateTime& now, const QTimeZone& zone);
+    // From pieces in list order.
+    static AgendaDays of(const AgendaInput& input, const DayRange& days);
+    void add(const EventModel& piece, const QDate& day);
+    const DayRange& range() const { return m_range; }
+    // The day's digest; an empty one for a day without pieces.
+    const DayDigest& day(const QDate& day) const;
+    bool hasEarlierEventsToday() const { return m_hasEarlierEventsToday; }
+    // The earliest end of a running timed piece of the selected day, when that day is today.
+    std::optional<QDateTime> earliestRunningEnd() const { return m_earliestRunningEnd; }
+
+private:
+    DayRange m_range;
+    QDate m_selectedDate;
+    QDate m_today;
+    QDateTime m_now;
+    QHash<QDate, DayDigest> m_days;
+    DayDigest m_empty;
+    bool m_hasEarlierEventsToday = false;
+    std::optional<QDateTime> m_earliestRunningEnd;
+};
+
 Agenda agenda(const AgendaInput& input);
+// The agenda of days already digested (at least agendaDays(input.selectedDate)); input.occurrences is not read.
+Agenda agenda(const AgendaInput& input, const AgendaDays& days);
 std::pair<std::optional<EventSection>, QList<EventSection>> makeTodayAgenda(const AgendaInput& input, const QDate& day);
 QList<EventSection> makeLaterDaySections(const AgendaInput& input, const QDate& base, double budget);
 // Seconds until just after the earliest end of a running timed event of the
 // selected day, when that day is today.
 std::optional<double> sectionRefreshInterval(const AgendaInput& input);
+std::optional<double> sectionRefreshInterval(const AgendaInput& input, const AgendaDays& days);
+
+// The month grid's dots of every day of `days`, from pieces in list order (see dayIndicators).
+class MonthIndicators {
+public:
+    MonthIndicators(const DayRange& days, const QDateTime& now, const QTimeZone& zone);
+    void add(const EventModel& piece, const QDate& day);
+    QList<CalendarRecords::CalendarDayIndicator> day(const QDate& day) const { return m_days.value(day); }
+
+private:
+    DayRange m_range;
+    QDate m_today;
+    QDateTime m_now;
+    QHash<QDate, QList<CalendarRecords::CalendarDayIndicator>> m_days;
+};
+
+// What the calendar widget shows of a day, read from the expanded view's events
+// in one pass: the agenda of the selected day (when asked for), the month grid
+// of its month, and when the agenda is next due again.
+struct DayViewInput {
+    QList<EventModel> events;   // the expanded view's events, as converted
+    AgendaInput agenda;         // its occurrences are not read
+    QDate today;
+    bool withAgenda = true;
+};
+struct DayView {
+    Agenda agenda;
+    std::optional<double> refreshInterval;
+    QList<CalendarRecords::CalendarWeekday> weekdays;
+    QList<CalendarRecords::CalendarDayCell> cells;
+};
+DayView dayView(const DayViewInput& input);
 }

@@ -251,8 +251,9 @@ void CalendarViewModel::rebuildSections(const CalendarSectionModel::Context& con
         CalendarSectionModel* model = m_sections.value(key);
         if (!model) model = new CalendarSectionModel(key, isUpcoming, this);
         kept.insert(key, model);
-        for (const auto* list : {&section.visibleAllDay, &section.visibleRegular, &section.hiddenAllDay,
-                                 &section.hiddenRegular})
+        // The rows' events, and the few a hidden summary keeps, are what the buttons open.
+        for (const auto* list : {&section.visibleAllDay, &section.visibleRegular, &section.hiddenAllDay.kept(),
+                                 &section.hiddenRegular.kept()})
             for (const auto& event : *list) m_events.insert(eventKey(event), event);
         QList<KeyedListModel::Row> allDay, regular;
         for (const auto& event : section.visibleAllDay)

@@ -87,7 +87,7 @@ void feedEvents(Hasher& h, const QList<EventModel>& events)
     for (const EventModel& event : events) feedEvent(h, event);
 }
 
-void feedHidden(Hasher& h, const QList<EventModel>& events)
+void feedHidden(Hasher& h, const CalendarRecords::HiddenEvents& events)
 {
     h.feedWord(quint64(events.size()));
     for (const EventModel& event : events) {

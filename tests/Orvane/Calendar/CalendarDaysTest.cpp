@@ -260,6 +260,45 @@ private slots:
         if (shownTimed > 0) QCOMPARE(split.visibleRegular.first().id, QStringLiteral("t1"));
     }
 
+    void boundedDigestsSplitAsTheWholeDay()
+    {
+        // Days of up to 40 pieces in four calendars, many sharing a start or an id: a digest
+        // that keeps only what rows and summaries show splits them as the whole list does,
+        // and keeps of the hidden ones what the plain rule keeps of the ordered list.
+        quint32 seed = 7;
+        const auto next = [&](int n) {
+            seed = seed * 1103515245u + 12345u;
+            return int((seed >> 16) % quint32(n));
+        };
+        for (int round = 0; round < 300; ++round) {
+            const int count = next(41);
+            QList<EventModel> pieces, timedPieces, allDayPieces;
+            DayDigest digest;
+            for (int i = 0; i < count; ++i) {
+                const QString id = QStringLiteral("p%1").arg(next(50));
+                EventModel e = next(3) == 0 ? allDay(id, QDate(2026, 1, 6)) : timed(id, at(1, 6, 9 + next(3), 15 * next(3)));
+                e.calendar.id = QStringLiteral("c%1").arg(next(4));
+                pieces << e;
+                (e.isAllDay ? allDayPieces : timedPieces) << e;
+                digest.add(e);
+            }
+            for (double budget : {1.0, 2.5, 4.0, 5.0, 6.0}) {
+                const DaySplit bounded = splitDay(digest, budget), whole = splitDay(pieces, budget);
+                QCOMPARE(ids(bounded.visibleAllDay), ids(whole.visibleAllDay));
+                QCOMPARE(ids(bounded.visibleRegular), ids(whole.visibleRegular));
+                QVERIFY(bounded.hiddenAllDay == whole.hiddenAllDay);
+                QVERIFY(bounded.hiddenRegular == whole.hiddenRegular);
+                QCOMPARE(bounded.remainingBudget, whole.remainingBudget);
+            }
+            const QList<EventModel> timedOrder = agendaOrder(timedPieces), allDayOrder = agendaOrder(allDayPieces);
+            for (qsizetype shown = 0; shown <= mostRowsOfAKind; ++shown) {
+                QVERIFY(digest.hiddenTimed(shown) == HiddenEvents(timedOrder.mid(shown)));
+                QVERIFY(digest.hiddenAllDay(shown) == HiddenEvents(allDayOrder.mid(shown)));
+                QCOMPARE(ids(digest.timed(0, shown)), ids(timedOrder.mid(0, shown)));
+            }
+        }
+    }
+
     void singleDaySections()
     {
         const QDateTime now = at(1, 5, 8);
