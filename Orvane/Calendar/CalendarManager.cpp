@@ -61,6 +61,7 @@ CalendarManager::CalendarManager(const Collaborators& c, QObject* parent)
     , m_sounds(c.sounds)
     , m_neighbours(c.neighbours)
     , m_queryQueue(QStringLiteral("com.pruvelkaston.Orvane.CalendarManager.query"), &c.scheduler)
+    , m_dayQueue(QStringLiteral("com.pruvelkaston.Orvane.CalendarManager.days"), &c.scheduler)
 {
     m_managerInitializationTime = m_scheduler.now();
     m_lastKnownToday = today();
@@ -229,14 +230,15 @@ QList<CalendarManager::CalendarDayIndicator> CalendarManager::dayIndicators(cons
 
 void CalendarManager::rebuildCompactCalendar()
 {
-    const DayCalendar calendar = dayCalendar();
-    const QList<EventModel> occurrences = expandedViewOccurrences(monthDays(selectedDate()));
-    const QDateTime now = m_clock.now();
-    const QList<CalendarDayCell> cells = monthCells(selectedDate(), today(), calendar, [&](const QDate& day) {
-        return CalendarSteps::dayIndicators(day, occurrences, now, calendar.zone);
-    });
-    m_compactCalendarWeekdays.set(cells.isEmpty() ? QList<CalendarWeekday>{} : weekdayHeaders(calendar));
-    m_compactCalendarDays.set(cells);
+    // A large calendar's grid comes with its next day view.
+    if (isLargeCalendar()) return requestDayView();
+    applyMonthGrid(CalendarSteps::dayView(dayViewInput(false)));
+}
+
+void CalendarManager::applyMonthGrid(const CalendarSteps::DayView& view)
+{
+    m_compactCalendarWeekdays.set(view.weekdays);
+    m_compactCalendarDays.set(view.cells);
 }
 
 bool CalendarManager::hasChineseAlternateCalendar() const
@@ -436,9 +438,14 @@ void CalendarManager::fetchEventsIfIdle()
     });
 }
 
+void CalendarManager::setEvents(const QList<EventModel>& events)
+{
+    m_events.set(EventList{events, events.isEmpty() ? 0 : ++m_lastEventsRevision});
+}
+
 void CalendarManager::clearCalendarState(bool stopTimers)
 {
-    m_events.set({});
+    setEvents({});
     rebuildFilteredEventCaches();
     m_nextEventActivity.set(std::nullopt);
     if (stopTimers) invalidateEventTimers();
@@ -468,27 +475,49 @@ void CalendarManager::fetchEvents(std::function<void()> done)
     std::shared_ptr<CalendarQuery> query(m_store.makeQuery().release());
     const QSet<QString> ids = m_includedCalendarIDs;
     const auto [start, end] = *window;
-    m_queryQueue.async<QList<EventModel>>(
-        [query, ids, start = start, end = end] {
+    // The query thread also compares the result with the events it would replace and
+    // cuts the caches for the calendar sets of now, so that a large calendar costs
+    // the interface thread no walk over its events.
+    struct Fetched {
+        QList<EventModel> events;
+        bool unchanged = false;
+        EventCaches caches;
+    };
+    const EventList previous = m_events.value();
+    const QSet<QString> liveActivity = m_liveActivityCalendarIDs, expandedView = m_expandedViewCalendarIDs;
+    m_queryQueue.async<std::shared_ptr<Fetched>>(
+        [query, ids, start = start, end = end, previous, liveActivity, expandedView] {
+            auto fetched = std::make_shared<Fetched>();
             QHash<QString, StoredCalendar> calendars;
             for (const auto& calendar : query->calendars()) calendars.insert(calendar.id, calendar);
-            QList<EventModel> converted;
             QSet<QString> selected;
             for (const QString& id : ids)
                 if (calendars.contains(id)) selected.insert(id);
-            if (selected.isEmpty()) return converted;
-            int backwards = 0;
-            for (const auto& event : query->events(start, end, selected)) {
-                if (event.end < event.start) ++backwards;
-                converted.append(EventConversion::eventModel(event, calendars.value(event.calendarId)));
+            if (!selected.isEmpty()) {
+                int backwards = 0;
+                for (const auto& event : query->events(start, end, selected)) {
+                    if (event.end < event.start) ++backwards;
+                    fetched->events.append(EventConversion::eventModel(event, calendars.value(event.calendarId)));
+                }
+                if (backwards)
+                    qCInfo(lcCalendar) << backwards << "events end before they start; they are shown with no length";
             }
-            if (backwards)
-                qCInfo(lcCalendar) << backwards << "events end before they start; they are shown with no length";
-            return converted;
+            fetched->unchanged = fetched->events == previous.events;
+            if (fetched->unchanged) fetched->events = previous.events;
+            fetched->caches = filterEvents(fetched->events, liveActivity, expandedView);
+            return fetched;
         },
-        [self = QPointer(this), done](QList<EventModel> result) {
+        [self = QPointer(this), done, previousRevision = previous.revision, liveActivity,
+         expandedView](std::shared_ptr<Fetched> fetched) {
             if (!self) return;
-            self->m_events.set(result);
+            // The comparison holds only against the list it was made with.
+            if (!fetched->unchanged || self->m_events.value().revision != previousRevision)
+                self->setEvents(fetched->events);
+            // The caches were cut from the events now held, for the calendar sets of the fetch's start.
+            self->m_filteredEvents = fetched->caches.filtered;
+            self->m_liveActivityEvents = fetched->caches.liveActivity;
+            self->m_expandedViewEvents = fetched->caches.expandedView;
+            self->m_cacheSource = CacheSource{self->m_events.value().revision, liveActivity, expandedView};
             self->rebuildFilteredEventCaches();
             self->updateNextEventActivity();
             done();
@@ -522,15 +551,14 @@ void CalendarManager::rebuildCalendarIDCaches()
 
 void CalendarManager::rebuildFilteredEventCaches()
 {
-    m_filteredEvents.clear();
-    m_liveActivityEvents.clear();
-    m_expandedViewEvents.clear();
-    for (const auto& event : m_events.value()) {
-        if (event.isDeclined || event.isCancelled) continue;
-        m_filteredEvents.append(event);
-        if (m_liveActivityCalendarIDs.contains(event.calendar.id)) m_liveActivityEvents.append(event);
-        if (m_expandedViewCalendarIDs.contains(event.calendar.id)) m_expandedViewEvents.append(event);
-    }
+    // The caches follow from the events and the two calendar sets alone: unchanged, they stand.
+    const CacheSource source{m_events.value().revision, m_liveActivityCalendarIDs, m_expandedViewCalendarIDs};
+    if (m_cacheSource == source) return;
+    EventCaches caches = filterEvents(m_events.value().events, m_liveActivityCalendarIDs, m_expandedViewCalendarIDs);
+    m_filteredEvents = std::move(caches.filtered);
+    m_liveActivityEvents = std::move(caches.liveActivity);
+    m_expandedViewEvents = std::move(caches.expandedView);
+    m_cacheSource = source;
 }
 
 QList<CalendarManager::EventCalendar> CalendarManager::availableCalendars() const
@@ -545,35 +573,71 @@ QList<CalendarManager::EventModel> CalendarManager::expandedViewOccurrences(cons
     return occurrences;
 }
 
-CalendarSteps::AgendaInput CalendarManager::agendaInput() const
+CalendarSteps::DayViewInput CalendarManager::dayViewInput(bool withAgenda) const
 {
-    AgendaInput input;
-    input.selectedDate = selectedDate();
-    input.alwaysShowMonthView = m_settings.get(SettingsKeys::alwaysShowMonthView);
-    input.occurrences = expandedViewOccurrences(agendaDays(input.selectedDate));
-    if (const auto next = nextEventActivity()) input.nextEventID = next->id;
-    input.now = m_clock.now();
-    input.calendar = dayCalendar();
-    input.tomorrowTitle = qtTrId("calendar.section.tomorrow");
+    DayViewInput input;
+    input.events = m_expandedViewEvents;
+    input.withAgenda = withAgenda;
+    input.today = today();
+    AgendaInput& agenda = input.agenda;
+    agenda.selectedDate = selectedDate();
+    agenda.alwaysShowMonthView = m_settings.get(SettingsKeys::alwaysShowMonthView);
+    if (const auto next = nextEventActivity()) agenda.nextEventID = next->id;
+    agenda.now = m_clock.now();
+    agenda.calendar = dayCalendar();
+    agenda.tomorrowTitle = qtTrId("calendar.section.tomorrow");
     return input;
 }
 
 void CalendarManager::rebuildSections()
 {
-    const AgendaInput input = agendaInput();
-    const Agenda result = agenda(input);
-    m_hasEarlierEventsToday.set(result.hasEarlierEventsToday);
-    m_selectedSection.set(result.selectedSection);
-    m_upcomingSections.set(result.upcomingSections);
-    rebuildCompactCalendar();
-    scheduleSectionRefresh(input);
+    if (isLargeCalendar()) return requestDayView();
+    // Built at once: a build under way on the worker is stale now.
+    ++m_dayViewGeneration;
+    m_dayViewRequested = false;
+    const DayView view = CalendarSteps::dayView(dayViewInput(true));
+    applySections(view);
 }
 
-void CalendarManager::scheduleSectionRefresh(const AgendaInput& input)
+void CalendarManager::applySections(const CalendarSteps::DayView& view)
+{
+    m_hasEarlierEventsToday.set(view.agenda.hasEarlierEventsToday);
+    m_selectedSection.set(view.agenda.selectedSection);
+    m_upcomingSections.set(view.agenda.upcomingSections);
+    applyMonthGrid(view);
+    scheduleSectionRefresh(view.refreshInterval);
+}
+
+void CalendarManager::requestDayView()
+{
+    ++m_dayViewGeneration;
+    if (m_isBuildingDayView) {
+        m_dayViewRequested = true;
+        return;
+    }
+    startDayView();
+}
+
+void CalendarManager::startDayView()
+{
+    m_isBuildingDayView = true;
+    m_dayViewRequested = false;
+    const quint64 generation = m_dayViewGeneration;
+    m_dayQueue.async<std::shared_ptr<DayView>>(
+        [input = dayViewInput(true)] { return std::make_shared<DayView>(CalendarSteps::dayView(input)); },
+        [self = QPointer(this), generation](std::shared_ptr<DayView> view) {
+            if (!self) return;
+            self->m_isBuildingDayView = false;
+            // A newer request, or a view built at once since, makes this one stale.
+            if (generation == self->m_dayViewGeneration) return self->applySections(*view);
+            if (self->m_dayViewRequested) self->startDayView();
+        });
+}
+
+void CalendarManager::scheduleSectionRefresh(std::optional<double> interval)
 {
     // Rebuilt just after each timed event of today ends, which drops it from the agenda.
     m_sectionRefreshTimer.cancel();
-    const auto interval = sectionRefreshInterval(input);
     if (!interval) return;
     m_sectionRefreshTimer = m_scheduler.after(*interval, [self = QPointer(this)] {
         if (self) self->post([](CalendarManager& manager) { manager.rebuildSections(); });
@@ -589,9 +653,12 @@ std::optional<CalendarManager::EventModel> CalendarManager::nextEventActivityCan
     const bool skipRunning = m_settings.get(SettingsKeys::disableActivityDuringEvents);
     std::optional<EventModel> best;
     for (const auto& event : m_liveActivityEvents) {
-        if (m_dismissedSignatures.contains(dismissalSignature(event)) || event.isAllDay || event.endDate <= now) continue;
+        if (event.isAllDay || event.endDate <= now) continue;
         if (skipRunning && event.startDate < now) continue;
-        if (!best || event.startDate < best->startDate) best = event;
+        if (best && !(event.startDate < best->startDate)) continue;
+        // The signature is made last: only for an event that would take the place.
+        if (!m_dismissedSignatures.isEmpty() && m_dismissedSignatures.contains(dismissalSignature(event))) continue;
+        best = event;
     }
     return best;
 }
@@ -660,11 +727,20 @@ void CalendarManager::updateNextEventActivity()
 {
     invalidateEventTimers();
 
-    const QDateTime pruneNow = m_clock.now();
-    QSet<QString> valid;
-    for (const auto& event : m_events.value())
-        if (event.endDate > pruneNow) valid.insert(dismissalSignature(event));
-    m_dismissedSignatures.intersect(valid);
+    if (!m_dismissedSignatures.isEmpty()) {
+        // Only events of a dismissed id can carry a dismissed signature ("id|start|end"):
+        // the others' signatures are never made.
+        QSet<QString> dismissedIDs;
+        for (const QString& signature : std::as_const(m_dismissedSignatures)) {
+            const qsizetype endBar = signature.lastIndexOf(QLatin1Char('|'));
+            dismissedIDs.insert(signature.left(signature.lastIndexOf(QLatin1Char('|'), endBar - 1)));
+        }
+        const QDateTime pruneNow = m_clock.now();
+        QSet<QString> valid;
+        for (const auto& event : m_events.value().events)
+            if (event.endDate > pruneNow && dismissedIDs.contains(event.id)) valid.insert(dismissalSignature(event));
+        m_dismissedSignatures.intersect(valid);
+    }
     m_dismissedHistory.removeIf([this](const QString& s) { return !m_dismissedSignatures.contains(s); });
 
     rebuildCalendarIDCaches();

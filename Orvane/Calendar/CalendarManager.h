@@ -34,8 +34,9 @@ class SoundManager;
 class SystemEvents;
 class UrlOpener;
 
-// The calendar model: reads the user's calendars off the main thread, keeps the
-// events of a window around today, chooses the next event for the notch's live
+// The calendar model: reads the user's calendars off the main thread (and builds
+// the agenda and month grid of a large calendar there), keeps the events of a
+// window around today, chooses the next event for the notch's live
 // activity with its countdown and progress, warns when it is time to leave, and
 // rings the hourly chime.
 //
@@ -106,7 +107,7 @@ public:
 
     // Published state.
     int authorizationStatus() const { return m_authorizationStatus.value(); }
-    QList<EventModel> events() const { return m_events.value(); }
+    QList<EventModel> events() const { return m_events.value().events; }
     std::optional<EventModel> nextEventActivity() const { return m_nextEventActivity.value(); }
     std::optional<double> timeUntilStart() const { return m_timeUntilStart.value(); }
     std::optional<double> timeUntilEnd() const { return m_timeUntilEnd.value(); }
@@ -167,6 +168,11 @@ public:
     int fetchCount() const { return m_fetchCount; }
     bool isFetchingEvents() const { return m_isFetchingEvents; }
     void rebuildSections();
+    // A calendar with more events than this in the expanded view has its agenda and
+    // month grid built on a worker thread; a smaller one at once.
+    static constexpr qsizetype largeCalendar = 2000;
+    // A day view is being built on the worker thread.
+    bool isBuildingDayView() const { return m_isBuildingDayView; }
 
     // The next-event activity.
     void updateNextEventActivity();
@@ -243,11 +249,16 @@ private:
     QVariant selectedSectionValue() const;
     QVariantList upcomingSectionsValue() const;
     CalendarSteps::DayCalendar dayCalendar() const;
-    CalendarSteps::AgendaInput agendaInput() const;
+    CalendarSteps::DayViewInput dayViewInput(bool withAgenda) const;
     QDate today() const;
     void setSelection(const QDate& day);
     void scheduleSelectionRecompute();
-    void scheduleSectionRefresh(const CalendarSteps::AgendaInput& input);
+    void scheduleSectionRefresh(std::optional<double> interval);
+    bool isLargeCalendar() const { return m_expandedViewEvents.size() > largeCalendar; }
+    void applySections(const CalendarSteps::DayView& view);
+    void applyMonthGrid(const CalendarSteps::DayView& view);
+    void requestDayView();
+    void startDayView();
     bool hasChineseAlternateCalendar() const;
 
     void setupObservers();
@@ -256,6 +267,7 @@ private:
     void fetchEventsIfIdle();
     void fetchEvents(std::function<void()> done);
     void clearCalendarState(bool stopTimers);
+    void setEvents(const QList<EventModel>& events);
     bool deferLiveActivityForStartup();
     void scheduleUpcomingEvent(const EventModel& event);
     void updateCountdown(const EventModel& event);
@@ -320,9 +332,34 @@ private:
     QList<EventModel> m_filteredEvents;
     QList<EventModel> m_liveActivityEvents;
     QList<EventModel> m_expandedViewEvents;
+    // What the three event caches were cut from: the events' revision and the two calendar sets.
+    struct CacheSource {
+        quint64 revision = 0;
+        QSet<QString> liveActivity;
+        QSet<QString> expandedView;
+        bool operator==(const CacheSource&) const = default;
+    };
+    std::optional<CacheSource> m_cacheSource;
+
+    // The fetched events as one value. The query thread compares a new list with the
+    // one it replaces; lists it found different get a new revision, and equality is
+    // the revision's, so a large calendar is never walked on the interface thread to
+    // learn whether it changed. An empty list is revision 0.
+    struct EventList {
+        QList<EventModel> events;
+        quint64 revision = 0;
+        bool operator==(const EventList& other) const { return revision == other.revision; }
+    };
+    quint64 m_lastEventsRevision = 0;
+
+    // Day views of a large calendar: one build at a time on the worker; a request
+    // while one runs makes it stale and asks for another.
+    quint64 m_dayViewGeneration = 0;
+    bool m_isBuildingDayView = false;
+    bool m_dayViewRequested = false;
 
     Observable<int> m_authorizationStatus{this, &CalendarManager::authorizationStatusChanged, 0};
-    Observable<QList<EventModel>> m_events{this, &CalendarManager::eventsChanged};
+    Observable<EventList> m_events{this, &CalendarManager::eventsChanged};
     Observable<std::optional<EventModel>> m_nextEventActivity{this, &CalendarManager::nextEventActivityChanged};
     Observable<std::optional<double>> m_timeUntilStart{this, &CalendarManager::timeUntilStartChanged};
     Observable<std::optional<double>> m_timeUntilEnd{this, &CalendarManager::timeUntilEndChanged};
@@ -338,4 +375,5 @@ private:
     Observable<bool> m_hasEarlierEventsToday{this, &CalendarManager::hasEarlierEventsTodayChanged, false};
 
     SerialQueue m_queryQueue;
+    SerialQueue m_dayQueue;
 };

@@ -164,14 +164,14 @@ struct CalendarScene {
             neighbours});
         settle();
     }
-    // Runs posted work, waiting for the query thread's answers to arrive.
-    void settle()
+    // Runs posted work, waiting for the worker threads' answers to arrive.
+    void settle(int waits = 200)
     {
-        for (int i = 0; i < 200; ++i) {
+        for (int i = 0; i < waits; ++i) {
             scheduler.runUntilIdle();
-            if (!calendar || !calendar->isFetchingEvents()) {
+            if (!calendar || (!calendar->isFetchingEvents() && !calendar->isBuildingDayView())) {
                 scheduler.runUntilIdle();
-                return;
+                if (!calendar || !calendar->isBuildingDayView()) return;
             }
             QTest::qWait(5);
         }
