@@ -5,7 +5,9 @@
 #include "Platform/Directions/Directions.h"
 #include "Platform/Simulator/SimulatorControl.h"
 #include "Platform/Urls/UrlOpener.h"
+#include "Runtime/SerialQueue.h"
 
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonObject>
 
@@ -39,6 +41,13 @@ QJsonArray sectionsJson(const QList<CalendarManager::EventSection>& sections)
     }
     return list;
 }
+// Events given by the simulator are read off the interface thread: a calendar of a
+// hundred thousand events is seconds of text to read.
+SerialQueue& eventsReader()
+{
+    static auto* queue = new SerialQueue(QStringLiteral("com.pruvelkaston.Orvane.CalendarSimulator.events"));
+    return *queue;
+}
 }   // namespace
 
 void installCalendarSimulator()
@@ -56,17 +65,22 @@ void installCalendarSimulator()
         store->setDescription(*description);
         return {};
     });
-    control.addMethod("SetCalendarEvents", "s", "", {"events"}, [](const QVariantList& args) -> QVariantList {
-        auto* store = simulatedService<SimulatedCalendarStore, CalendarStore>(QStringLiteral("SetCalendarEvents"));
-        if (!store) return {};
-        QString error;
-        const auto events = SimulatedCalendarStore::parseEvents(args.value(0).toString().toUtf8(), &error);
-        if (!events) {
-            SimulatorControl::fail(QStringLiteral("SetCalendarEvents: ") + error);
-            return {};
-        }
-        store->setEvents(*events);
-        return {};
+    control.addDeferredMethod("SetCalendarEvents", "s", "", {"events"},
+                              [](const QVariantList& args, std::function<void(QVariantList)> reply) {
+        if (!simulatedService<SimulatedCalendarStore, CalendarStore>(QStringLiteral("SetCalendarEvents")))
+            return reply({});
+        // Read on a thread of its own, in the order the calls came; the answer comes once the store holds them.
+        eventsReader().async([text = args.value(0).toString(), reply = std::move(reply)] {
+            QString error;
+            auto events = SimulatedCalendarStore::parseEvents(text.toUtf8(), &error);
+            QMetaObject::invokeMethod(QCoreApplication::instance(),
+                                      [events = std::move(events), error, reply = std::move(reply)] {
+                auto* store = simulatedService<SimulatedCalendarStore, CalendarStore>(QStringLiteral("SetCalendarEvents"));
+                if (store && !events) SimulatorControl::fail(QStringLiteral("SetCalendarEvents: ") + error);
+                if (store && events) store->setEvents(*events);
+                reply({});
+            }, Qt::QueuedConnection);
+        });
     });
     control.addMethod("RequestCalendarAccess", "", "b", {}, [](const QVariantList&) -> QVariantList {
         auto* store = simulatedService<SimulatedCalendarStore, CalendarStore>(QStringLiteral("RequestCalendarAccess"));
