@@ -416,19 +416,34 @@ struct State {
 
 // Starting and stopping a view wait for the service, so they run on GLib's worker
 // threads; the view's signals still arrive on the main loop its client was made on.
-void runOnWorker(ECalClientView* view, bool start)
+// A view only tells of changes: by default it would first hand every event of the
+// calendar to the main loop, each read there, which holds the interface for seconds
+// with a large calendar. Instead, a started view reports one change, which covers
+// whatever changed since the store last read the calendar.
+void runOnWorker(ECalClientView* view, bool start, std::weak_ptr<State> owner = {})
 {
-    GTask* task = g_task_new(view, nullptr, nullptr, nullptr);
+    const GAsyncReadyCallback started = [](GObject*, GAsyncResult* result, gpointer data) {
+        std::unique_ptr<std::weak_ptr<State>> weak(static_cast<std::weak_ptr<State>*>(data));
+        const bool running = g_task_propagate_boolean(G_TASK(result), nullptr);
+        if (const std::shared_ptr<State> state = weak->lock(); state && running) state->events.changed();
+    };
+    GTask* task = start ? g_task_new(view, nullptr, started, new std::weak_ptr<State>(std::move(owner)))
+                        : g_task_new(view, nullptr, nullptr, nullptr);
     g_task_set_task_data(task, GINT_TO_POINTER(start ? 1 : 0), nullptr);
     g_task_run_in_thread(task, [](GTask* task, gpointer source, gpointer data, GCancellable*) {
         GError* error = nullptr;
-        if (GPOINTER_TO_INT(data)) e_cal_client_view_start(E_CAL_CLIENT_VIEW(source), &error);
-        else e_cal_client_view_stop(E_CAL_CLIENT_VIEW(source), &error);
+        if (GPOINTER_TO_INT(data)) {
+            e_cal_client_view_set_flags(E_CAL_CLIENT_VIEW(source), E_CAL_CLIENT_VIEW_FLAGS_NONE, &error);
+            if (!error) e_cal_client_view_start(E_CAL_CLIENT_VIEW(source), &error);
+        } else {
+            e_cal_client_view_stop(E_CAL_CLIENT_VIEW(source), &error);
+        }
+        const bool done = error == nullptr;
         if (error) {
             qCWarning(lcEds) << "Calendar change view:" << logText(error);
             g_clear_error(&error);
         }
-        g_task_return_boolean(task, TRUE);
+        g_task_return_boolean(task, done);
     });
     g_object_unref(task);
 }
@@ -457,7 +472,7 @@ void viewReady(GObject* object, GAsyncResult* result, gpointer data)
     }
     for (const char* signal : {"objects-added", "objects-modified", "objects-removed"})
         g_signal_connect(view, signal, G_CALLBACK(onObjectsChange), state.get());
-    runOnWorker(view, true);
+    runOnWorker(view, true, state);
     state->views.insert(request->uid, view);
 }
 
