@@ -293,6 +293,8 @@ Item {
                     id: calendarRow
                     required property var modelData
                     readonly property bool included: (Settings.excludedCalendars || []).indexOf(modelData.id) < 0
+                    // The width of the kind badge after the name, 0 without one.
+                    property real badgeWidth: 0
                     objectName: "calendar:" + modelData.id
                     // The checkbox and the drop-down are rows of their own.
                     kind: ""
@@ -309,6 +311,10 @@ Item {
                             x: 8
                             width: parent.width - 16 - modeDropdown.width - 32
                             anchors.verticalCenter: parent.verticalCenter
+                            // A long name elides before the drop-down: the box with its name and
+                            // the badge keep to this row's share.
+                            checkbox.width: Math.min(checkbox.checkbox.implicitWidth,
+                                                     Math.max(0, width - horizontalPadding - calendarRow.badgeWidth))
                             title: calendarRow.modelData.title
                             tint: calendarRow.modelData.color
                             usesGradientFill: true
@@ -330,6 +336,11 @@ Item {
                                     size: calendarRow.modelData.isBirthday ? 12.5 : 13
                                     padding: 10
                                     hasHover: true
+                                    Binding {
+                                        target: calendarRow
+                                        property: "badgeWidth"
+                                        value: width
+                                    }
                                 }
                             }
                         }

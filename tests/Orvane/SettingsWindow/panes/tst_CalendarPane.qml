@@ -179,6 +179,48 @@ Rectangle {
             verify(!shown(pane, "row.calendarPeekDuration"))
         }
 
+        // A name too long for its row elides before the display-mode drop-down, the badge
+        // after it; a short one stays whole.
+        function test_longNamesElideBeforeTheDropDown_data() {
+            return [{ tag: "birthdays, with its badge", id: "bdays", type: "birthday" },
+                    { tag: "plain", id: "home", type: "local" }]
+        }
+        function test_longNamesElideBeforeTheDropDown(data) {
+            const name = "Birthdays & Anniversaries of Everyone in the Whole Family"
+            verify(testHelper.setCalendarStore(JSON.stringify({
+                status: "fullAccess",
+                calendars: [{ id: data.id, title: name, color: "#8e8e93", type: data.type },
+                            { id: "work", title: "Work", color: "#0a84ff", type: "calDAV" }]
+            })))
+            const pane = make()
+            settle()
+            const row = findChild(pane, "calendar:" + data.id)
+            const style = findChild(row, "calendarCheckbox").checkbox
+            const label = textOf(style, name)
+            verify(label, "the name's text")
+            verify(label.truncated, "the name elides")
+            const dropdown = findChild(row, "modeDropdown").dropdownGroup
+            const controlLeft = dropdown.mapToItem(pane, 0, 0).x
+            const nameRight = label.mapToItem(pane, label.width, 0).x
+            verify(nameRight < controlLeft, "the name ends at " + nameRight + ", the drop-down starts at " + controlLeft)
+            const badge = findChild(row, "kindBadge")
+            if (badge) verify(badge.mapToItem(pane, badge.width, 0).x <= controlLeft, "the badge keeps before the drop-down")
+            else compare(data.type, "local")
+            // A short name is drawn whole.
+            const work = textOf(findChild(findChild(pane, "calendar:work"), "calendarCheckbox").checkbox, "Work")
+            verify(!work.truncated)
+            compare(work.width, work.implicitWidth)
+        }
+        function textOf(item, text) {
+            for (let i = 0; i < item.children.length; ++i) {
+                const child = item.children[i]
+                if (child.text === text && child.elide !== undefined) return child
+                const inner = textOf(child, text)
+                if (inner) return inner
+            }
+            return null
+        }
+
         function test_screenshots_data() { return [{ tag: "light", dark: false }, { tag: "dark", dark: true }] }
         function test_screenshots(data) {
             testHelper.setDark(data.dark)
@@ -187,6 +229,18 @@ Rectangle {
             testHelper.waitForFrame(pane)
             grabImage(top).save(testHelper.artifactsDir + "/calendar-" + data.tag + ".png")
             testHelper.setDark(false)
+        }
+        // The calendar list with a name too long for its row.
+        function test_longNameScreenshot() {
+            verify(testHelper.setCalendarStore(JSON.stringify({
+                status: "fullAccess",
+                calendars: [{ id: "bdays", title: "Birthdays & Anniversaries of Everyone in the Whole Family",
+                              color: "#8e8e93", type: "birthday" },
+                            { id: "work", title: "Work", color: "#0a84ff", type: "calDAV" }]
+            })))
+            const pane = make()
+            testHelper.waitForFrame(pane)
+            grabImage(top).save(testHelper.artifactsDir + "/calendar-long-name.png")
         }
     }
 }
