@@ -41,6 +41,8 @@
 #include <atomic>
 #include <cstdio>
 
+#include <signal.h>
+
 using namespace Bench;
 
 namespace {
@@ -288,7 +290,7 @@ int simulatedRun(const Load& load, Targets& targets)
     waitForIdle(orvane.pid(), 30000);
 
     Pinger pinger;
-    pinger.pause();
+    pinger.paused = true;   // until the events are handed over
     pinger.start();
     Figures baseline, heavy;
     Load ordinary;
@@ -358,7 +360,7 @@ int nativeRun(const Load& load, Targets& targets)
         return 1;
     }
     Pinger pinger;
-    pinger.pause();
+    pinger.paused = true;   // until the events are handed over
     pinger.start();
     Figures figures;
     // The events are read once the service has loaded its file: from the start on.
