@@ -317,13 +317,14 @@ SettingsStore::Loaded SettingsStore::load(const QString& filePath)
     }
     loaded.stamp = stampOf(info);
     loaded.state = Loaded::State::damaged;
-    const QString tooLarge = QStringLiteral("larger than %1 bytes").arg(maxFileSize);
-    if (info.st_size > maxFileSize) {
+    // Read within a bound on disk, judged below by the entries' compact size.
+    const QString tooLarge = QStringLiteral("larger than %1 bytes on disk").arg(maxReadSize);
+    if (info.st_size > maxReadSize) {
         loaded.reason = tooLarge;
         return loaded;
     }
-    const QByteArray bytes = file.read(maxFileSize + 1);
-    if (bytes.size() > maxFileSize) {
+    const QByteArray bytes = file.read(maxReadSize + 1);
+    if (bytes.size() > maxReadSize) {
         loaded.reason = tooLarge;
         return loaded;
     }
@@ -342,10 +343,10 @@ SettingsStore::Loaded SettingsStore::load(const QString& filePath)
             return loaded;
         }
     }
-    // Numbers may be written shorter than this store writes them ("9e15"): the
-    // entries are measured as they would be saved.
+    // The rule writes go by: indentation does not count against a file, and
+    // numbers written shorter than this store writes them ("9e15") do.
     if (!fitsSizeRule(values)) {
-        loaded.reason = tooLarge + QStringLiteral(" as compact JSON");
+        loaded.reason = QStringLiteral("larger than %1 bytes as compact JSON").arg(maxFileSize);
         return loaded;
     }
     loaded.state = Loaded::State::ok;

@@ -231,8 +231,12 @@ public:
     static constexpr const char* domain = "com.pruvelkaston.Orvane";
     // Bounds beyond which a file is damaged and a value is refused. One rule holds
     // for reading and writing alike: the entries as compact JSON take at most
-    // maxFileSize bytes (and so does the file), so whatever loads can be saved.
+    // maxFileSize bytes, so whatever loads can be saved and whatever is saved loads.
     static constexpr qint64 maxFileSize = 1024 * 1024;
+    // Another writer may save the same entries indented: a file is read up to this
+    // many bytes on disk, then judged by its compact size. What this store writes
+    // stays within maxFileSize bytes on disk.
+    static constexpr qint64 maxReadSize = 8 * maxFileSize;
     static constexpr int maxNestingDepth = 32;
     // Preferences up to this compact size are written indented, for people who
     // read the file; larger ones compact, since indenting deep nesting multiplies them.

@@ -52,6 +52,15 @@ QByteArray nested(int depth) { return QByteArray(depth, '[') + "1" + QByteArray(
 
 QStringList backupsIn(const QString& dir) { return QDir(dir).entryList({"*.damaged-*"}, QDir::Files); }
 
+// An array that JSON indented in the common way takes over 1 MiB for, compact under.
+QByteArray indentedBeyondOneMiB()
+{
+    const QByteArray text = QJsonDocument(QJsonArray::fromStringList(QStringList(6000, QString(170, 'x'))))
+                                .toJson(QJsonDocument::Indented);
+    const QByteArray compact = QJsonDocument::fromJson(text).toJson(QJsonDocument::Compact);
+    return text.size() > SettingsStore::maxFileSize && compact.size() < SettingsStore::maxFileSize ? text : QByteArray();
+}
+
 WeatherManager::CachedWeather sampleWeather(double temperature)
 {
     WeatherManager::CachedWeather cached;
@@ -487,23 +496,32 @@ private slots:
     {
         QTest::addColumn<QByteArray>("entry");
         QTest::addColumn<bool>("fits");
-        QTest::newRow("nested 32 levels") << nested(32) << true;
-        QTest::newRow("nested 33 levels") << nested(33) << false;
+        QTest::addColumn<bool>("readable");   // a file holding the entry as written here
+        QTest::newRow("nested 32 levels") << nested(32) << true << true;
+        QTest::newRow("nested 33 levels") << nested(33) << false << false;
         QTest::newRow("objects nested 33 levels")
-            << QByteArray(R"({"a":)").repeated(33) + "1" + QByteArray(33, '}') << false;
-        QTest::newRow("deep inside a wide array") << "[1,[2]," + nested(32) + "]" << false;
-        QTest::newRow("a string just short of 1 MiB") << "\"" + QByteArray(1024 * 1024 - 512, 'x') + "\"" << true;
-        QTest::newRow("a string beyond 1 MiB") << "\"" + QByteArray(1024 * 1024, 'x') + "\"" << false;
+            << QByteArray(R"({"a":)").repeated(33) + "1" + QByteArray(33, '}') << false << false;
+        QTest::newRow("deep inside a wide array") << "[1,[2]," + nested(32) + "]" << false << false;
+        QTest::newRow("a string just short of 1 MiB") << "\"" + QByteArray(1024 * 1024 - 512, 'x') + "\"" << true << true;
+        QTest::newRow("a string beyond 1 MiB") << "\"" + QByteArray(1024 * 1024, 'x') + "\"" << false << false;
         // Deep and wide: 130 KB as compact JSON, several MB once indented; it is written compact.
         QTest::newRow("small, but vast once indented")
-            << QByteArray(30, '[') + QByteArray("1,").repeated(65000) + "1" + QByteArray(30, ']') << true;
+            << QByteArray(30, '[') + QByteArray("1,").repeated(65000) + "1" + QByteArray(30, ']') << true << true;
         // Under 1 MiB as written here, 3.4 MB as the store would write it.
-        QTest::newRow("numbers written short") << "[" + QByteArray("9e15,").repeated(200000) + "9e15]" << false;
+        QTest::newRow("numbers written short") << "[" + QByteArray("9e15,").repeated(200000) + "9e15]" << false << false;
+        // As another writer may save it: indentation does not count against a file.
+        const QByteArray indented = indentedBeyondOneMiB();
+        QVERIFY(!indented.isEmpty());
+        QTest::newRow("over 1 MiB indented, under compact") << indented << true << true;
+        // Blanks count only against the bound on what is read.
+        QTest::newRow("a small entry beyond 8 MiB on disk")
+            << "[1" + QByteArray(SettingsStore::maxReadSize, ' ') + "]" << true << false;
     }
     void boundsOfSizeAndNesting()
     {
         QFETCH(QByteArray, entry);
         QFETCH(bool, fits);
+        QFETCH(bool, readable);
         const QByteArray file = R"({"enableBattery": false, "entry": )" + entry + "}";
         const QJsonValue value = QJsonDocument::fromJson("[" + entry + "]").array().first();
         QVERIFY(!value.isUndefined());
@@ -521,12 +539,14 @@ private slots:
         QFile::remove(path());
         writeFile(path(), file);
         ManualScheduler scheduler;
-        if (!fits) QTest::ignoreMessage(QtWarningMsg, QRegularExpression("is damaged"));
+        if (!readable) QTest::ignoreMessage(QtWarningMsg, QRegularExpression("is damaged"));
         SettingsStore store(path(), &scheduler);
-        QCOMPARE(store.get(SettingsKeys::enableBattery), fits ? false : true);
+        QCOMPARE(store.get(SettingsKeys::enableBattery), readable ? false : true);
         store.set(SettingsKeys::enableVolume, true);
-        QCOMPARE(backupsIn(m_dir.path()).size(), fits ? 0 : 1);
-        QCOMPARE(QJsonDocument::fromJson(fileBytes(path())).object().contains("entry"), fits);
+        QCOMPARE(backupsIn(m_dir.path()).size(), readable ? 0 : 1);
+        QCOMPARE(QJsonDocument::fromJson(fileBytes(path())).object().contains("entry"), readable);
+        // What the store wrote, it reads back whole.
+        QCOMPARE(SettingsStore(path()).storedValues(), store.storedValues());
     }
 
     // Only a regular file, or a link to one, is opened; nothing else blocks or is replaced.
