@@ -4,7 +4,7 @@ import Orvane
 
 // The About tab: the update check and its two switches, and the two feedback
 // links. The pane shows no error: a check that failed reads as one that found
-// nothing, with the running version (the check only withholds its tick).
+// nothing, with the running version and the tick.
 Item {
     id: pane
     objectName: "aboutPane"

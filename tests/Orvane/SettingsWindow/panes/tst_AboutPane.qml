@@ -50,23 +50,27 @@ Rectangle {
             compare(version(pane), PaneServices.appVersionWithBuild)
         }
 
-        // A failed check shows no error: the title and the running version, as after a check that
-        // found nothing, only without the tick.
-        function test_failureShowsNoErrorAndNoTick_data() {
+        // A failed check shows no error: the title and the running version after half a second,
+        // and the tick, as after a check that found nothing.
+        function test_failureReadsAsNothingFound_data() {
             return [{ tag: "service", online: true, fetch: "fail", reason: "The release feed answered 503." },
                     { tag: "offline", online: false, fetch: "same", reason: "The network is not reachable." },
                     { tag: "unconfigured", online: true, fetch: "none", reason: "No update service is configured." }]
         }
-        function test_failureShowsNoErrorAndNoTick(data) {
+        function test_failureReadsAsNothingFound(data) {
             testHelper.setNetwork(data.online)
             testHelper.setReleaseFetch(data.fetch)
             const pane = make()
             const before = testHelper.hapticCount()
             if (data.online) ignoreWarning("Error fetching release: " + data.reason)
             pane.updateButton.clicked()
-            testHelper.advance(0.6)
-            verify(!pane.check.isLoading)
+            testHelper.runPending()
+            testHelper.advance(0.45)
+            verify(pane.check.isLoading)
             compare(testHelper.hapticCount(), before)
+            testHelper.advance(0.1)
+            verify(!pane.check.isLoading)
+            compare(testHelper.hapticCount(), before + 1)
             compare(title(pane), qsTrId("settings.about.checkUpdates"))
             compare(version(pane), PaneServices.appVersion)
             if (data.tag === "offline") {
