@@ -83,6 +83,7 @@ Rectangle {
             testHelper.setReleaseFetch("newer")
             const pane = make()
             const before = testHelper.hapticCount()
+            verify(!findChild(pane, "updateSheen").visible)
             pane.updateButton.clicked()
             testHelper.runPending()
             verify(!pane.check.isLoading)
@@ -91,7 +92,50 @@ Rectangle {
             compare(version(pane), "99.0")
             Settings.earlyBirdUpdates = true
             compare(version(pane), "99.0 (7)")
+            // Still offered but no longer available: the title without the sheen.
             testHelper.resetUpdates()
+            compare(title(pane), qsTrId("common.updateNow"))
+            verify(findChild(pane, "updateTitle").visible)
+            verify(!findChild(pane, "updateSheen").visible)
+        }
+
+        // While an update waits the title is drawn through the sheen: after a quarter
+        // second the band crosses it at an even pace in 1.5 s, and again after the
+        // next pause, never coming back; the title itself does not fade.
+        function test_updateTitleCarriesTheSheen() {
+            testHelper.setReleaseFetch("newer")
+            const pane = make()
+            pane.updateButton.clicked()
+            testHelper.runPending()
+            const sheen = findChild(pane, "updateSheen")
+            const text = findChild(pane, "updateTitle")
+            verify(sheen.visible)
+            verify(!text.visible)
+            compare(text.opacity, 1)
+            compare(sheen.source, text)
+            compare([sheen.width, sheen.height], [text.width, text.height])
+            compare(sheen.bandSize, 0.5)
+            verify(Qt.colorEqual(sheen.edgeColor, Qt.rgba(ColorPalette.primary.r, ColorPalette.primary.g, ColorPalette.primary.b, 0.9)))
+            verify(Qt.colorEqual(sheen.bandColor, "white"))
+            testHelper.advance(0.15)
+            compare(sheen.phase, 0)
+            const seen = []
+            let now = 0.15
+            for (const t of [0.625, 1.0, 1.375, 2.375]) {
+                testHelper.advance(t - now)
+                now = t
+                seen.push(sheen.phase)
+            }
+            // Even steps; a round of pause and sweep is 1.75 s, and the next one sweeps the same way.
+            fuzzyCompare(seen[0], 0.25, 0.05)
+            fuzzyCompare(seen[1] - seen[0], 0.25, 0.02)
+            fuzzyCompare(seen[2] - seen[1], 0.25, 0.02)
+            fuzzyCompare(seen[3], seen[0], 0.04)
+            compare(text.opacity, 1)
+            testHelper.waitForFrame(pane)
+            grabImage(top).save(testHelper.artifactsDir + "/about-update-sheen.png")
+            testHelper.resetUpdates()
+            verify(!sheen.visible)
         }
 
         function test_aPressWhileLoadingStartsNothing() {
