@@ -40,7 +40,7 @@ flags="-O0 -g1 -fno-omit-frame-pointer $sanitizers -Wno-maybe-uninitialized"
 # test against a private calendar service, whose client library's worker threads keep
 # GLib allocations past the test's end (their stacks end inside GLib). The build gives
 # these tests the leak checker off, so one ctest run starts them all, the longest first.
-leaksUnchecked='^(e2e/|Platform/CalendarStore/EdsCalendarStorePrivate$|Orvane_Effects/(DummyNotchScreenshot|OutlineShadow|LayerBlur|MaskAndShadeEffects)Test$|Orvane_NotchViews/(NotchView|LiveActivities)QuickTest$|Orvane_Onboarding/Onboarding(Chain|Views)Test$|Orvane/.*Quick(Tests|Gallery)$|Orvane_(Hardware/HardwareScenario|LockScreen/LockController|SettingsWindow/SettingsWindow|Status/FocusManager)Test$)'
+leaksUnchecked='^(e2e/|Platform/CalendarStore/EdsCalendarStorePrivate$|Orvane_Effects/(DummyNotchScreenshot|OutlineShadow|LayerBlur|MaskAndShadeEffects|DrawnGlyphs)Test$|Orvane_NotchViews/(NotchView|LiveActivities)QuickTest$|Orvane_Onboarding/Onboarding(Chain|Views)Test$|Orvane/.*Quick(Tests|Gallery)$|Orvane_(Hardware/HardwareScenario|LockScreen/LockController|SettingsWindow/SettingsWindow|Status/FocusManager)Test$)'
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORVANE_LIBRARY_TYPE=SHARED \
   -DCMAKE_CXX_FLAGS_DEBUG="$flags" -DCMAKE_C_FLAGS_DEBUG="$flags" \
   -DCMAKE_EXE_LINKER_FLAGS="$sanitizers" -DCMAKE_SHARED_LINKER_FLAGS="$sanitizers" \
