@@ -23,9 +23,9 @@ Artwork fromUrl(const QString& artUrl);
 QString imageType(const QByteArray& head);
 
 // The art each player showed last. Its file is read again only once it changed
-// (another file at the path, another size, or a newer modification or status
-// change), so a player that sends its metadata again and again costs a look at
-// the file, not a read of up to 10 MiB, and the bytes stay shared.
+// (another file at the path, another size, another modification or status-change
+// time), so a player that sends its metadata again and again costs a look at the
+// file, not a read of up to 10 MiB, and the bytes stay shared.
 class ArtworkFiles {
 public:
     Artwork fromUrl(const QString& player, const QString& artUrl);
