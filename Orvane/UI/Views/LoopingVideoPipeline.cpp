@@ -158,15 +158,12 @@ QImage LoopingVideoFrames::take()
 
 LoopingVideoPipeline::LoopingVideoPipeline()
 {
+    // Nothing of the media stack is touched here: its first use loads and
+    // starts it, which takes a while, and that happens on the pipeline thread.
     auto& worker = LoopingVideoWorker::shared();
     worker.opened();
-    // The media stack's renderer takes each frame on its sink's thread and holds
-    // the pipeline until it has: the frame thread never waits on a pipeline, so
-    // neither a stop nor a frame ever waits on a busy thread.
-    m_sink = new QVideoSink;
-    m_frames = new LoopingVideoFrames(m_sink);
-    connect(m_sink, &QVideoSink::videoFrameChanged, m_frames, &LoopingVideoFrames::offer, Qt::DirectConnection);
-    m_sink->moveToThread(worker.frameThread());
+    m_frames = new LoopingVideoFrames;
+    m_frames->moveToThread(worker.frameThread());
     moveToThread(worker.pipelineThread());
 }
 
@@ -175,6 +172,12 @@ LoopingVideoPipeline::~LoopingVideoPipeline() { close(); }
 QMediaPlayer& LoopingVideoPipeline::player()
 {
     if (m_player) return *m_player;
+    // The media stack's renderer takes each frame on its sink's thread and holds
+    // the pipeline until it has: the frame thread never waits on a pipeline, so
+    // neither a stop nor a frame ever waits on a busy thread.
+    m_sink = new QVideoSink;
+    m_sink->moveToThread(LoopingVideoWorker::shared().frameThread());
+    connect(m_sink, &QVideoSink::videoFrameChanged, m_frames, &LoopingVideoFrames::offer, Qt::DirectConnection);
     // No audio output is attached: the clips play silently.
     m_player = new QMediaPlayer(this);
     m_player->setLoops(QMediaPlayer::Infinite);
@@ -214,9 +217,7 @@ void LoopingVideoPipeline::close()
         delete m_player;
         m_player = nullptr;
     }
-    if (m_sink) {
-        LoopingVideoWorker::shared().freeOnFrameThread(m_sink);
-        m_sink = nullptr;
-        m_frames = nullptr;
-    }
+    auto& worker = LoopingVideoWorker::shared();
+    if (m_sink) worker.freeOnFrameThread(std::exchange(m_sink, nullptr));
+    if (m_frames) worker.freeOnFrameThread(std::exchange(m_frames, nullptr));
 }

@@ -38,7 +38,7 @@ private:
 // One looping player, silent, and the sink it draws into, for one view. Made on
 // the view's thread, it lives on the worker's pipeline thread from then on:
 // every call but frames() is made there (through LoopingVideoWorker::post), and
-// its signals come from there. Its sink lives on the frame thread.
+// its signals come from there. Its sink and frames live on the frame thread.
 class LoopingVideoPipeline : public QObject {
     Q_OBJECT
 public:
@@ -53,8 +53,8 @@ public:
     void setSource(const QUrl& source, int generation);
     void play();
     void pause();
-    // Stops the player and frees it with its media, then hands the sink back
-    // to the frame thread to be freed; nothing draws into it afterwards.
+    // Stops the player and frees it with its media, then hands the sink and
+    // the frames to the frame thread to be freed; nothing draws into them after.
     void close();
 
 signals:
@@ -69,6 +69,6 @@ private:
 
     QMediaPlayer* m_player = nullptr;   // made on the pipeline thread, on first use
     int m_generation = 0;
-    QVideoSink* m_sink = nullptr;       // lives on the frame thread
-    LoopingVideoFrames* m_frames = nullptr;   // the sink's child
+    QVideoSink* m_sink = nullptr;             // made with the player; lives on the frame thread
+    LoopingVideoFrames* m_frames = nullptr;   // lives on the frame thread
 };
