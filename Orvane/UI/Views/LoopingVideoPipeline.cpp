@@ -209,15 +209,17 @@ void LoopingVideoPipeline::pause() { player().pause(); }
 
 void LoopingVideoPipeline::close()
 {
+    auto& worker = LoopingVideoWorker::shared();
     if (m_player) {
         m_player->disconnect(this);
-        // Stopped with its media first, so nothing draws into the sink while the
-        // player lets go of it.
+        // Stopped with its media first, and the last frame it handed over taken,
+        // so nothing reads the sink's link to the pipeline while the player lets
+        // go of it.
         m_player->setSource(QUrl());
+        worker.drainFrameThread();
         delete m_player;
         m_player = nullptr;
     }
-    auto& worker = LoopingVideoWorker::shared();
     if (m_sink) worker.freeOnFrameThread(std::exchange(m_sink, nullptr));
     if (m_frames) worker.freeOnFrameThread(std::exchange(m_frames, nullptr));
 }

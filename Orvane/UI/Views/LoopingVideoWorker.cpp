@@ -83,6 +83,12 @@ void LoopingVideoWorker::freeOnFrameThread(QObject* object)
     QMetaObject::invokeMethod(m_frameContext, [object] { delete object; }, Qt::QueuedConnection);
 }
 
+void LoopingVideoWorker::drainFrameThread()
+{
+    // The frame thread only takes frames and never waits on this one.
+    if (m_started) QMetaObject::invokeMethod(m_frameContext, [] {}, Qt::BlockingQueuedConnection);
+}
+
 void LoopingVideoWorker::free(LoopingVideoPipeline* pipeline)
 {
     pipeline->close();

@@ -39,6 +39,9 @@ public:
     void release(LoopingVideoPipeline* pipeline);
     // Frees an object of the frame thread there, after what is queued for it.
     void freeOnFrameThread(QObject* object);
+    // Returns once the frame thread has handled what was queued for it before;
+    // the pipeline thread only.
+    void drainFrameThread();
     // Pipelines made and not yet freed: those of views shown and those being let go.
     int pipelines() const { return m_pipelineCount.load(); }
 
