@@ -19,12 +19,13 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QJsonArray>
-#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMutex>
 #include <QThread>
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <cstdio>
 
 using namespace Bench;

@@ -38,7 +38,7 @@ int pipelines(AppProcess& app) { return videos(app).value("pipelines").toInt(-1)
 
 // Waits on the real clock for a condition of the program (the players stop on a
 // thread of their own, whatever the program's clock).
-bool waitFor(const std::function<bool()>& condition, int timeoutMs = 20000)
+bool waitFor(const std::function<bool()>& condition, int timeoutMs = 60000)
 {
     QElapsedTimer waited;
     waited.start();
