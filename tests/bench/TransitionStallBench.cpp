@@ -237,6 +237,8 @@ bool headphoneNotice(Round& round, Orvane& orvane)
         std::fprintf(stderr, "the headphone notice did not come\n");
         return false;
     }
+    // Its coming has played out; it stays for a few seconds more.
+    sleepMs(1500);
     return round.measure(QStringLiteral("notch: the headphone notice closed"), [] { return true; },
                          [&] { return notification() == QLatin1String("none"); });
 }
