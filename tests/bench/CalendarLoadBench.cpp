@@ -128,8 +128,18 @@ QJsonObject calendarState()
         .toObject();
 }
 
-// Waits until the process uses less than a tenth of the wall time for two seconds.
-bool waitForIdle(qint64 pid, int timeoutMs)
+// The share of a processor the process uses over `ms` milliseconds.
+double cpuShare(qint64 pid, int ms)
+{
+    const double cpu = cpuMs(pid);
+    const qint64 wall = monotonicUs();
+    sleepMs(ms);
+    return (cpuMs(pid) - cpu) / (double(monotonicUs() - wall) / 1000);
+}
+
+// Waits until the process uses less than a tenth of the wall time beyond `restShare`
+// (what answering the pinger costs it at rest) for two seconds.
+bool waitForIdle(qint64 pid, int timeoutMs, double restShare = 0)
 {
     QElapsedTimer total;
     total.start();
@@ -140,7 +150,7 @@ bool waitForIdle(qint64 pid, int timeoutMs)
         sleepMs(250);
         const double cpu = cpuMs(pid);
         const qint64 wall = monotonicUs();
-        quiet = (cpu - lastCpu) < 0.1 * double(wall - lastWall) / 1000 ? quiet + 1 : 0;
+        quiet = (cpu - lastCpu) < (restShare + 0.1) * double(wall - lastWall) / 1000 ? quiet + 1 : 0;
         lastCpu = cpu;
         lastWall = wall;
         if (quiet >= 8) return true;
@@ -234,19 +244,21 @@ int heldEvents() { return int(calendarState().value(QStringLiteral("events")).to
 bool measure(Pinger& pinger, qint64 pid, int expected, int limitMs, const std::function<bool()>& handOver,
              Figures& figures)
 {
+    // The pinger's own cost at rest, so that "at rest" means the same with it answering.
     pinger.resume();
+    const double restShare = cpuShare(pid, 2000);
     pinger.restart();
     QElapsedTimer wall;
     wall.start();
     bool arrived = false;
     if (handOver()) {
         while (!arrived && wall.elapsed() < limitMs) {
-            waitForIdle(pid, int(std::max<qint64>(1000, limitMs - wall.elapsed())));
+            waitForIdle(pid, int(std::max<qint64>(1000, limitMs - wall.elapsed())), restShare);
             pinger.pause();
             figures.eventsShown = heldEvents();
             pinger.resume();
             // What the arrival set off comes to rest too.
-            if (figures.eventsShown >= expected) arrived = waitForIdle(pid, limitMs);
+            if (figures.eventsShown >= expected) arrived = waitForIdle(pid, int(std::max<qint64>(1000, limitMs - wall.elapsed())), restShare);
         }
     }
     pinger.pause();
