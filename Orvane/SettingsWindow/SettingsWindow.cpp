@@ -2,6 +2,7 @@
 
 #include "Orvane/App/AppEngine.h"
 #include "Orvane/App/SettingsController.h"
+#include "Orvane/SettingsWindow/PaneIncubationController.h"
 #include "Orvane/UI/Containers/ModalWindow.h"
 #include "Runtime/Scheduler.h"
 
@@ -19,6 +20,8 @@ SettingsWindow::SettingsWindow(QObject* commands)
 {
     // Titled and closable; neither resizable nor minimisable.
     setFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    // A pane other than the first is built a slice at a time.
+    PaneIncubationController::installOn(AppEngine::qml());
     QQmlComponent component(&AppEngine::qml(), QUrl(QStringLiteral("qrc:/Orvane/SettingsWindow/SettingsWindowView.qml")));
     QObject* made = component.createWithInitialProperties({{"commands", QVariant::fromValue(commands)},
                                                            {"sectionSpacing", 16.0}});

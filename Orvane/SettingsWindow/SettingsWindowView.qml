@@ -106,12 +106,28 @@ Rectangle {
             height: parent.height
             clip: true
 
+            // One scroll view per effective tab: a new tab's pane is built across frames,
+            // off screen, while the one shown stays; once whole it takes the old one's place
+            // in a single frame, and the old one goes. Building a pane in one go would hold
+            // up the interface for as long as it takes.
+            ListModel { id: panes }
+            Connections {
+                target: root
+                function onEffectiveTabChanged() { panes.append({ tab: root.effectiveTab }) }
+            }
+            Component.onCompleted: panes.append({ tab: root.effectiveTab })
             Repeater {
-                // One scroll view per effective tab: a new tab replaces it.
-                model: [root.effectiveTab]
+                id: paneColumns
+                model: panes
                 delegate: Flickable {
                     id: paneColumnFlick
-                    required property string modelData
+                    required property string tab
+                    required property int index
+                    readonly property bool built: paneLoader.status === Loader.Ready
+                    // A pane is shown once built, and the ones before it go then; until a newer
+                    // one is built this one stays, though it is no longer the effective tab's.
+                    readonly property bool settingsLeaving: index < panes.count - 1
+                    visible: built
                     y: 50
                     width: paneArea.width
                     height: paneArea.height - 50
@@ -120,6 +136,7 @@ Rectangle {
                     clip: true
                     boundsBehavior: Flickable.StopAtBounds
                     ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+                    onBuiltChanged: if (built && index > 0) panes.remove(0, index)
                     Column {
                         id: stack
                         readonly property real sidePadding: root.atLeast26 ? 16 : 14
@@ -132,7 +149,9 @@ Rectangle {
                             id: paneLoader
                             objectName: "pane"
                             width: stack.width
-                            source: SettingsWindowModel.paneUrl(paneColumnFlick.modelData)
+                            // The first pane of a window is built with it, so it opens whole.
+                            asynchronous: paneColumnFlick.index > 0
+                            source: SettingsWindowModel.paneUrl(paneColumnFlick.tab)
                             onLoaded: if (item.spacing !== undefined) item.spacing = root.sectionSpacing
                         }
                     }
