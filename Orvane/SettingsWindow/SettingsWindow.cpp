@@ -20,8 +20,10 @@ SettingsWindow::SettingsWindow(QObject* commands)
 {
     // Titled and closable; neither resizable nor minimisable.
     setFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    // A pane other than the first is built a slice at a time.
-    PaneIncubationController::installOn(AppEngine::qml());
+    // A pane other than the first is built a slice at a time between events. Where time
+    // is moved by hand (the simulator's virtual clock) it is built at once, as slices of
+    // real time would not follow that clock.
+    if (!dynamic_cast<ManualScheduler*>(&Scheduler::main())) PaneIncubationController::installOn(AppEngine::qml());
     QQmlComponent component(&AppEngine::qml(), QUrl(QStringLiteral("qrc:/Orvane/SettingsWindow/SettingsWindowView.qml")));
     QObject* made = component.createWithInitialProperties({{"commands", QVariant::fromValue(commands)},
                                                            {"sectionSpacing", 16.0}});
