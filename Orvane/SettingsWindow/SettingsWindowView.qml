@@ -11,6 +11,8 @@ Rectangle {
     id: root
     property QtObject commands
     property real sectionSpacing: 16
+    // Whether a new tab's pane is built a slice at a time (else at once, as the first one is).
+    property bool buildsPanesInSlices: false
     property bool windowIsKey: Window.active
     readonly property string effectiveTab: SettingsWindowModel.effectiveTab
     readonly property var headerTab: SettingsWindowModel.tabInfo(effectiveTab, SettingsWindowModel.sidebar)
@@ -150,7 +152,7 @@ Rectangle {
                             objectName: "pane"
                             width: stack.width
                             // The first pane of a window is built with it, so it opens whole.
-                            asynchronous: paneColumnFlick.index > 0
+                            asynchronous: root.buildsPanesInSlices && paneColumnFlick.index > 0
                             source: SettingsWindowModel.paneUrl(paneColumnFlick.tab)
                             onLoaded: if (item.spacing !== undefined) item.spacing = root.sectionSpacing
                         }
