@@ -113,23 +113,37 @@ Rectangle {
             // in a single frame, and the old one goes. Building a pane in one go would hold
             // up the interface for as long as it takes.
             ListModel { id: panes }
+            // Panes are numbered as they are asked for; the one shown is the newest built.
+            property int nextSerial: 0
+            property int shownSerial: 0
+            function addPane(tab) { panes.append({ tab: tab, serial: nextSerial++ }) }
+            // The panes a newer built one replaced, on the next turn (not while the
+            // list is still making that one).
+            function dropReplaced() {
+                while (panes.count > 1 && panes.get(0).serial < shownSerial) panes.remove(0)
+            }
             Connections {
                 target: root
-                function onEffectiveTabChanged() { panes.append({ tab: root.effectiveTab }) }
+                function onEffectiveTabChanged() { paneArea.addPane(root.effectiveTab) }
             }
-            Component.onCompleted: panes.append({ tab: root.effectiveTab })
+            Component.onCompleted: addPane(root.effectiveTab)
             Repeater {
                 id: paneColumns
                 model: panes
                 delegate: Flickable {
                     id: paneColumnFlick
                     required property string tab
-                    required property int index
+                    required property int serial
                     readonly property bool built: paneLoader.status === Loader.Ready
-                    // A pane is shown once built, and the ones before it go then; until a newer
-                    // one is built this one stays, though it is no longer the effective tab's.
-                    readonly property bool settingsLeaving: index < panes.count - 1
-                    visible: built
+                    // Shown once built, in place of the one before; until a newer one is built
+                    // this one stays, though it is no longer the effective tab's.
+                    readonly property bool settingsLeaving: serial !== paneArea.nextSerial - 1
+                    visible: built && serial === paneArea.shownSerial
+                    onBuiltChanged: {
+                        if (!built || serial <= paneArea.shownSerial) return
+                        paneArea.shownSerial = serial
+                        Qt.callLater(paneArea.dropReplaced)
+                    }
                     y: 50
                     width: paneArea.width
                     height: paneArea.height - 50
@@ -138,7 +152,6 @@ Rectangle {
                     clip: true
                     boundsBehavior: Flickable.StopAtBounds
                     ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
-                    onBuiltChanged: if (built && index > 0) panes.remove(0, index)
                     Column {
                         id: stack
                         readonly property real sidePadding: root.atLeast26 ? 16 : 14
@@ -152,7 +165,7 @@ Rectangle {
                             objectName: "pane"
                             width: stack.width
                             // The first pane of a window is built with it, so it opens whole.
-                            asynchronous: root.buildsPanesInSlices && paneColumnFlick.index > 0
+                            asynchronous: root.buildsPanesInSlices && paneColumnFlick.serial > 0
                             source: SettingsWindowModel.paneUrl(paneColumnFlick.tab)
                             onLoaded: if (item.spacing !== undefined) item.spacing = root.sectionSpacing
                         }
