@@ -51,7 +51,10 @@ PermissionPageFrame {
                                 clip: modelData
                                 readonly property bool shown: index === 0 || (view.page && view.page.currentIndex >= index)
                                 ModelAnimation on opacity { to: shown ? 1 : 0; animation: Motion.spring(1.2, 1.0) }
-                                layer.enabled: index > 0 && opacity < 1
+                                // A colour not shown yet (or faded out) draws nothing: its clip
+                                // pauses and it takes no layer until it fades in.
+                                visible: opacity > 0
+                                layer.enabled: index > 0 && opacity > 0 && opacity < 1
                                 layer.effect: FastBlur { radius: (1 - opacity) * 2 }
                             }
                         }

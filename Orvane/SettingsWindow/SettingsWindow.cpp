@@ -2,6 +2,7 @@
 
 #include "Orvane/App/AppEngine.h"
 #include "Orvane/App/SettingsController.h"
+#include "Orvane/SettingsWindow/PaneIncubationController.h"
 #include "Orvane/UI/Containers/ModalWindow.h"
 #include "Runtime/Scheduler.h"
 
@@ -19,9 +20,15 @@ SettingsWindow::SettingsWindow(QObject* commands)
 {
     // Titled and closable; neither resizable nor minimisable.
     setFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    // A pane other than the first is built a slice at a time between events. Where time
+    // is moved by hand (the simulator's virtual clock) it is built at once, as slices of
+    // real time would not follow that clock.
+    const bool inSlices = !dynamic_cast<ManualScheduler*>(&Scheduler::main());
+    if (inSlices) PaneIncubationController::installOn(AppEngine::qml());
     QQmlComponent component(&AppEngine::qml(), QUrl(QStringLiteral("qrc:/Orvane/SettingsWindow/SettingsWindowView.qml")));
     QObject* made = component.createWithInitialProperties({{"commands", QVariant::fromValue(commands)},
-                                                           {"sectionSpacing", 16.0}});
+                                                           {"sectionSpacing", 16.0},
+                                                           {"buildsPanesInSlices", inSlices}});
     m_view = qobject_cast<QQuickItem*>(made);
     if (!m_view) {
         qCWarning(lcSettingsWindow) << "Cannot build the settings window:" << component.errorString();

@@ -66,7 +66,8 @@ struct Walk {
 
 void walk(QQuickItem* item, const QString& card, Walk& out)
 {
-    if (!item->isVisible()) return;
+    // A pane that a newer one is replacing is not the effective tab's.
+    if (!item->isVisible() || item->property("settingsLeaving").toBool()) return;
     QString here = card;
     if (const QVariant name = item->property("cardName"); name.isValid()) here = name.toString();
     if (const QVariant tab = item->property("sidebarTab"); tab.isValid()) {

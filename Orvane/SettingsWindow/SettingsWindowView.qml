@@ -11,6 +11,8 @@ Rectangle {
     id: root
     property QtObject commands
     property real sectionSpacing: 16
+    // Whether a new tab's pane is built a slice at a time (else at once, as the first one is).
+    property bool buildsPanesInSlices: false
     property bool windowIsKey: Window.active
     readonly property string effectiveTab: SettingsWindowModel.effectiveTab
     readonly property var headerTab: SettingsWindowModel.tabInfo(effectiveTab, SettingsWindowModel.sidebar)
@@ -106,12 +108,42 @@ Rectangle {
             height: parent.height
             clip: true
 
+            // One scroll view per effective tab: a new tab's pane is built across frames,
+            // off screen, while the one shown stays; once whole it takes the old one's place
+            // in a single frame, and the old one goes. Building a pane in one go would hold
+            // up the interface for as long as it takes.
+            ListModel { id: panes }
+            // Panes are numbered as they are asked for; the one shown is the newest built.
+            property int nextSerial: 0
+            property int shownSerial: 0
+            function addPane(tab) { panes.append({ tab: tab, serial: nextSerial++ }) }
+            // The panes a newer built one replaced, on the next turn (not while the
+            // list is still making that one).
+            function dropReplaced() {
+                while (panes.count > 1 && panes.get(0).serial < shownSerial) panes.remove(0)
+            }
+            Connections {
+                target: root
+                function onEffectiveTabChanged() { paneArea.addPane(root.effectiveTab) }
+            }
+            Component.onCompleted: addPane(root.effectiveTab)
             Repeater {
-                // One scroll view per effective tab: a new tab replaces it.
-                model: [root.effectiveTab]
+                id: paneColumns
+                model: panes
                 delegate: Flickable {
                     id: paneColumnFlick
-                    required property string modelData
+                    required property string tab
+                    required property int serial
+                    readonly property bool built: paneLoader.status === Loader.Ready
+                    // Shown once built, in place of the one before; until a newer one is built
+                    // this one stays, though it is no longer the effective tab's.
+                    readonly property bool settingsLeaving: serial !== paneArea.nextSerial - 1
+                    visible: built && serial === paneArea.shownSerial
+                    onBuiltChanged: {
+                        if (!built || serial <= paneArea.shownSerial) return
+                        paneArea.shownSerial = serial
+                        Qt.callLater(paneArea.dropReplaced)
+                    }
                     y: 50
                     width: paneArea.width
                     height: paneArea.height - 50
@@ -132,7 +164,9 @@ Rectangle {
                             id: paneLoader
                             objectName: "pane"
                             width: stack.width
-                            source: SettingsWindowModel.paneUrl(paneColumnFlick.modelData)
+                            // The first pane of a window is built with it, so it opens whole.
+                            asynchronous: root.buildsPanesInSlices && paneColumnFlick.serial > 0
+                            source: SettingsWindowModel.paneUrl(paneColumnFlick.tab)
                             onLoaded: if (item.spacing !== undefined) item.spacing = root.sectionSpacing
                         }
                     }

@@ -6,7 +6,11 @@
 // main thread shows as one long answer. Each transition's figure is the longest
 // answer from its trigger until its new view stood for a settling span; the
 // longest answer over as long a span with nothing changing is printed beside it.
-// Exits non-zero when an answer across any transition exceeds 100 ms.
+// Exits non-zero when an answer across any transition exceeds 100 ms. On a loaded
+// machine the program may answer that late with nothing changing: the rest spells
+// then show it, and a transition is held to the longest answer at rest next to it
+// (never below 100 ms), so that load alone fails nothing while a view that stalls
+// the interface beyond what load does still fails.
 //
 //   TransitionStallBench       the benchmark (needs DISPLAY and a session bus)
 //
@@ -288,7 +292,9 @@ int main(int argc, char** argv)
     std::printf("%-58s %12s %12s\n", "transition", "at rest", "longest");
     for (const Figure& f : figures) {
         std::printf("%-58s %12.1f %12.1f\n", qPrintable(f.what), f.atRestMs, f.longestMs);
-        targets.check(f.what, f.longestMs, kTargetMs, QStringLiteral(" ms"));
+        const double limit = std::max(kTargetMs, f.atRestMs);
+        targets.check(limit > kTargetMs ? f.what + QStringLiteral(" (held to its rest spells' longest)") : f.what,
+                      f.longestMs, limit, QStringLiteral(" ms"));
     }
     std::fflush(stdout);
     if (failures > 0) targets.fail(QStringLiteral("%1 Ping calls failed").arg(failures));

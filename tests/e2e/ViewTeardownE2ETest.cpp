@@ -35,6 +35,7 @@ QJsonObject videos(AppProcess& app) { return app.state().value("loopingVideos").
 int views(AppProcess& app) { return videos(app).value("views").toInt(-1); }
 int ready(AppProcess& app) { return videos(app).value("ready").toInt(-1); }
 int pipelines(AppProcess& app) { return videos(app).value("pipelines").toInt(-1); }
+int playing(AppProcess& app) { return videos(app).value("playing").toInt(-1); }
 
 // Waits on the real clock for a condition of the program (the players stop on a
 // thread of their own, whatever the program's clock).
@@ -129,6 +130,11 @@ private slots:
             if (pages[i] == "bluetooth") {
                 QVERIFY2(shown > 0, "the Bluetooth page plays no clip");
                 expectPlaying(app, "teardown-bluetooth-playing.png");
+                // The two headphones and the carousel's first colour play; the colours still to
+                // come are paused until they fade in (their players are made and ready).
+                QVERIFY2(waitFor([&] { return playing(app) == 3; }), qPrintable(QJsonDocument(videos(app)).toJson()));
+                app.advance(0.5);   // still before the carousel's first turn, 3 s after the page came
+                QVERIFY2(playing(app) == 3, qPrintable(QJsonDocument(videos(app)).toJson()));
             }
             press(app, "continue");
             app.advance(1);
@@ -161,6 +167,9 @@ private slots:
             app.call("SelectSettingsTab", {tab});
             app.advance(0.5);
             QCOMPARE(app.state().value("settings").toObject().value("effectiveTab").toString(), tab);
+            // The new pane is built a slice at a time, the old one shown meanwhile.
+            QVERIFY2(waitFor([&] { return !app.state().value("settings").toObject().value("pane").toArray().isEmpty(); }),
+                     qPrintable(tab + ": the pane was not built"));
             expectAnswering(app, "settings", "teardown-pane-" + tab + ".png");
             if (QTest::currentTestFailed()) return;
             if (tab == "connectivity") expectPlaying(app, "teardown-connectivity-playing.png");

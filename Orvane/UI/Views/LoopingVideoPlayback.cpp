@@ -13,6 +13,7 @@ namespace {
 // The views' thread only.
 int g_live = 0;
 int g_ready = 0;
+int g_playing = 0;
 }
 
 LoopingVideoPlayback::LoopingVideoPlayback(QObject* parent) : QObject(parent), m_pipeline(new LoopingVideoPipeline)
@@ -29,6 +30,7 @@ LoopingVideoPlayback::LoopingVideoPlayback(QObject* parent) : QObject(parent), m
     connect(m_pipeline, &LoopingVideoPipeline::playingChanged, this, [this](int generation, bool playing) {
         if (generation != m_generation || m_playing == playing) return;
         m_playing = playing;
+        g_playing += playing ? 1 : -1;
         emit playingChanged();
     });
     connect(m_pipeline, &LoopingVideoPipeline::positionChanged, this, [this](int generation, qint64 milliseconds) {
@@ -49,11 +51,14 @@ LoopingVideoPlayback::~LoopingVideoPlayback()
     LoopingVideoWorker::shared().release(std::exchange(m_pipeline, nullptr));
     --g_live;
     if (m_ready) --g_ready;
+    if (m_playing) --g_playing;
 }
 
 int LoopingVideoPlayback::liveCount() { return g_live; }
 
 int LoopingVideoPlayback::readyCount() { return g_ready; }
+
+int LoopingVideoPlayback::playingCount() { return g_playing; }
 
 int LoopingVideoResources::pipelines() { return LoopingVideoWorker::shared().pipelines(); }
 

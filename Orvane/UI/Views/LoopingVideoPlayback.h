@@ -41,9 +41,10 @@ public:
     static std::optional<QUrl> resourceUrl(const QString& name);
     // Whether a media status counts as ready to play.
     static bool isReadyStatus(QMediaPlayer::MediaStatus status);
-    // Playbacks alive now, and those of them whose media is ready.
+    // Playbacks alive now, those of them whose media is ready, and those playing.
     static int liveCount();
     static int readyCount();
+    static int playingCount();
 
     QUrl source() const { return m_source; }
     void setSource(const QUrl& source);

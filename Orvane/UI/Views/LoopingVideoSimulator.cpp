@@ -12,6 +12,7 @@ void installLoopingVideoSimulator()
     control.addStateProvider(QStringLiteral("loopingVideos"), [] {
         return QJsonValue(QJsonObject{{QStringLiteral("views"), LoopingVideoPlayback::liveCount()},
                                       {QStringLiteral("ready"), LoopingVideoPlayback::readyCount()},
+                                      {QStringLiteral("playing"), LoopingVideoPlayback::playingCount()},
                                       {QStringLiteral("pipelines"), LoopingVideoWorker::shared().pipelines()}});
     });
     control.addMethod("HoldLoopingVideoRelease", "b", "", {"held"}, [](const QVariantList& args) -> QVariantList {
