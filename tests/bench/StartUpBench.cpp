@@ -64,5 +64,7 @@ int main(int argc, char** argv)
              *std::max_element(bareFirst.begin(), bareFirst.end()), *std::max_element(ping.begin(), ping.end()));
     printRow(QStringLiteral("exec to the notch's first frame, median"), median(bareFirst), median(notchFirst));
     targets.check(QStringLiteral("exec to Ping, median"), median(ping), kTargetMs, QStringLiteral(" ms"));
+    targets.note(QStringLiteral("exec to Ping, to the bare window's exec to first frame (medians)"),
+                 QString::number(median(ping) / std::max(1.0, median(bareFirst)), 'f', 2) + QLatin1Char('x'));
     return targets.report();
 }

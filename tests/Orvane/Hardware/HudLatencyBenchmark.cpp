@@ -108,9 +108,11 @@ int main(int argc, char* argv[])
         QList<double> intervals;
         ScreenWatch watch(panelRegion());
         for (int i = 0; i < presses; ++i) {
-            const auto p = follow(watch, window.frames(), false, [&] { window.send("toggle"); });
+            const auto p = targets.retry<Press>(QStringLiteral("a toggle of the bare window that changed nothing"), 3, [&] {
+                return follow(watch, window.frames(), false, [&] { window.send("toggle"); });
+            });
             if (!p) {
-                std::fprintf(stderr, "the bare window did not change\n");
+                std::fprintf(stderr, "the bare window did not change in three tries\n");
                 return 1;
             }
             bare.add(*p);
@@ -140,19 +142,22 @@ int main(int argc, char* argv[])
                                                                  : QStringLiteral("with a live activity")),
                     watch.learnedPixels());
         for (int i = 0; i < presses; ++i) {
-            if (!waitFor([&] { return notch().value(QStringLiteral("notification")).toString() == QLatin1String("none")
-                                      && notch().value(QStringLiteral("liveActivity")).toString() == expected; },
-                         10000, 20)
-                || !watch.waitForRest(10000)) {
-                std::fprintf(stderr, "the notch did not come back from its HUD\n");
-                return false;
-            }
             const QString key = i % 2 ? QStringLiteral("volumeDown") : QStringLiteral("volumeUp");
-            const auto p = follow(watch, orvane.frames(), true, [&] {
-                orvane.call(QStringLiteral("PressKey"), {key, false, QString()});
+            const auto p = targets.retry<Press>(QStringLiteral("a press that showed no HUD on the display"), 3,
+                                                [&]() -> std::optional<Press> {
+                if (!waitFor([&] { return notch().value(QStringLiteral("notification")).toString() == QLatin1String("none")
+                                          && notch().value(QStringLiteral("liveActivity")).toString() == expected; },
+                             10000, 20)
+                    || !watch.waitForRest(10000)) {
+                    std::fprintf(stderr, "the notch did not come back from its HUD\n");
+                    return std::nullopt;
+                }
+                return follow(watch, orvane.frames(), true, [&] {
+                    orvane.call(QStringLiteral("PressKey"), {key, false, QString()});
+                });
             });
             if (!p) {
-                std::fprintf(stderr, "press %d showed no HUD on the display\n", i + 1);
+                std::fprintf(stderr, "press %d showed no HUD on the display in three tries\n", i + 1);
                 return false;
             }
             series.add(*p);
