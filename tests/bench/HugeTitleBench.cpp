@@ -276,6 +276,9 @@ int main(int argc, char* argv[])
 
     // Quiet spells and spells of titles in turn, each as long as its titles take to come.
     constexpr int spellMs = titlesPerSpell * titleIntervalMs;
+    // The titles the spells end on, made before anything is measured: making one is work of its own.
+    QStringList spellLasts;
+    for (int spell = 0; spell < spells; ++spell) spellLasts.append(OutsideText::shown(title((spell + 1) * titlesPerSpell)));
     Probe probe;
     QList<double> quiet, busy;
     double quietCpuMs = 0, busyCpuMs = 0;
@@ -292,8 +295,7 @@ int main(int argc, char* argv[])
         player.write(QByteArray("go ") + QByteArray::number(titlesPerSpell) + '\n');
         sent = waitFor([&] { return player.canReadLine() && player.readLine().trimmed() == "done"; }, 120000);
         // The spell's last title on its way through the links and the views.
-        const QString spellLast = OutsideText::shown(title((spell + 1) * titlesPerSpell));
-        sent = sent && waitFor([&] { return media.currentTrack().title == spellLast; }, 60000);
+        sent = sent && waitFor([&] { return media.currentTrack().title == spellLasts.at(spell); }, 60000);
         busy += probe.stop();
         busyCpuMs += threadCpuMs() - cpu;
     }

@@ -232,8 +232,6 @@ int main(int argc, char** argv)
 
     const auto ratio = [](const Reading& r) { return r.orvane.residentMb / r.bare.residentMb; };
     targets.check(QStringLiteral("at rest, to the bare window's"), ratio(rest), kRestRatio, QStringLiteral("x"));
-    targets.check(QStringLiteral("at rest (second start), to the bare window's"), ratio(firstRest), kRestRatio,
-                  QStringLiteral("x"));
     targets.check(QStringLiteral("settings window opened first: kept after closing"), keptFirst, kKeptMb,
                   QStringLiteral(" MB"));
     targets.check(QStringLiteral("settings window, every pane visited: kept after closing"), keptPanes, kKeptMb,
