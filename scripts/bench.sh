@@ -58,16 +58,32 @@ except (ET.ParseError, FileNotFoundError):
 def short(test):
     return test.split("/")[-1]
 
-print("\nsummary: every target beside its goal")
-width = max([len(r[2]) for r in rows] + [20])
-print(f"{'benchmark':<15} {'':<7} {'figure':<{width}} {'value':>12}  goal")
-for bench, state, figure, value, goal in rows:
-    shown = "" if state == "note" else state
-    print(f"{bench:<15} {shown:<7} {figure:<{width}} {value:>12}  {goal}")
+# benchmark, met / MISSED / note, figure, Orvane, bare window, ratio, goal
+rows = [(r + [""] * 7)[:7] for r in rows]
+header = ("benchmark", "figure", "Orvane", "bare window", "ratio", "goal", "result")
+table = [header] + [(b, figure, orvane, bare, ratio, goal, "" if state == "note" else ("pass" if state == "met" else "FAIL"))
+                    for b, state, figure, orvane, bare, ratio, goal in rows]
+# A benchmark that ended without its figures (or never wrote any) still has its line.
+reported = {r[0] for r in rows}
+for test, result in ended.items():
+    if short(test) not in reported:
+        table.append((short(test), "(no figures reported)", "", "", "", "", "pass" if result == "passed" else "FAIL"))
+widths = [max(len(row[i]) for row in table) for i in range(len(header))]
+print("\nsummary: every figure beside the bare window's and its goal")
+for n, row in enumerate(table):
+    cells = [row[0].ljust(widths[0]), row[1].ljust(widths[1])]
+    cells += [row[i].rjust(widths[i]) for i in (2, 3, 4)]
+    cells += [row[5].ljust(widths[5]), row[6]]
+    print("  ".join(cells).rstrip())
+    if n == 0:
+        print("  ".join("-" * w for w in widths))
 print("\nbenchmarks")
 for test, result in ended.items():
     print(f"  {short(test):<15} {result}")
 missed = sum(1 for r in rows if r[1] == "MISSED")
+retried = [(r[0], r[2][len("retried: "):], r[3]) for r in rows if r[1] == "note" and r[2].startswith("retried: ")]
+for bench, what, count in retried:
+    print(f"  retried in {bench}: {what}, {count} time(s)")
 failed = sum(1 for r in ended.values() if r != "passed")
 print(f"{missed} target(s) missed; {failed} of {len(ended)} benchmark(s) did not pass")
 PY

@@ -375,17 +375,42 @@ QList<ScreenWatch::Grab> ScreenWatch::grabs() const
 
 // Targets
 
-void Targets::check(const QString& what, double value, double limit, const QString& unit, bool atLeast)
+namespace {
+QString figure(double value, const QString& unit) { return QString::number(value, 'f', 2) + unit; }
+QString ratioOf(double orvane, std::optional<double> bare)
+{
+    return bare && *bare > 0 ? QString::number(orvane / *bare, 'f', 2) + QLatin1Char('x') : QString();
+}
+}
+
+void Targets::check(const QString& what, double value, double limit, const QString& unit, bool atLeast,
+                    std::optional<double> bare)
 {
     const bool met = atLeast ? value >= limit : value <= limit;
-    m_entries.append({what, QString::number(value, 'f', 2) + unit,
-                      (atLeast ? QStringLiteral(">= ") : QStringLiteral("<= ")) + QString::number(limit, 'f', 2) + unit,
-                      met ? Entry::State::met : Entry::State::missed});
+    m_entries.append({what, figure(value, unit), (atLeast ? QStringLiteral(">= ") : QStringLiteral("<= ")) + figure(limit, unit),
+                      met ? Entry::State::met : Entry::State::missed, bare ? figure(*bare, unit) : QString(),
+                      ratioOf(value, bare)});
+}
+
+void Targets::compare(const QString& what, double orvane, double bare, const QString& unit, double ratio)
+{
+    // A bare figure of nothing sets no measure: the ratio is then the program's own figure.
+    const double measured = orvane / (bare > 0 ? bare : 1);
+    const bool met = measured <= ratio;
+    m_entries.append({what, figure(orvane, unit), QStringLiteral("<= ") + QString::number(ratio, 'f', 2) + QStringLiteral("x bare"),
+                      met ? Entry::State::met : Entry::State::missed, figure(bare, unit),
+                      QString::number(measured, 'f', 2) + QLatin1Char('x')});
 }
 
 void Targets::fail(const QString& what) { m_entries.append({what, QString(), QString(), Entry::State::missed}); }
 
 void Targets::note(const QString& what, const QString& value) { m_entries.append({what, value, QString(), Entry::State::note}); }
+
+void Targets::note(const QString& what, double orvane, std::optional<double> bare, const QString& unit)
+{
+    m_entries.append({what, figure(orvane, unit), QString(), Entry::State::note, bare ? figure(*bare, unit) : QString(),
+                      ratioOf(orvane, bare)});
+}
 
 void Targets::countRetry(const QString& what)
 {
@@ -402,13 +427,16 @@ int Targets::report() const
     bool all = true;
     for (const Entry& e : std::as_const(entries)) {
         if (e.state == Entry::State::note) {
-            std::printf("  %-7s %s: %s\n", "", qPrintable(e.what), qPrintable(e.value));
+            std::printf("  %-7s %s: %s%s\n", "", qPrintable(e.what), qPrintable(e.value),
+                        qPrintable(e.bare.isEmpty() ? QString() : QStringLiteral(" (bare window %1, %2)").arg(e.bare, e.ratio)));
             continue;
         }
         const bool met = e.state == Entry::State::met;
+        const QString beside = e.bare.isEmpty() ? QString()
+                                                : QStringLiteral(", bare window %1, %2").arg(e.bare, e.ratio);
         if (e.value.isEmpty()) std::printf("  %-7s %s\n", met ? "met" : "MISSED", qPrintable(e.what));
-        else std::printf("  %-7s %s: %s (target %s)\n", met ? "met" : "MISSED", qPrintable(e.what), qPrintable(e.value),
-                         qPrintable(e.goal));
+        else std::printf("  %-7s %s: %s%s (target %s)\n", met ? "met" : "MISSED", qPrintable(e.what), qPrintable(e.value),
+                         qPrintable(beside), qPrintable(e.goal));
         all = all && met;
     }
     std::printf("%s\n", all ? "every target met" : "a target was missed");
@@ -427,9 +455,9 @@ int Targets::report() const
             const auto clean = [](QString text) { return text.replace(QLatin1Char('\t'), QLatin1Char(' ')); };
             for (const Entry& e : std::as_const(entries)) {
                 const char* state = e.state == Entry::State::met ? "met" : e.state == Entry::State::missed ? "MISSED" : "note";
-                file.write(QStringLiteral("%1\t%2\t%3\t%4\t%5\n")
-                               .arg(name, QLatin1String(state), clean(e.what), clean(e.value), clean(e.goal))
-                               .toUtf8());
+                const QStringList fields{name, QLatin1String(state), clean(e.what), clean(e.value), clean(e.bare),
+                                         clean(e.ratio), clean(e.goal)};
+                file.write((fields.join(QLatin1Char('\t')) + QLatin1Char('\n')).toUtf8());
             }
         }
     }

@@ -139,15 +139,21 @@ private:
 // and only then: a trigger the loaded machine did not answer (a press whose frame never
 // came) is tried again, counted and reported (`retry`), not failed. With
 // ORVANE_BENCH_SUMMARY naming a file, the report also appends each target and each note
-// to it, one tab-separated line each (benchmark, met / MISSED / note, figure, value,
-// goal), for scripts/bench.sh's summary.
+// to it, one tab-separated line each (benchmark, met / MISSED / note, figure, Orvane's
+// value, the bare window's, their ratio, goal; a field it does not have is empty), for
+// scripts/bench.sh's summary.
 class Targets {
 public:
-    // value <= limit (or >= limit when atLeast), printed with the unit.
-    void check(const QString& what, double value, double limit, const QString& unit, bool atLeast = false);
+    // value <= limit (or >= limit when atLeast), printed with the unit; the bare window's
+    // figure, when given, is printed beside it with the ratio.
+    void check(const QString& what, double value, double limit, const QString& unit, bool atLeast = false,
+               std::optional<double> bare = std::nullopt);
+    // orvane / bare <= ratio: both figures in the unit, measured in turn in the same run.
+    void compare(const QString& what, double orvane, double bare, const QString& unit, double ratio);
     void fail(const QString& what);
     // A figure reported beside the targets, without one of its own.
     void note(const QString& what, const QString& value);
+    void note(const QString& what, double orvane, std::optional<double> bare, const QString& unit);
     // Runs `attempt` until it gives a value, `tries` times at most. Each attempt after
     // the first counts as a retry of `what`; nothing when every one came back empty.
     template <class T>
@@ -171,6 +177,8 @@ private:
         QString value;
         QString goal;
         enum class State { met, missed, note } state;
+        QString bare = {};
+        QString ratio = {};
     };
     QList<Entry> m_entries;
     QMap<QString, int> m_retries;
