@@ -230,16 +230,17 @@ int main(int argc, char** argv)
         if (!bareLibraries.contains(library)) std::printf(" %s", qPrintable(QFileInfo(library).fileName()));
     std::printf("\n");
 
-    const auto ratio = [](const Reading& r) { return r.orvane.residentMb / r.bare.residentMb; };
-    targets.check(QStringLiteral("at rest, to the bare window's"), ratio(rest), kRestRatio, QStringLiteral("x"));
+    targets.compare(QStringLiteral("resident memory at rest"), rest.orvane.residentMb, rest.bare.residentMb,
+                    QStringLiteral(" MB"), kRestRatio);
     targets.check(QStringLiteral("settings window opened first: kept after closing"), keptFirst, kKeptMb,
-                  QStringLiteral(" MB"));
+                  QStringLiteral(" MB"), false, firstClosed.bare.residentMb - firstRest.bare.residentMb);
     targets.check(QStringLiteral("settings window, every pane visited: kept after closing"), keptPanes, kKeptMb,
-                  QStringLiteral(" MB"));
-    targets.check(QStringLiteral("settings window after use: kept after closing"), kept, kKeptMb, QStringLiteral(" MB"));
-    targets.note(QStringLiteral("at rest after a HUD, an opening and a track, to the bare window's"),
-                 QString::number(ratio(afterTrack), 'f', 2) + QLatin1Char('x'));
-    targets.note(QStringLiteral("settings window open, to the bare window's with a second window"),
-                 QString::number(ratio(settingsOpen), 'f', 2) + QLatin1Char('x'));
+                  QStringLiteral(" MB"), false, panesClosed.bare.residentMb - firstRest.bare.residentMb);
+    targets.check(QStringLiteral("settings window after use: kept after closing"), kept, kKeptMb, QStringLiteral(" MB"),
+                  false, bareKept);
+    targets.note(QStringLiteral("resident memory at rest after a HUD, an opening and a track"), afterTrack.orvane.residentMb,
+                 afterTrack.bare.residentMb, QStringLiteral(" MB"));
+    targets.note(QStringLiteral("resident memory, settings window open (bare: a second window)"),
+                 settingsOpen.orvane.residentMb, settingsOpen.bare.residentMb, QStringLiteral(" MB"));
     return targets.report();
 }

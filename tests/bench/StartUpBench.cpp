@@ -66,8 +66,9 @@ int main(int argc, char** argv)
     printRow(QStringLiteral("exec to the notch's first frame, median"), median(bareFirst), median(notchFirst));
     // Each start of the program follows one of the bare window, so that the machine's
     // load weighs on both: the launch must be done by the time a bare window shows.
-    targets.check(QStringLiteral("exec to Ping, to the bare window's exec to its first frame (medians)"),
-                  median(ping) / std::max(1.0, median(bareFirst)), kTargetRatio, QStringLiteral("x"));
-    targets.note(QStringLiteral("exec to Ping, median"), QString::number(median(ping), 'f', 1) + QStringLiteral(" ms"));
+    targets.compare(QStringLiteral("exec to Ping (bare: exec to its first frame), median"), median(ping),
+                    median(bareFirst), QStringLiteral(" ms"), kTargetRatio);
+    targets.note(QStringLiteral("exec to the notch's first frame, median"), median(notchFirst), median(bareFirst),
+                 QStringLiteral(" ms"));
     return targets.report();
 }
