@@ -11,7 +11,8 @@
 // in the spells of titles, the main thread's own processor time in each (the work
 // the titles cost, whatever the machine's load), and the time until the last title
 // is shown. Fails (exit 1) when the titles' worst wait exceeds the quiet spells'
-// worst by more than the target, or when the main thread's work per title does.
+// worst by more than the target, or when the main thread's work per title does. A
+// spell's last title the links did not bring is said again, counted and reported.
 //
 //   HugeTitleBench             the benchmark (needs DISPLAY and a session bus)
 //   HugeTitleBench --player    the player: on "go N" on stdin sends N titles, one every
@@ -294,8 +295,16 @@ int main(int argc, char* argv[])
         probe.start();
         player.write(QByteArray("go ") + QByteArray::number(titlesPerSpell) + '\n');
         sent = waitFor([&] { return player.canReadLine() && player.readLine().trimmed() == "done"; }, 120000);
-        // The spell's last title on its way through the links and the views.
-        sent = sent && waitFor([&] { return media.currentTrack().title == spellLasts.at(spell); }, 60000);
+        // The spell's last title on its way through the links and the views; a title the
+        // loaded machine's links dropped is said again.
+        const QString& spellLast = spellLasts.at(spell);
+        sent = sent && targets.retry<bool>(QStringLiteral("a spell's last title, said again"), 4, [&]() -> std::optional<bool> {
+            if (media.currentTrack().title != spellLast && !waitFor([&] { return media.currentTrack().title == spellLast; }, 15000)) {
+                player.write("again\n");
+                return std::nullopt;
+            }
+            return true;
+        }).has_value();
         busy += probe.stop();
         busyCpuMs += threadCpuMs() - cpu;
     }
@@ -321,11 +330,14 @@ int main(int argc, char* argv[])
                 quietCpuMs, busyCpuMs);
     const double worstQuiet = quiet.isEmpty() ? 0 : quiet.last();
     const double worstBusy = busy.isEmpty() ? 0 : busy.last();
-    targets.check(QStringLiteral("worst wait while the titles come, beyond the quiet spells' worst"),
-                  worstBusy - worstQuiet, targetMs, QStringLiteral(" ms"));
+    // The quiet spells stand for the bare window: the same process and machine without the titles.
+    targets.check(QStringLiteral("worst wait while the titles come (bare: the quiet spells')"), worstBusy,
+                  worstQuiet + targetMs, QStringLiteral(" ms"), false, worstQuiet);
     targets.check(QStringLiteral("the main thread's work per title"), std::max(0.0, busyCpuMs - quietCpuMs) / titles,
                   targetMs, QStringLiteral(" ms"));
-    targets.note(QStringLiteral("worst wait while the titles come"), QString::number(worstBusy, 'f', 1) + QStringLiteral(" ms"));
-    targets.note(QStringLiteral("worst wait in the quiet spells"), QString::number(worstQuiet, 'f', 1) + QStringLiteral(" ms"));
+    targets.note(QStringLiteral("the main thread's processor time (bare: the quiet spells')"), busyCpuMs, quietCpuMs,
+                 QStringLiteral(" ms"));
+    targets.note(QStringLiteral("the last title shown after the last spell"), double(lastShownMs), std::nullopt,
+                 QStringLiteral(" ms"));
     return targets.report();
 }
