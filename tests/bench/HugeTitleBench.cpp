@@ -8,10 +8,12 @@
 // how long the interface would have kept a click waiting. The titles come in three
 // spells, each after a spell of the same length with none, so that what else runs
 // on the machine weighs on both alike. Printed: the waits in the quiet spells and
-// in the spells of titles, the main thread's own processor time in each (the work
-// the titles cost, whatever the machine's load), and the time until the last title
-// is shown. Fails (exit 1) when the titles' worst wait exceeds the quiet spells'
-// worst by more than the target, or when the main thread's work per title does. A
+// in the spells of titles, whole and without the time the main thread stood ready
+// for a processor (the machine's load, from the kernel's scheduler statistics), the
+// main thread's own processor time in each (the work the titles cost, whatever the
+// machine's load), and the time until the last title is shown. Fails (exit 1) when
+// the titles' worst wait, the load's share out, exceeds the quiet spells' worst by
+// more than the target, or when the main thread's work per title does. A
 // spell's last title the links did not bring is said again, counted and reported.
 //
 //   HugeTitleBench             the benchmark (needs DISPLAY and a session bus)
@@ -45,6 +47,7 @@
 #include <cstdio>
 #include <thread>
 
+#include <fcntl.h>
 #include <pthread.h>
 #include <time.h>
 
@@ -169,9 +172,34 @@ double threadCpuMs()
     return double(now.tv_sec) * 1000 + double(now.tv_nsec) / 1e6;
 }
 
-// Asks the main thread for a turn every 5 ms from a thread of its own.
+// How long the main thread has waited for a processor while ready to run, in
+// milliseconds: the share of a wait that is the machine's load, not its own work.
+double runQueueMs(pid_t thread)
+{
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/self/task/%d/schedstat", int(thread));
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return 0;
+    char text[128] = {};
+    const ssize_t got = ::read(fd, text, sizeof text - 1);
+    ::close(fd);
+    if (got <= 0) return 0;
+    // "<on a processor> <waiting for one> <slices>", in nanoseconds.
+    unsigned long long running = 0, waiting = 0;
+    if (std::sscanf(text, "%llu %llu", &running, &waiting) != 2) return 0;
+    return double(waiting) / 1e6;
+}
+
+// Asks the main thread for a turn every 5 ms from a thread of its own, and keeps
+// how long each ask waited, and of that the time the main thread was ready but
+// given no processor.
 class Probe {
 public:
+    struct Wait {
+        double ms;
+        double loadMs;
+        double ownMs() const { return std::max(0.0, ms - loadMs); }
+    };
     void start()
     {
         m_waits.clear();
@@ -179,29 +207,39 @@ public:
         m_thread = std::thread([this] {
             while (m_running) {
                 const qint64 asked = m_clock.nsecsElapsed();
-                QMetaObject::invokeMethod(qApp, [this, asked] { m_waits.append(double(m_clock.nsecsElapsed() - asked) / 1e6); },
-                                          Qt::QueuedConnection);
+                const double queued = runQueueMs(m_main);
+                QMetaObject::invokeMethod(qApp, [this, asked, queued] {
+                    m_waits.append({double(m_clock.nsecsElapsed() - asked) / 1e6, runQueueMs(m_main) - queued});
+                }, Qt::QueuedConnection);
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
             }
         });
     }
-    QList<double> stop()
+    QList<Wait> stop()
     {
         m_running = false;
         m_thread.join();
         QCoreApplication::processEvents();   // the asks still on their way
-        QList<double> waits = m_waits;
-        std::sort(waits.begin(), waits.end());
-        return waits;
+        return m_waits;
     }
     Probe() { m_clock.start(); }
 
 private:
     QElapsedTimer m_clock;
+    const pid_t m_main = ::gettid();   // made on the main thread
     std::atomic_bool m_running{false};
     std::thread m_thread;
-    QList<double> m_waits;   // main thread only
+    QList<Wait> m_waits;   // main thread only
 };
+
+// The waits, sorted, whole or with the machine's share taken out.
+QList<double> sorted(const QList<Probe::Wait>& waits, bool own)
+{
+    QList<double> values;
+    for (const Probe::Wait& w : waits) values.append(own ? w.ownMs() : w.ms);
+    std::sort(values.begin(), values.end());
+    return values;
+}
 
 double at(const QList<double>& sorted, double fraction)
 {
@@ -281,7 +319,7 @@ int main(int argc, char* argv[])
     QStringList spellLasts;
     for (int spell = 0; spell < spells; ++spell) spellLasts.append(OutsideText::shown(title((spell + 1) * titlesPerSpell)));
     Probe probe;
-    QList<double> quiet, busy;
+    QList<Probe::Wait> quiet, busy;
     double quietCpuMs = 0, busyCpuMs = 0;
     bool sent = true;
     for (int spell = 0; spell < spells && sent; ++spell) {
@@ -314,12 +352,12 @@ int main(int argc, char* argv[])
     const qint64 lastShownMs = sinceLast.elapsed();
     player.closeWriteChannel();
     player.waitForFinished(5000);
-    std::sort(quiet.begin(), quiet.end());
-    std::sort(busy.begin(), busy.end());
 
-    print("quiet spells (baseline)", quiet);
+    print("quiet spells (baseline)", sorted(quiet, false));
     print(qPrintable(QStringLiteral("while a player sends %1 titles of 10 MB, one every %2 ms").arg(titles).arg(titleIntervalMs)),
-          busy);
+          sorted(busy, false));
+    print("quiet spells, the machine's share of each wait taken out", sorted(quiet, true));
+    print("titles, the machine's share of each wait taken out", sorted(busy, true));
     if (!shown) {
         std::fprintf(stderr, "the last title never reached the model\n");
         return 1;
@@ -328,13 +366,18 @@ int main(int argc, char* argv[])
                 qsizetype(media.currentTrack().title.size()) * 1LL);
     std::printf("the main thread's own processor time: %.0f ms in the quiet spells, %.0f ms in the spells of titles\n",
                 quietCpuMs, busyCpuMs);
-    const double worstQuiet = quiet.isEmpty() ? 0 : quiet.last();
-    const double worstBusy = busy.isEmpty() ? 0 : busy.last();
-    // The quiet spells stand for the bare window: the same process and machine without the titles.
-    targets.check(QStringLiteral("worst wait while the titles come (bare: the quiet spells')"), worstBusy,
-                  worstQuiet + targetMs, QStringLiteral(" ms"), false, worstQuiet);
+    const auto worst = [](const QList<double>& values) { return values.isEmpty() ? 0.0 : values.last(); };
+    // The quiet spells stand for the bare window: the same process and machine without the
+    // titles. A wait is held to the target without the time the main thread stood ready
+    // for a processor the machine's load gave elsewhere: that share stretches the quiet
+    // spells too, and is no work of the interface.
+    const double worstQuiet = worst(sorted(quiet, true)), worstBusy = worst(sorted(busy, true));
+    targets.check(QStringLiteral("worst wait while the titles come, the machine's share out (bare: the quiet spells')"),
+                  worstBusy, worstQuiet + targetMs, QStringLiteral(" ms"), false, worstQuiet);
     targets.check(QStringLiteral("the main thread's work per title"), std::max(0.0, busyCpuMs - quietCpuMs) / titles,
                   targetMs, QStringLiteral(" ms"));
+    targets.note(QStringLiteral("worst wait while the titles come, whole (bare: the quiet spells')"),
+                 worst(sorted(busy, false)), worst(sorted(quiet, false)), QStringLiteral(" ms"));
     targets.note(QStringLiteral("the main thread's processor time (bare: the quiet spells')"), busyCpuMs, quietCpuMs,
                  QStringLiteral(" ms"));
     targets.note(QStringLiteral("the last title shown after the last spell"), double(lastShownMs), std::nullopt,
