@@ -50,6 +50,9 @@ ended = {}
 try:
     for case in ET.parse(junit).getroot().iter("testcase"):
         name = case.get("name", "")
+        # The fixtures ctest runs with them are no benchmarks.
+        if not name.startswith(("bench/", "benchmark/")):
+            continue
         failed = case.find("failure") is not None or case.get("status") == "fail"
         ended[name] = "failed" if failed else ("passed" if case.get("status") != "notrun" else "not run")
 except (ET.ParseError, FileNotFoundError):
