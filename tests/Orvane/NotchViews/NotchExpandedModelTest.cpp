@@ -319,6 +319,17 @@ private slots:
         pointer.movePointer({756, 500});
         f.settle();
         QCOMPARE(f.renderer.count(Content::controlStrip), 2);
+        if (trigger == "opening") return;
+        // The opening that follows, on the player alone, starts from the picture and draws
+        // nothing more while it moves.
+        const QImage picture = f.renderer.answer(Content::controlStrip);
+        f.controller->setExpandedActivity(ExpandedActivity::nowPlaying);
+        f.controller->setIsExpanding(true);
+        f.settle();
+        QVERIFY(f.model.showsFrozenSnapshot());
+        QVERIFY(f.model.visibleSnapshot(Content::controlStrip));
+        QCOMPARE(f.model.visibleSnapshot(Content::controlStrip)->image, picture);
+        QCOMPARE(f.renderer.count(Content::controlStrip), 2);
     }
 
     void theFrozenFlagFollowsTheNotchOnceShown()
