@@ -2,6 +2,7 @@
 
 #include "Orvane/Calendar/CalendarManager.h"
 #include "Orvane/NotchViews/ExpandedSnapshotRenderer.h"
+#include "Orvane/NotchViews/NotchApproachWatch.h"
 #include "Orvane/NotchViews/NotchExpandedRules.h"
 #include "Orvane/NowPlaying/MediaManager.h"
 #include "Orvane/Settings/SettingsKeys.h"
@@ -51,6 +52,7 @@ void NotchExpandedModel::setController(NotchController* controller)
     for (const auto& c : std::as_const(m_controllerConnections)) disconnect(c);
     m_controllerConnections.clear();
     m_controller = controller;
+    if (m_approach) delete m_approach.data();
     if (controller) {
         // Every change of the controller may change what the view shows.
         const QMetaMethod slot = metaObject()->method(metaObject()->indexOfSlot("reevaluate()"));
@@ -238,6 +240,7 @@ void NotchExpandedModel::reevaluate()
     const ExpandedActivity target = snapshotTargetActivity();
     if (Rules::calendarLayout(target) && enableCalendar()) joinCalendar();
     if (Rules::controlStripLayout(target)) joinMedia();
+    followApproach();
 
     if (m_appeared) m_showsFrozenSnapshot = wantsFrozenSnapshot();
     restartTask(Content::calendar);
@@ -289,6 +292,7 @@ void NotchExpandedModel::refresh(Content content)
         }
     }
     if (!m_renderer || s.pending == request) return;
+    if (content == Content::controlStrip && !m_stripWanted) return;
     s.pending = request;
     const bool isDuo = request->configurationKey.toString().endsWith(QLatin1String("true"));
     const quint64 motion = m_motionGeneration;
@@ -296,6 +300,24 @@ void NotchExpandedModel::refresh(Content content)
                        [self = QPointer(this), content, request = *request, motion](const QImage& image) {
                            if (self) self->renderArrived(content, request, motion, image);
                        });
+}
+
+void NotchExpandedModel::followApproach()
+{
+    if (m_stripWanted || !m_controller) return;
+    if (isPresented() || m_controller->isMouseInside()) return wantControlStrip();
+    if (!m_approach)
+        m_approach = new NotchApproachWatch(*m_controller, scheduler(), [this] { wantControlStrip(); }, this);
+}
+
+void NotchExpandedModel::wantControlStrip()
+{
+    if (m_stripWanted) return;
+    m_stripWanted = true;
+    if (m_approach) m_approach->deleteLater();
+    // The task runs again for the request it skipped.
+    slot(Content::controlStrip).taskID.reset();
+    if (!m_reevaluating) reevaluate();
 }
 
 void NotchExpandedModel::renderArrived(Content content, const Request& request, quint64 motionGeneration,

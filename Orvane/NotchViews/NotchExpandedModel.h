@@ -23,7 +23,10 @@ class Scheduler;
 // and close on still pictures instead of live views. While the notch is closed the
 // images follow the activity the next expansion will show; nothing is drawn while
 // it expands or collapses, and an image is shown only while it still pictures the
-// current content (during a collapse, the last one whatever it shows).
+// current content (during a collapse, the last one whatever it shows). The first
+// picture of the control strip waits until an opening draws near: the pointer's
+// approach, its hover or an opening itself; making it costs memory a notch that
+// is never opened should not hold.
 class NotchExpandedModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -114,6 +117,8 @@ public:
     // The stored image and the request it was made for.
     std::optional<Snapshot> storedSnapshot(Content content) const { return slot(content).snapshot; }
     std::optional<Request> storedRequest(Content content) const { return slot(content).request; }
+    // Whether the control strip's picture may be made: once an opening has drawn near.
+    bool wantsControlStrip() const { return m_stripWanted; }
     const SnapshotManager& snapshotManager() const { return m_snapshotManager; }
 
     // What the view shows, by the simulator's names: "none", "nowPlaying", "calendar" or "duo".
@@ -159,6 +164,8 @@ private:
     void watch(QObject* source);
     void joinCalendar();
     void joinMedia();
+    void followApproach();
+    void wantControlStrip();
 
     QPointer<NotchController> m_controller;
     QList<QMetaObject::Connection> m_controllerConnections;
@@ -169,6 +176,8 @@ private:
     Sources m_sources;
     bool m_calendarJoined = false;
     bool m_mediaJoined = false;
+    bool m_stripWanted = false;
+    QPointer<QObject> m_approach;   // watches for the pointer until the strip is wanted
 
     SnapshotManager m_snapshotManager;
     std::array<Slot, 2> m_slots;

@@ -375,28 +375,92 @@ QList<ScreenWatch::Grab> ScreenWatch::grabs() const
 
 // Targets
 
-void Targets::check(const QString& what, double value, double limit, const QString& unit, bool atLeast)
+namespace {
+QString figure(double value, const QString& unit) { return QString::number(value, 'f', 2) + unit; }
+QString ratioOf(double orvane, std::optional<double> bare)
 {
-    const bool met = atLeast ? value >= limit : value <= limit;
-    m_entries.append({QStringLiteral("%1: %2%3 (target %4 %5%3)")
-                          .arg(what, QString::number(value, 'f', 2), unit, atLeast ? QStringLiteral("at least")
-                                                                                   : QStringLiteral("at most"),
-                               QString::number(limit, 'f', 2)),
-                      met});
+    return bare && *bare > 0 ? QString::number(orvane / *bare, 'f', 2) + QLatin1Char('x') : QString();
+}
 }
 
-void Targets::fail(const QString& what) { m_entries.append({what, false}); }
+void Targets::check(const QString& what, double value, double limit, const QString& unit, bool atLeast,
+                    std::optional<double> bare)
+{
+    const bool met = atLeast ? value >= limit : value <= limit;
+    m_entries.append({what, figure(value, unit), (atLeast ? QStringLiteral(">= ") : QStringLiteral("<= ")) + figure(limit, unit),
+                      met ? Entry::State::met : Entry::State::missed, bare ? figure(*bare, unit) : QString(),
+                      ratioOf(value, bare)});
+}
+
+void Targets::compare(const QString& what, double orvane, double bare, const QString& unit, double ratio)
+{
+    // A bare figure of nothing sets no measure: the ratio is then the program's own figure.
+    const double measured = orvane / (bare > 0 ? bare : 1);
+    const bool met = measured <= ratio;
+    m_entries.append({what, figure(orvane, unit), QStringLiteral("<= ") + QString::number(ratio, 'f', 2) + QStringLiteral("x bare"),
+                      met ? Entry::State::met : Entry::State::missed, figure(bare, unit),
+                      QString::number(measured, 'f', 2) + QLatin1Char('x')});
+}
+
+void Targets::fail(const QString& what) { m_entries.append({what, QString(), QString(), Entry::State::missed}); }
+
+void Targets::note(const QString& what, const QString& value) { m_entries.append({what, value, QString(), Entry::State::note}); }
+
+void Targets::note(const QString& what, double orvane, std::optional<double> bare, const QString& unit)
+{
+    m_entries.append({what, figure(orvane, unit), QString(), Entry::State::note, bare ? figure(*bare, unit) : QString(),
+                      ratioOf(orvane, bare)});
+}
+
+void Targets::countRetry(const QString& what)
+{
+    ++m_retries[what];
+    std::fprintf(stderr, "retrying: %s\n", qPrintable(what));
+}
 
 int Targets::report() const
 {
+    QList<Entry> entries = m_entries;
+    for (auto it = m_retries.cbegin(); it != m_retries.cend(); ++it)
+        entries.append({QStringLiteral("retried: ") + it.key(), QString::number(it.value()), QString(), Entry::State::note});
     std::printf("\ntargets\n");
     bool all = true;
-    for (const Entry& e : m_entries) {
-        std::printf("  %-7s %s\n", e.met ? "met" : "MISSED", qPrintable(e.text));
-        all = all && e.met;
+    for (const Entry& e : std::as_const(entries)) {
+        if (e.state == Entry::State::note) {
+            std::printf("  %-7s %s: %s%s\n", "", qPrintable(e.what), qPrintable(e.value),
+                        qPrintable(e.bare.isEmpty() ? QString() : QStringLiteral(" (bare window %1, %2)").arg(e.bare, e.ratio)));
+            continue;
+        }
+        const bool met = e.state == Entry::State::met;
+        const QString beside = e.bare.isEmpty() ? QString()
+                                                : QStringLiteral(", bare window %1, %2").arg(e.bare, e.ratio);
+        if (e.value.isEmpty()) std::printf("  %-7s %s\n", met ? "met" : "MISSED", qPrintable(e.what));
+        else std::printf("  %-7s %s: %s%s (target %s)\n", met ? "met" : "MISSED", qPrintable(e.what), qPrintable(e.value),
+                         qPrintable(beside), qPrintable(e.goal));
+        all = all && met;
     }
     std::printf("%s\n", all ? "every target met" : "a target was missed");
     std::fflush(stdout);
+
+    const QString summary = qEnvironmentVariable("ORVANE_BENCH_SUMMARY");
+    if (!summary.isEmpty()) {
+        QFile file(summary);
+        if (file.open(QIODevice::WriteOnly | QIODevice::Append)) {
+            // The program's name without its prefix and suffix: bench_MemoryBench is Memory.
+            QString name = QCoreApplication::applicationName();
+            for (const char* prefix : {"bench_", "benchmark_"})
+                if (name.startsWith(QLatin1String(prefix))) name.remove(0, qsizetype(std::strlen(prefix)));
+            for (const char* suffix : {"Benchmark", "Bench"})
+                if (name.endsWith(QLatin1String(suffix))) name.chop(qsizetype(std::strlen(suffix)));
+            const auto clean = [](QString text) { return text.replace(QLatin1Char('\t'), QLatin1Char(' ')); };
+            for (const Entry& e : std::as_const(entries)) {
+                const char* state = e.state == Entry::State::met ? "met" : e.state == Entry::State::missed ? "MISSED" : "note";
+                const QStringList fields{name, QLatin1String(state), clean(e.what), clean(e.value), clean(e.bare),
+                                         clean(e.ratio), clean(e.goal)};
+                file.write((fields.join(QLatin1Char('\t')) + QLatin1Char('\n')).toUtf8());
+            }
+        }
+    }
     return all ? 0 : 1;
 }
 
@@ -490,7 +554,7 @@ Item {
     if (!root) return 1;
     logFrames(view, log);
     view->show();
-    QQuickView* window = nullptr;
+    QList<QQuickView*> windows;
 
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
     QByteArray pending;
@@ -513,17 +577,17 @@ Item {
                 view->setPosition(words.value(1).toInt(), words.value(2).toInt());
             } else if (command == "stop") {
                 root->setProperty("fps", -1);
-            } else if (command == "window" && !window) {
-                window = bareView(second.fileName(), QRect(400, 200, 620, 671));
+            } else if (command == "window") {
+                QQuickView* window = bareView(second.fileName(), QRect(400 + 20 * int(windows.size()), 200, 620, 671));
                 window->show();
-            } else if (command == "close" && window) {
-                window->deleteLater();
-                window = nullptr;
+                windows.append(window);
+            } else if (command == "close" && !windows.isEmpty()) {
+                windows.takeLast()->deleteLater();
             }
         }
     });
     const int status = app.exec();
-    delete window;
+    qDeleteAll(windows);
     delete view;
     return status;
 }

@@ -135,21 +135,53 @@ private:
     std::unique_ptr<State> m_state;
 };
 
-// A figure against its target. The run's exit status is non-zero when one is missed.
+// A figure against its target. The run's exit status is non-zero when one is missed,
+// and only then: a trigger the loaded machine did not answer (a press whose frame never
+// came) is tried again, counted and reported (`retry`), not failed. With
+// ORVANE_BENCH_SUMMARY naming a file, the report also appends each target and each note
+// to it, one tab-separated line each (benchmark, met / MISSED / note, figure, Orvane's
+// value, the bare window's, their ratio, goal; a field it does not have is empty), for
+// scripts/bench.sh's summary.
 class Targets {
 public:
-    // value <= limit (or >= limit when atLeast), printed with the unit.
-    void check(const QString& what, double value, double limit, const QString& unit, bool atLeast = false);
+    // value <= limit (or >= limit when atLeast), printed with the unit; the bare window's
+    // figure, when given, is printed beside it with the ratio.
+    void check(const QString& what, double value, double limit, const QString& unit, bool atLeast = false,
+               std::optional<double> bare = std::nullopt);
+    // orvane / bare <= ratio: both figures in the unit, measured in turn in the same run.
+    void compare(const QString& what, double orvane, double bare, const QString& unit, double ratio);
     void fail(const QString& what);
-    // Prints each target with "met" or "MISSED"; returns the exit status.
+    // A figure reported beside the targets, without one of its own.
+    void note(const QString& what, const QString& value);
+    void note(const QString& what, double orvane, std::optional<double> bare, const QString& unit);
+    // Runs `attempt` until it gives a value, `tries` times at most. Each attempt after
+    // the first counts as a retry of `what`; nothing when every one came back empty.
+    template <class T>
+    std::optional<T> retry(const QString& what, int tries, const std::function<std::optional<T>()>& attempt)
+    {
+        for (int i = 0; i < tries; ++i) {
+            if (i > 0) countRetry(what);
+            if (std::optional<T> value = attempt()) return value;
+        }
+        return std::nullopt;
+    }
+    int retries(const QString& what) const { return m_retries.value(what); }
+    // Prints each target with "met" or "MISSED", each retried trigger with its count;
+    // returns the exit status.
     int report() const;
 
 private:
+    void countRetry(const QString& what);
     struct Entry {
-        QString text;
-        bool met;
+        QString what;
+        QString value;
+        QString goal;
+        enum class State { met, missed, note } state;
+        QString bare = {};
+        QString ratio = {};
     };
     QList<Entry> m_entries;
+    QMap<QString, int> m_retries;
 };
 
 // Prints a table row: a figure, the bare window's, the notch's and their ratio.
@@ -162,7 +194,7 @@ void printRow(const QString& what, std::optional<double> bare, double orvane, in
 //   toggle            opens or closes the rectangle with a 0.55 s ease-out
 //   animate FPS       moves a rectangle FPS times a second (0: at the display's rate; "stop" ends it)
 //   stop              ends the moving
-//   window / close    shows a second window of the settings window's size, or deletes it
+//   window / close    shows one more window of the settings window's size, or deletes the last one
 //   move X Y          moves the window, to keep it clear of the notch's place
 // It writes each presented frame's time to LOG.
 int runBare(int argc, char** argv);

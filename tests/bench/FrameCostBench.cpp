@@ -113,6 +113,8 @@ struct Scene {
     Look seen;
     Spell bare;
     int bareFps = -1;   // the rate the bare window was given; -1: idle
+    QList<double> cpuRatios;   // each spell's processor time to the bare window's spell after it
+    double worstRatio() const { return cpuRatios.isEmpty() ? 0 : *std::max_element(cpuRatios.begin(), cpuRatios.end()); }
 };
 }
 
@@ -148,7 +150,8 @@ int main(int argc, char** argv)
     // the bare window runs; the notch's first spell sets the bare window's rate.
     const auto measureScene = [&](Scene& scene) {
         for (int spell = 0; spell < kSpells; ++spell) {
-            scene.orvane += measure(pid, orvane.frames(), spellSeconds);
+            const Spell mine = measure(pid, orvane.frames(), spellSeconds);
+            scene.orvane += mine;
             if (spell == 0) {
                 const double fps = scene.orvane.fps(spellSeconds);
                 // At or above the display's rate the rectangle moves with every frame Qt draws.
@@ -159,7 +162,9 @@ int main(int argc, char** argv)
                 bare.send("animate " + QByteArray::number(scene.bareFps));
                 sleepMs(2000);
             }
-            scene.bare += measure(bare.pid(), bare.frames(), spellSeconds);
+            const Spell theirs = measure(bare.pid(), bare.frames(), spellSeconds);
+            scene.bare += theirs;
+            scene.cpuRatios.append(mine.cpuMs / std::max(1.0, theirs.cpuMs));
             bare.send("stop");
             sleepMs(500);
             ::kill(pid_t(pid), SIGCONT);
@@ -240,7 +245,18 @@ int main(int argc, char** argv)
     for (const Scene* s : {&closed, &playing})
         targets.check(s->name + QStringLiteral(": frames that changed no pixel, of those judged"),
                       s->seen.judged ? double(s->seen.unchanged) / s->seen.judged : 0, 0.05, QString());
-    targets.check(QStringLiteral("open player playing: processor time to the bare window's at the same rate"),
-                  playing.orvane.cpuMs / std::max(1.0, playing.bare.cpuMs), 1.5, QStringLiteral("x"));
+    // A playing track's processor time, beside the bare window at the same rate: in
+    // every spell, each set beside the bare window's spell that follows it.
+    for (const Scene* s : {&closed, &playing}) {
+        std::printf("%s: processor time to the bare window's, spell by spell:", qPrintable(s->name));
+        for (double r : s->cpuRatios) std::printf(" %.2fx", r);
+        std::printf("\n");
+        targets.check(s->name + QStringLiteral(": processor time to the bare window's at the same rate, worst spell"),
+                      s->worstRatio(), 1.5, QStringLiteral("x"));
+        targets.note(s->name + QStringLiteral(": processor time, every spell"), s->orvane.cpuMs, s->bare.cpuMs,
+                     QStringLiteral(" ms"));
+        targets.note(s->name + QStringLiteral(": frames a second"), s->orvane.fps(seconds), s->bare.fps(seconds),
+                     QString());
+    }
     return targets.report();
 }

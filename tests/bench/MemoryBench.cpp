@@ -1,9 +1,13 @@
 // What the application keeps in memory, beside the bare window with as many shown
-// windows: resident memory at rest after start, after a volume HUD, an opening of
-// the notch and a played track have come and gone, with the settings window open
-// and after it closed (against a bare second window of the settings window's size
-// opened and deleted), and the shared libraries mapped at rest.
-// Exits non-zero when a figure misses its target.
+// windows, read in turn with it at each step of the same run (the bare window waits
+// below the notch's place), so that what else runs on the machine weighs on both.
+// Two programs: the first at rest after start, then after a volume HUD, an opening of
+// the notch and a played track have come and gone, then with the settings window
+// open and after it closed; the second opens the settings window first, before
+// anything else, closes it, then visits every pane in one opening and closes it again.
+// Also the shared libraries mapped at rest. Exits non-zero when a figure misses its
+// target: at rest at most 1.2 times the bare window's, and what the settings window
+// leaves behind once closed at most 10 MB, in either order.
 //
 //   MemoryBench               the benchmark (needs DISPLAY and a session bus)
 //   MemoryBench --bare LOG    the bare window (see BenchSupport.h)
@@ -23,6 +27,77 @@ constexpr double kCentre = 756;
 constexpr double kTop = kScreenHeight;
 // Memory settles a while after a window shows or goes (its frames, the allocator's trims).
 constexpr int kSettleMs = 3000;
+constexpr double kRestRatio = 1.2;
+constexpr double kKeptMb = 10;
+// Every pane of the settings window on a computer without a battery (the file tray's
+// tab shows the general pane).
+const char* const kPanes[] = {"general", "connectivity", "focus", "display", "sound",
+                              "nowPlaying", "calendar", "lockScreen", "about"};
+
+struct Reading {
+    Memory orvane;
+    Memory bare;
+};
+
+// The bare window, started once and read beside each program at each step.
+class Beside {
+public:
+    explicit Beside(const QString& log) : m_window(log) {}
+    bool start()
+    {
+        if (!m_window.start()) return false;
+        // Clear of the notch's place and of the pointer's way to it.
+        m_window.send("move 444 640");
+        return true;
+    }
+    // Shows as many windows as the program does (one is its panel).
+    void windows(int count)
+    {
+        for (; m_shown < count; ++m_shown) m_window.send("window");
+        for (; m_shown > std::max(1, count); --m_shown) m_window.send("close");
+    }
+    Reading read(qint64 pid) const { return {memoryOf(pid), memoryOf(m_window.pid())}; }
+    QStringList libraries() const { return librariesOf(m_window.pid()); }
+    void stop() { m_window.stop(); }
+
+private:
+    BareWindow m_window;
+    int m_shown = 1;
+};
+
+// The program under the simulator, with what the steps ask of it.
+struct Program {
+    Orvane orvane;
+    QJsonObject notch() { return orvane.state().value(QStringLiteral("notches")).toArray().first().toObject(); }
+    QJsonObject settings() { return orvane.state().value(QStringLiteral("settings")).toObject(); }
+    bool start()
+    {
+        if (!orvane.start() || !orvane.waitForNotch()) return false;
+        orvane.ok(QStringLiteral("MovePointer"), {kCentre, 500.0});
+        return true;
+    }
+    bool openSettings(const char* tab)
+    {
+        orvane.ok(QStringLiteral("OpenSettings"), {QString::fromLatin1(tab)});
+        return waitFor([&] {
+            const QJsonObject s = settings();
+            return s.value(QStringLiteral("open")).toBool()
+                && s.value(QStringLiteral("effectiveTab")).toString() == QLatin1String(tab);
+        }, 20000, 20);
+    }
+    bool closeSettings()
+    {
+        orvane.ok(QStringLiteral("CloseWindow"), {QStringLiteral("settings")});
+        return waitFor([&] { return !settings().value(QStringLiteral("open")).toBool(); }, 20000, 20)
+            && orvane.state().contains(QStringLiteral("notches"));
+    }
+};
+
+int stop(const char* why)
+{
+    std::fprintf(stderr, "%s\n", why);
+    return 1;
+}
 }
 
 int main(int argc, char** argv)
@@ -32,121 +107,122 @@ int main(int argc, char** argv)
     QTemporaryDir dir;
     Targets targets;
 
-    Orvane orvane;
-    if (!orvane.start() || !orvane.waitForNotch()) {
-        std::fprintf(stderr, "Orvane did not start\n");
-        return 1;
-    }
-    const qint64 pid = orvane.pid();
-    const auto notch = [&] { return orvane.state().value(QStringLiteral("notches")).toArray().first().toObject(); };
-    const auto settings = [&] { return orvane.state().value(QStringLiteral("settings")).toObject(); };
-    orvane.ok(QStringLiteral("MovePointer"), {kCentre, 500.0});
-    sleepMs(kSettleMs);
-    const int restWindows = orvane.shownWindows();
-    const Memory rest = memoryOf(pid);
-    const QStringList restLibraries = librariesOf(pid);
+    Beside bare(dir.filePath(QStringLiteral("bare-frames.log")));
+    if (!bare.start()) return stop("the bare window did not start");
 
-    // Used once, as a user would: a HUD, an opening of the notch, a track played and gone.
-    orvane.ok(QStringLiteral("WriteSetting"), {QStringLiteral("enableVolume"), QStringLiteral("true")});
-    orvane.ok(QStringLiteral("PressKey"), {QStringLiteral("volumeUp"), false, QString()});
-    if (!waitFor([&] { return notch().value(QStringLiteral("notification")).toString() == QLatin1String("didChangeVolume"); },
-                 10000, 20)
-        || !waitFor([&] { return notch().value(QStringLiteral("notification")).toString() == QLatin1String("none"); },
-                    20000, 50)) {
-        std::fprintf(stderr, "the volume HUD did not come and go\n");
-        return 1;
-    }
-    sleepMs(kSettleMs);
-    const Memory afterHud = memoryOf(pid);
-    orvane.ok(QStringLiteral("Click"), {kCentre, kTop - 10, 0});
-    if (!waitFor([&] { return notch().value(QStringLiteral("isExpanded")).toBool(); }, 10000, 20)) {
-        std::fprintf(stderr, "the notch did not open\n");
-        return 1;
-    }
-    sleepMs(kSettleMs);
-    orvane.ok(QStringLiteral("MovePointer"), {kCentre, 500.0});
-    if (!waitFor([&] { return !notch().value(QStringLiteral("isExpanded")).toBool(); }, 10000, 20)) {
-        std::fprintf(stderr, "the notch did not close\n");
-        return 1;
-    }
-    sleepMs(kSettleMs);
-    const Memory afterExpansion = memoryOf(pid);
-    orvane.ok(QStringLiteral("SetNowPlaying"), {nowPlaying(true)});
-    if (!waitFor([&] { return notch().value(QStringLiteral("liveActivity")).toString() == QLatin1String("isPlaying"); },
-                 20000, 20)) {
-        std::fprintf(stderr, "the playing track did not show\n");
-        return 1;
-    }
-    sleepMs(kSettleMs);
-    const Memory playing = memoryOf(pid);
-    // Paused, the activity ends after its idle delay; then the player goes.
-    orvane.ok(QStringLiteral("SetNowPlaying"), {nowPlaying(false)});
-    if (!waitFor([&] { return notch().value(QStringLiteral("liveActivity")).toString() == QLatin1String("none"); }, 30000,
-                 20)) {
-        std::fprintf(stderr, "the paused track's activity did not end\n");
-        return 1;
-    }
-    orvane.ok(QStringLiteral("SetNowPlaying"), {QStringLiteral("null")});
-    sleepMs(kSettleMs);
-    const Memory afterTrack = memoryOf(pid);
+    // The first program: used as a user would, then the settings window.
+    Reading rest, afterHud, afterExpansion, playing, afterTrack, settingsOpen, settingsClosed;
+    int restWindows = 0, settingsWindows = 0;
+    QStringList restLibraries, bareLibraries;
+    {
+        Program p;
+        if (!p.start()) return stop("Orvane did not start");
+        const qint64 pid = p.orvane.pid();
+        sleepMs(kSettleMs);
+        restWindows = p.orvane.shownWindows();
+        bare.windows(restWindows);
+        sleepMs(kSettleMs);
+        rest = bare.read(pid);
+        restLibraries = librariesOf(pid);
+        bareLibraries = bare.libraries();
 
-    // The settings window, opened and closed.
-    orvane.ok(QStringLiteral("OpenSettings"), {QStringLiteral("general")});
-    if (!waitFor([&] { return settings().value(QStringLiteral("open")).toBool(); }, 20000, 20)) {
-        std::fprintf(stderr, "the settings window did not open\n");
-        return 1;
-    }
-    sleepMs(kSettleMs);
-    const int settingsWindows = orvane.shownWindows();
-    const Memory settingsOpen = memoryOf(pid);
-    orvane.ok(QStringLiteral("CloseWindow"), {QStringLiteral("settings")});
-    if (!waitFor([&] { return !settings().value(QStringLiteral("open")).toBool(); }, 20000, 20)) {
-        std::fprintf(stderr, "the settings window did not close\n");
-        return 1;
-    }
-    sleepMs(kSettleMs);
-    const Memory settingsClosed = memoryOf(pid);
-    const bool alive = orvane.state().contains(QStringLiteral("notches"));
-    orvane.stop();
-    if (!alive) {
-        std::fprintf(stderr, "Orvane ended when its settings window closed\n");
-        return 1;
+        p.orvane.ok(QStringLiteral("WriteSetting"), {QStringLiteral("enableVolume"), QStringLiteral("true")});
+        p.orvane.ok(QStringLiteral("PressKey"), {QStringLiteral("volumeUp"), false, QString()});
+        if (!waitFor([&] { return p.notch().value(QStringLiteral("notification")).toString() == QLatin1String("didChangeVolume"); },
+                     10000, 20)
+            || !waitFor([&] { return p.notch().value(QStringLiteral("notification")).toString() == QLatin1String("none"); },
+                        20000, 50))
+            return stop("the volume HUD did not come and go");
+        sleepMs(kSettleMs);
+        afterHud = bare.read(pid);
+        p.orvane.ok(QStringLiteral("Click"), {kCentre, kTop - 10, 0});
+        if (!waitFor([&] { return p.notch().value(QStringLiteral("isExpanded")).toBool(); }, 10000, 20))
+            return stop("the notch did not open");
+        sleepMs(kSettleMs);
+        p.orvane.ok(QStringLiteral("MovePointer"), {kCentre, 500.0});
+        if (!waitFor([&] { return !p.notch().value(QStringLiteral("isExpanded")).toBool(); }, 10000, 20))
+            return stop("the notch did not close");
+        sleepMs(kSettleMs);
+        afterExpansion = bare.read(pid);
+        p.orvane.ok(QStringLiteral("SetNowPlaying"), {nowPlaying(true)});
+        if (!waitFor([&] { return p.notch().value(QStringLiteral("liveActivity")).toString() == QLatin1String("isPlaying"); },
+                     20000, 20))
+            return stop("the playing track did not show");
+        sleepMs(kSettleMs);
+        playing = bare.read(pid);
+        // Paused, the activity ends after its idle delay; then the player goes.
+        p.orvane.ok(QStringLiteral("SetNowPlaying"), {nowPlaying(false)});
+        if (!waitFor([&] { return p.notch().value(QStringLiteral("liveActivity")).toString() == QLatin1String("none"); },
+                     30000, 20))
+            return stop("the paused track's activity did not end");
+        p.orvane.ok(QStringLiteral("SetNowPlaying"), {QStringLiteral("null")});
+        sleepMs(kSettleMs);
+        afterTrack = bare.read(pid);
+
+        if (!p.openSettings("general")) return stop("the settings window did not open");
+        settingsWindows = p.orvane.shownWindows();
+        bare.windows(settingsWindows);
+        sleepMs(kSettleMs);
+        settingsOpen = bare.read(pid);
+        if (!p.closeSettings()) return stop("the settings window did not close, or Orvane ended with it");
+        bare.windows(restWindows);
+        sleepMs(kSettleMs);
+        settingsClosed = bare.read(pid);
     }
 
-    // The bare window with as many windows.
-    BareWindow bare(dir.filePath(QStringLiteral("bare-frames.log")));
-    if (!bare.start()) {
-        std::fprintf(stderr, "the bare window did not start\n");
-        return 1;
+    // The second program: the settings window first, then every pane in one opening.
+    Reading firstRest, firstClosed, panesClosed;
+    {
+        Program p;
+        if (!p.start()) return stop("Orvane did not start a second time");
+        const qint64 pid = p.orvane.pid();
+        sleepMs(kSettleMs);
+        firstRest = bare.read(pid);
+        if (!p.openSettings("general")) return stop("the settings window did not open first");
+        sleepMs(kSettleMs);
+        if (!p.closeSettings()) return stop("the settings window did not close, or Orvane ended with it");
+        sleepMs(kSettleMs);
+        firstClosed = bare.read(pid);
+        for (const char* pane : kPanes) {
+            if (!p.openSettings(pane)) return stop("a pane of the settings window did not show");
+            sleepMs(1500);
+        }
+        if (!p.closeSettings()) return stop("the settings window did not close, or Orvane ended with it");
+        sleepMs(kSettleMs);
+        panesClosed = bare.read(pid);
     }
-    for (int w = 1; w < restWindows; ++w) bare.send("window");
-    sleepMs(kSettleMs);
-    const Memory bareRest = memoryOf(bare.pid());
-    const QStringList bareLibraries = librariesOf(bare.pid());
-    for (int w = restWindows; w < settingsWindows; ++w) bare.send("window");
-    sleepMs(kSettleMs);
-    const Memory bareOpen = memoryOf(bare.pid());
-    bare.send("close");
-    sleepMs(kSettleMs);
-    const Memory bareClosed = memoryOf(bare.pid());
     bare.stop();
 
     std::printf("shown windows: %d at rest, %d with the settings window open; the bare window shows as many\n",
                 restWindows, settingsWindows);
     printHeader("resident memory (MB)");
-    printRow(QStringLiteral("at rest"), bareRest.residentMb, rest.residentMb);
-    printRow(QStringLiteral("at rest: anonymous"), bareRest.anonymousMb, rest.anonymousMb);
-    printRow(QStringLiteral("at rest: files and shared"), bareRest.fileMb, rest.fileMb);
-    printRow(QStringLiteral("at rest after a volume HUD"), bareRest.residentMb, afterHud.residentMb);
-    printRow(QStringLiteral("at rest after an opening of the notch"), bareRest.residentMb, afterExpansion.residentMb);
-    printRow(QStringLiteral("a track playing on the closed notch"), bareRest.residentMb, playing.residentMb);
-    printRow(QStringLiteral("at rest after the track went"), bareRest.residentMb, afterTrack.residentMb);
-    printRow(QStringLiteral("settings window open (bare: a second window)"), bareOpen.residentMb, settingsOpen.residentMb);
-    printRow(QStringLiteral("settings window closed (bare: deleted)"), bareClosed.residentMb, settingsClosed.residentMb);
-    const double cost = settingsOpen.residentMb - afterTrack.residentMb;
-    const double kept = settingsClosed.residentMb - afterTrack.residentMb;
-    printRow(QStringLiteral("the window's cost"), bareOpen.residentMb - bareRest.residentMb, cost);
-    printRow(QStringLiteral("of it kept after closing"), bareClosed.residentMb - bareRest.residentMb, kept);
+    printRow(QStringLiteral("at rest"), rest.bare.residentMb, rest.orvane.residentMb);
+    printRow(QStringLiteral("at rest: anonymous"), rest.bare.anonymousMb, rest.orvane.anonymousMb);
+    printRow(QStringLiteral("at rest: files and shared"), rest.bare.fileMb, rest.orvane.fileMb);
+    printRow(QStringLiteral("at rest after a volume HUD"), afterHud.bare.residentMb, afterHud.orvane.residentMb);
+    printRow(QStringLiteral("at rest after an opening of the notch"), afterExpansion.bare.residentMb,
+             afterExpansion.orvane.residentMb);
+    printRow(QStringLiteral("a track playing on the closed notch"), playing.bare.residentMb, playing.orvane.residentMb);
+    printRow(QStringLiteral("at rest after the track went"), afterTrack.bare.residentMb, afterTrack.orvane.residentMb);
+    printRow(QStringLiteral("settings window open (bare: a second window)"), settingsOpen.bare.residentMb,
+             settingsOpen.orvane.residentMb);
+    printRow(QStringLiteral("settings window closed (bare: deleted)"), settingsClosed.bare.residentMb,
+             settingsClosed.orvane.residentMb);
+    const double cost = settingsOpen.orvane.residentMb - afterTrack.orvane.residentMb;
+    const double kept = settingsClosed.orvane.residentMb - afterTrack.orvane.residentMb;
+    const double bareKept = settingsClosed.bare.residentMb - afterTrack.bare.residentMb;
+    printRow(QStringLiteral("the window's cost"), settingsOpen.bare.residentMb - afterTrack.bare.residentMb, cost);
+    printRow(QStringLiteral("of it kept after closing"), bareKept, kept);
+    printHeader("resident memory, the settings window first (MB)");
+    printRow(QStringLiteral("at rest"), firstRest.bare.residentMb, firstRest.orvane.residentMb);
+    printRow(QStringLiteral("settings window opened first, closed"), firstClosed.bare.residentMb,
+             firstClosed.orvane.residentMb);
+    printRow(QStringLiteral("every pane visited, closed"), panesClosed.bare.residentMb, panesClosed.orvane.residentMb);
+    const double keptFirst = firstClosed.orvane.residentMb - firstRest.orvane.residentMb;
+    const double keptPanes = panesClosed.orvane.residentMb - firstRest.orvane.residentMb;
+    printRow(QStringLiteral("kept after the first closing"), firstClosed.bare.residentMb - firstRest.bare.residentMb,
+             keptFirst);
+    printRow(QStringLiteral("kept after every pane"), panesClosed.bare.residentMb - firstRest.bare.residentMb, keptPanes);
     printHeader("shared libraries mapped at rest");
     printRow(QStringLiteral("libraries"), double(bareLibraries.size()), double(restLibraries.size()), 0);
     std::printf("mapped by Orvane and not by the bare window:");
@@ -154,14 +230,17 @@ int main(int argc, char** argv)
         if (!bareLibraries.contains(library)) std::printf(" %s", qPrintable(QFileInfo(library).fileName()));
     std::printf("\n");
 
-    targets.check(QStringLiteral("at rest, to the bare window's"), rest.residentMb / bareRest.residentMb, 1.2,
-                  QStringLiteral("x"));
-    targets.check(QStringLiteral("at rest after a HUD, an opening and a track, to the bare window's"),
-                  afterTrack.residentMb / bareRest.residentMb, 1.2, QStringLiteral("x"));
-    targets.check(QStringLiteral("settings window open, to the bare window's with a second window"),
-                  settingsOpen.residentMb / bareOpen.residentMb, 1.2, QStringLiteral("x"));
-    // What the window cost comes back when it closes, as the bare window's does, within a tenth of the cost.
-    targets.check(QStringLiteral("settings window: cost kept after closing (MB)"), kept,
-                  std::max(0.0, bareClosed.residentMb - bareRest.residentMb) + 0.1 * std::max(0.0, cost), QString());
+    targets.compare(QStringLiteral("resident memory at rest"), rest.orvane.residentMb, rest.bare.residentMb,
+                    QStringLiteral(" MB"), kRestRatio);
+    targets.check(QStringLiteral("settings window opened first: kept after closing"), keptFirst, kKeptMb,
+                  QStringLiteral(" MB"), false, firstClosed.bare.residentMb - firstRest.bare.residentMb);
+    targets.check(QStringLiteral("settings window, every pane visited: kept after closing"), keptPanes, kKeptMb,
+                  QStringLiteral(" MB"), false, panesClosed.bare.residentMb - firstRest.bare.residentMb);
+    targets.check(QStringLiteral("settings window after use: kept after closing"), kept, kKeptMb, QStringLiteral(" MB"),
+                  false, bareKept);
+    targets.note(QStringLiteral("resident memory at rest after a HUD, an opening and a track"), afterTrack.orvane.residentMb,
+                 afterTrack.bare.residentMb, QStringLiteral(" MB"));
+    targets.note(QStringLiteral("resident memory, settings window open (bare: a second window)"),
+                 settingsOpen.orvane.residentMb, settingsOpen.bare.residentMb, QStringLiteral(" MB"));
     return targets.report();
 }

@@ -35,6 +35,10 @@ constexpr qint64 kLongestMotionUs = 20'000'000;
 // The notch lets the graphics a closing leaves behind go 1.5 s after it; memory is
 // read at rest, once that is done.
 constexpr int kRestMs = 2500;
+// Two frames of the display's 60 a second.
+constexpr double kTwoFramesMs = 33.4;
+// The longest wait between two changes of an opening, to the bare window's.
+constexpr double kGapRatio = 1.5;
 
 struct Motion {
     bool ended = false;            // the picture came to rest within the longest motion
@@ -216,12 +220,24 @@ int main(int argc, char** argv)
     if (!bare.allEnded()) targets.fail(QStringLiteral("the bare window's motions came to rest"));
     if (!notch.allEnded()) targets.fail(QStringLiteral("every motion of the notch came to rest within 20 s"));
     if (expanded) targets.fail(QStringLiteral("the notch was closed at the end"));
+    // An opening's first change within two frames of the click, and its motion as even
+    // as the bare window's, warm and in a fresh process alike.
+    const Motion& bareFirst = bare.expand.first();
+    const Motion& notchFirst = notch.expand.first();
+    // Two frames, or the bare window's own time where the machine's load made that longer.
+    const double bareChange = again(bare.expand, &Motion::firstChangeMs);
+    targets.check(QStringLiteral("expand: click to the first changed pixel, median"), again(notch.expand, &Motion::firstChangeMs),
+                  std::max(kTwoFramesMs, bareChange), QStringLiteral(" ms"), false, bareChange);
+    targets.check(QStringLiteral("expand, first in a fresh process: click to the first changed pixel"),
+                  notchFirst.firstChangeMs, std::max(kTwoFramesMs, bareFirst.firstChangeMs), QStringLiteral(" ms"), false,
+                  bareFirst.firstChangeMs);
+    targets.compare(QStringLiteral("expand, first in a fresh process: longest gap between changes"),
+                    notchFirst.longestGapMs, bareFirst.longestGapMs, QStringLiteral(" ms"), kGapRatio);
     for (const auto& [name, b, o] : {std::tuple{"expand", &bare.expand, &notch.expand},
                                      std::tuple{"collapse", &bare.collapse, &notch.collapse}}) {
         const QString what = QString::fromLatin1(name);
-        const double bareGap = std::max(1.0, again(*b, &Motion::longestGapMs));
-        targets.check(what + QStringLiteral(": longest gap between changes, to the bare window's"),
-                      again(*o, &Motion::longestGapMs) / bareGap, 2, QStringLiteral("x"));
+        targets.compare(what + QStringLiteral(": longest gap between changes, median"), again(*o, &Motion::longestGapMs),
+                        again(*b, &Motion::longestGapMs), QStringLiteral(" ms"), what == QLatin1String("expand") ? kGapRatio : 2);
         targets.check(what + QStringLiteral(": pictures shown, to the bare window's"),
                       againCount(*o, &Motion::changes) / std::max(1.0, againCount(*b, &Motion::changes)), 0.5,
                       QStringLiteral("x"), true);

@@ -2,7 +2,8 @@
 // from exec to the answer of the simulator's Ping (given once the launch sequence
 // has finished) and to the notch panel's first presented frame, beside the bare
 // window's exec to its first frame. Median and worst of several starts.
-// Exits non-zero when the median misses its target.
+// Exits non-zero when the median misses its target: ready no later than the bare
+// window's first frame.
 //
 //   StartUpBench               the benchmark (needs DISPLAY and a session bus)
 //   StartUpBench --bare LOG    the bare window (see BenchSupport.h)
@@ -19,7 +20,7 @@
 using namespace Bench;
 
 namespace {
-constexpr double kTargetMs = 300;
+constexpr double kTargetRatio = 1.0;
 }
 
 int main(int argc, char** argv)
@@ -63,6 +64,11 @@ int main(int argc, char** argv)
     printRow(QStringLiteral("exec to Ping (bare: to its first frame), worst"),
              *std::max_element(bareFirst.begin(), bareFirst.end()), *std::max_element(ping.begin(), ping.end()));
     printRow(QStringLiteral("exec to the notch's first frame, median"), median(bareFirst), median(notchFirst));
-    targets.check(QStringLiteral("exec to Ping, median"), median(ping), kTargetMs, QStringLiteral(" ms"));
+    // Each start of the program follows one of the bare window, so that the machine's
+    // load weighs on both: the launch must be done by the time a bare window shows.
+    targets.compare(QStringLiteral("exec to Ping (bare: exec to its first frame), median"), median(ping),
+                    median(bareFirst), QStringLiteral(" ms"), kTargetRatio);
+    targets.note(QStringLiteral("exec to the notch's first frame, median"), median(notchFirst), median(bareFirst),
+                 QStringLiteral(" ms"));
     return targets.report();
 }

@@ -104,8 +104,10 @@ private slots:
         QVERIFY(withNowPlaying(app));
         advanceDrawing(app, 4.0);   // past the new track's quick peek
 
-        // Closed, the view shows nothing; the pictures for the next expansion get drawn.
+        // Closed, the view shows nothing; the pictures for the next expansion get drawn,
+        // the strip's once the pointer draws near.
         QCOMPARE(notch(app).value("expandedContent").toString(), QStringLiteral("none"));
+        app.call("MovePointer", {756.0, 850.0});
         settlePictures(app);
         click(app);
         app.advance(0.1);

@@ -5,7 +5,9 @@
 // activity (a playing track) on it, whose own moving pixels are learned and left
 // out beforehand. Beside it, the bare window's command to its first changed frame,
 // and its frame interval, which makes "a frame". Exits non-zero when a median
-// comes more than two frames after the bare window's.
+// comes more than two frames after the bare window's, or when, at rest, more
+// frames that change nothing come before the first change than before the bare
+// window's.
 //
 //   HudLatencyBenchmark               the benchmark (needs DISPLAY and a session bus)
 //   HudLatencyBenchmark --bare LOG    the bare window (see tests/bench/BenchSupport.h)
@@ -108,9 +110,11 @@ int main(int argc, char* argv[])
         QList<double> intervals;
         ScreenWatch watch(panelRegion());
         for (int i = 0; i < presses; ++i) {
-            const auto p = follow(watch, window.frames(), false, [&] { window.send("toggle"); });
+            const auto p = targets.retry<Press>(QStringLiteral("a toggle of the bare window that changed nothing"), 3, [&] {
+                return follow(watch, window.frames(), false, [&] { window.send("toggle"); });
+            });
             if (!p) {
-                std::fprintf(stderr, "the bare window did not change\n");
+                std::fprintf(stderr, "the bare window did not change in three tries\n");
                 return 1;
             }
             bare.add(*p);
@@ -140,19 +144,22 @@ int main(int argc, char* argv[])
                                                                  : QStringLiteral("with a live activity")),
                     watch.learnedPixels());
         for (int i = 0; i < presses; ++i) {
-            if (!waitFor([&] { return notch().value(QStringLiteral("notification")).toString() == QLatin1String("none")
-                                      && notch().value(QStringLiteral("liveActivity")).toString() == expected; },
-                         10000, 20)
-                || !watch.waitForRest(10000)) {
-                std::fprintf(stderr, "the notch did not come back from its HUD\n");
-                return false;
-            }
             const QString key = i % 2 ? QStringLiteral("volumeDown") : QStringLiteral("volumeUp");
-            const auto p = follow(watch, orvane.frames(), true, [&] {
-                orvane.call(QStringLiteral("PressKey"), {key, false, QString()});
+            const auto p = targets.retry<Press>(QStringLiteral("a press that showed no HUD on the display"), 3,
+                                                [&]() -> std::optional<Press> {
+                if (!waitFor([&] { return notch().value(QStringLiteral("notification")).toString() == QLatin1String("none")
+                                          && notch().value(QStringLiteral("liveActivity")).toString() == expected; },
+                             10000, 20)
+                    || !watch.waitForRest(10000)) {
+                    std::fprintf(stderr, "the notch did not come back from its HUD\n");
+                    return std::nullopt;
+                }
+                return follow(watch, orvane.frames(), true, [&] {
+                    orvane.call(QStringLiteral("PressKey"), {key, false, QString()});
+                });
             });
             if (!p) {
-                std::fprintf(stderr, "press %d showed no HUD on the display\n", i + 1);
+                std::fprintf(stderr, "press %d showed no HUD on the display in three tries\n", i + 1);
                 return false;
             }
             series.add(*p);
@@ -181,8 +188,17 @@ int main(int argc, char* argv[])
     // command and the grab that sees the change. The HUD may take two frames beyond it.
     const double limit = median(bare.change) + 2 * frameMs;
     targets.check(QStringLiteral("at rest: key to the first changed frame, median"), median(quiet.change), limit,
-                  QStringLiteral(" ms"));
+                  QStringLiteral(" ms"), false, median(bare.change));
     targets.check(QStringLiteral("with a live activity: key to the first changed frame, median"), median(active.change),
-                  limit, QStringLiteral(" ms"));
+                  limit, QStringLiteral(" ms"), false, median(bare.change));
+    // The first frame after the key already shows the HUD growing: no more frames that
+    // change nothing come first than come before the bare window's own change. A live
+    // activity's meter presents frames of its own, so that series is only reported.
+    const double bareBefore = median(bare.framesBefore);
+    targets.check(QStringLiteral("at rest: frames before the first change, median"), median(quiet.framesBefore),
+                  bareBefore, QString(), false, bareBefore);
+    targets.note(QStringLiteral("with a live activity: frames before the first change, median"),
+                 median(active.framesBefore), bareBefore, QString());
+    targets.note(QStringLiteral("a frame (the bare window's frame interval)"), frameMs, std::nullopt, QStringLiteral(" ms"));
     return targets.report();
 }

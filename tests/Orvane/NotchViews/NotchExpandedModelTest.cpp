@@ -1,6 +1,8 @@
 #include "Orvane/Notch/NotchFixture.h"
 
+#include "Orvane/NotchViews/NotchApproachWatch.h"
 #include "Orvane/NotchViews/NotchExpandedModel.h"
+#include "Platform/Input/EventMonitors.h"
 
 #include <QTest>
 
@@ -52,7 +54,7 @@ struct ExpandedFixture {
     bool calendarOn = true;
     NotchExpandedModel model;
 
-    ExpandedFixture()
+    explicit ExpandedFixture(bool open = true)
     {
         notch.setScreens({QStringLiteral(R"({"uuid":"%1","frame":[0,0,1512,982],"builtIn":true,"main":true,"scale":2,
             "notch":{"safeAreaTop":38,"leftWidth":662,"rightWidth":662}})")
@@ -62,7 +64,7 @@ struct ExpandedFixture {
         controller->setNotchExpandedWidth(345);
         controller->setNotchExpandedHeight(200);
         controller->setExpandedActivity(ExpandedActivity::duo);
-        controller->setIsExpanded(true);
+        controller->setIsExpanded(open);
         model.setScheduler(&notch.scheduler);
         model.setRenderer(&renderer);
         model.setSources({[this] { return calendarOn; }, [this] { return calendar; }, [this] { return strip; }});
@@ -270,6 +272,64 @@ private slots:
         QCOMPARE(bool(f.model.storedRequest(Content::calendar)), keepsCalendar);
         QCOMPARE(bool(f.model.storedSnapshot(Content::controlStrip)), keepsStrip);
         QCOMPARE(bool(f.model.storedRequest(Content::controlStrip)), keepsStrip);
+    }
+
+    // Closed from the start, the notch's next opening shows the player alone. Its strip's
+    // picture is made once an opening draws near, and only then.
+    void theStripPictureWaitsForAnOpeningToDrawNear_data()
+    {
+        QTest::addColumn<QString>("trigger");
+        for (const char* trigger : {"approach", "hover", "opening"}) QTest::newRow(trigger) << QString::fromLatin1(trigger);
+    }
+    void theStripPictureWaitsForAnOpeningToDrawNear()
+    {
+        QFETCH(QString, trigger);
+        ExpandedFixture f(false);
+        auto& pointer = static_cast<SimulatedEventMonitors&>(Platform::current().get<EventMonitors>());
+        QCOMPARE(f.model.snapshotTargetActivity(), ExpandedActivity::nowPlaying);
+        QVERIFY(f.model.currentRequest(Content::controlStrip));
+        // Far below the notch, and beside it past the margin: nothing is drawn.
+        const QRectF near = NotchApproachWatch::region(*f.controller);
+        pointer.movePointer({756, 500});
+        pointer.movePointer({near.left() - 1, 970});
+        f.settle();
+        QCOMPARE(f.renderer.count(Content::controlStrip), 0);
+        QVERIFY(!f.model.wantsControlStrip());
+
+        if (trigger == "approach") {
+            pointer.movePointer({near.left() + 1, near.top() + 1});
+        } else if (trigger == "hover") {
+            f.controller->setIsMouseInside(true);
+        } else {
+            // Nothing is drawn while the notch opens; once open, the picture for the next closing is.
+            f.controller->setIsExpanding(true);
+            f.settle();
+            QCOMPARE(f.renderer.count(Content::controlStrip), 0);
+            f.controller->setIsExpanding(false);
+            f.controller->setIsExpanded(true);
+        }
+        f.settle();
+        QVERIFY(f.model.wantsControlStrip());
+        QCOMPARE(f.renderer.count(Content::controlStrip), 1);
+        QCOMPARE(f.renderer.calls.last().size, trigger == "opening" ? QSizeF(138, 46) : QSizeF(309, 46));
+        f.renderer.answer(Content::controlStrip);
+        QVERIFY(f.model.visibleSnapshot(Content::controlStrip));
+        // Wanted once, it stays wanted: a change of content draws again at once.
+        f.strip.isShuffled = !f.strip.isShuffled;
+        pointer.movePointer({756, 500});
+        f.settle();
+        QCOMPARE(f.renderer.count(Content::controlStrip), 2);
+        if (trigger == "opening") return;
+        // The opening that follows, on the player alone, starts from the picture and draws
+        // nothing more while it moves.
+        const QImage picture = f.renderer.answer(Content::controlStrip);
+        f.controller->setExpandedActivity(ExpandedActivity::nowPlaying);
+        f.controller->setIsExpanding(true);
+        f.settle();
+        QVERIFY(f.model.showsFrozenSnapshot());
+        QVERIFY(f.model.visibleSnapshot(Content::controlStrip));
+        QCOMPARE(f.model.visibleSnapshot(Content::controlStrip)->image, picture);
+        QCOMPARE(f.renderer.count(Content::controlStrip), 2);
     }
 
     void theFrozenFlagFollowsTheNotchOnceShown()
