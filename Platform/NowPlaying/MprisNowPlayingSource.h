@@ -26,6 +26,10 @@ public:
     // Applies the Player interface's properties (as Mpris::properties gives them) to a record.
     static void applyPlayerProperties(NowPlayingPlayer& player, const QVariantMap& properties);
 
+signals:
+    // A read of the player's properties has ended: it was counted, or left out.
+    void readFinished(const QString& busName);
+
 protected:
     void deliver(const NowPlayingPlayer& player, const QString& command, const QVariant& value) override;
     void freshPosition(const NowPlayingPlayer& player, Answer<double> answer) override;
