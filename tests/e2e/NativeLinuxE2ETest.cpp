@@ -242,6 +242,7 @@ class NativeLinuxE2ETest : public QObject {
     QRect m_closedNotch;
     const QColor m_magenta{230, 40, 170};
     const QColor m_cyan{30, 190, 220};
+    const QColor m_yellow{240, 200, 30};
     const QColor m_lowRed{77, 18, 14};
 
     Service* service(const QString& name)
@@ -318,10 +319,11 @@ class NativeLinuxE2ETest : public QObject {
             for (int x = shape.left(); x <= shape.right(); ++x) n += isNear(image.pixel(x, y), colour, tolerance) ? 1 : 0;
         return n;
     }
-    bool isClosed() const
+    // The notch has the shape it had at rest (closed, with a player's activity beside it or not).
+    bool isBackTo(const QRect& rest) const
     {
         const QRect now = notchNow();
-        return std::abs(now.width() - m_closedNotch.width()) <= 4 && std::abs(now.height() - m_closedNotch.height()) <= 4;
+        return std::abs(now.width() - rest.width()) <= 4 && std::abs(now.height() - rest.height()) <= 4;
     }
     // Two looks a moment apart see nearly the same shape: a spring's last pixels may
     // still be settling, and a HUD is shown for only a second and a half.
@@ -432,6 +434,36 @@ class NativeLinuxE2ETest : public QObject {
         const QString path = m_home.filePath(name);
         image.save(path, "PNG");
         return path;
+    }
+    // The colour of the cover of the scene's track 1, 2 or 3.
+    QColor coverColour(int number) const { return number == 1 ? m_magenta : number == 2 ? m_cyan : m_yellow; }
+    // The scene's own player (started when it is not running yet) playing the scene's track
+    // 1, 2 or 3: true once the track's cover shows in the notch. Each step that needs a
+    // player playing asks for it here, so that it runs on its own as well as after the others.
+    bool play(int number)
+    {
+        if (!m_player) {
+            auto player = std::make_unique<Player>(QStringLiteral("orvanescene"), QStringLiteral("Orvane Scene Player"));
+            if (!player->start(environment())) {
+                qWarning().noquote() << "the scene's player did not start:" << player->errors();
+                return false;
+            }
+            m_player = std::move(player);
+        }
+        m_player->send({{"status", "Playing"}, {"metadata", sceneTrack(number)}});
+        return waitFor([&] { return pixelsOf(coverColour(number)) > 50; });
+    }
+    QJsonObject sceneTrack(int number)
+    {
+        static const char* const titles[] = {"First Light", "Second Wind", "Third Time"};
+        return track(QLatin1String(titles[number - 1]),
+                     cover(QStringLiteral("cover-%1.png").arg(number), coverColour(number)), number);
+    }
+    // Moves the pointer off the notch and waits until it has closed to its first height.
+    bool closeNotch()
+    {
+        m_x.move(QPoint(m_screen.width() - 10, m_screen.height() - 10));
+        return waitFor([&] { return std::abs(notchNow().height() - m_closedNotch.height()) <= 4 && isSettled(); });
     }
 
 private slots:
@@ -578,10 +610,12 @@ private slots:
     // the HUD; the mute key toggles the sink's mute.
     void volumeKeysStepTheSinkAndShowTheHud()
     {
+        QVERIFY(closeNotch());
+        const QRect rest = notchNow();
         m_x.tap(XF86XK_AudioRaiseVolume);
         QVERIFY2(hudShows("native-volume-hud.png"), qPrintable(appOutput()));
         QVERIFY(waitFor([this] { return sinkVolume() == QList<int>{36864, 36864}; }));
-        QVERIFY(waitFor([this] { return isClosed(); }));
+        QVERIFY(waitFor([&] { return isBackTo(rest); }));
         QCOMPARE(sinkVolume(), (QList<int>{36864, 36864}));
 
         m_x.tap(XF86XK_AudioMute);
@@ -589,7 +623,7 @@ private slots:
         QVERIFY(waitFor([this] { return sinkMuted(); }));
         m_x.tap(XF86XK_AudioMute);
         QVERIFY(waitFor([this] { return !sinkMuted(); }));
-        QVERIFY(waitFor([this] { return isClosed(); }));
+        QVERIFY(waitFor([&] { return isBackTo(rest); }));
         QCOMPARE(sinkVolume(), (QList<int>{36864, 36864}));
     }
 
@@ -597,9 +631,7 @@ private slots:
     // expanded player below.
     void thePlayersTrackAndArtworkShow()
     {
-        m_player = std::make_unique<Player>(QStringLiteral("orvanescene"), QStringLiteral("Orvane Scene Player"));
-        QVERIFY2(m_player->start(environment()), qPrintable(m_player->errors()));
-        m_player->send({{"status", "Playing"}, {"metadata", track("First Light", cover("cover-1.png", m_magenta), 1)}});
+        QVERIFY2(play(1), qPrintable(appOutput()));
         QVERIFY2(waitFor([&] { return pixelsOf(m_magenta) > 100; }), qPrintable(appOutput()));
         keep("native-now-playing.png");
     }
@@ -607,6 +639,8 @@ private slots:
     // The expanded player shows the track; its play/pause and next reach the player.
     void expandedPlayerControlsReachThePlayer()
     {
+        QVERIFY2(play(1), qPrintable(appOutput()));
+        QVERIFY(closeNotch());
         m_x.click(notchNow().center());
         QVERIFY2(waitFor([&] { return notchNow().height() > 100 && isSettled(); }), qPrintable(appOutput()));
         QList<QRect> controls;
@@ -634,14 +668,14 @@ private slots:
         QVERIFY2(waitFor([&] { return m_player->calls().contains("Next"); }), qPrintable(m_player->calls().join(',')));
         // The player moves on to its next track and plays it; the panel shows its artwork
         // and another title.
-        m_player->send({{"status", "Playing"}, {"metadata", track("Second Wind", cover("cover-2.png", m_cyan), 2)}});
+        QVERIFY(play(2));
         QVERIFY(waitFor([&] {
             const QImage title = titleBeside(m_cyan);
             return pixelsOf(m_cyan) > 1000 && !title.isNull() && title != firstTitle && isSettled();
         }));
         keep("native-expanded-next.png");
-        m_x.move(QPoint(m_screen.width() - 10, m_screen.height() - 10));
-        QVERIFY(waitFor([&] { return notchNow().height() < 60 && pixelsOf(m_cyan) > 50; }));
+        QVERIFY(closeNotch());
+        QVERIFY(pixelsOf(m_cyan) > 50);
     }
 
     // UPower's battery going from 11 % to 10 % warns once: a notification with the low
@@ -655,8 +689,7 @@ private slots:
                             {QVariant::fromValue(QDBusObjectPath(m_battery)), properties})
                 .type();
         };
-        // The notch has closed from the expanded player and shows the playing activity.
-        QVERIFY(waitFor([&] { return notchNow().height() < 24 && isSettled(); }));
+        QVERIFY(closeNotch());
         QCOMPARE(setBattery({{"Percentage", 10.0}, {"Energy", 10.0}}), QDBusMessage::ReplyMessage);
         QVERIFY2(waitFor([&] { return showsLowBatteryLevel() && isSettled(); }), qPrintable(appOutput()));
         keep("native-low-battery.png");
@@ -687,13 +720,12 @@ private slots:
     // the notch, and its next change still shows there.
     void aPlayerThatAppearsStoppedDoesNotTakeTheSource()
     {
-        QVERIFY(waitFor([&] { return pixelsOf(m_cyan) > 50; }));
+        QVERIFY2(play(2), qPrintable(appOutput()));
         m_music = std::make_unique<Player>(QStringLiteral("GnomeMusic"), QStringLiteral("Music"));
         QVERIFY2(m_music->start(environment()), qPrintable(m_music->errors()));
         QVERIFY(waitFor([&] { return m_music->lines().contains(QLatin1String("read org.mpris.MediaPlayer2.Player")); }));
-        const QColor yellow(240, 200, 30);
-        m_player->send({{"metadata", track("Third Time", cover("cover-3.png", yellow), 3)}});
-        QVERIFY2(waitFor([&] { return pixelsOf(yellow) > 50; }), qPrintable(appOutput()));
+        m_player->send({{"metadata", sceneTrack(3)}});
+        QVERIFY2(waitFor([&] { return pixelsOf(m_yellow) > 50; }), qPrintable(appOutput()));
         keep("native-second-player.png");
         QVERIFY2(storedSettings().value(QLatin1String("musicApp")).toString() != QLatin1String("music"),
                  QJsonDocument(storedSettings()).toJson().constData());
