@@ -3,8 +3,8 @@ import QtTest
 import Orvane
 
 // Pictures of the now-playing building blocks at chosen moments of virtual time,
-// for review by eye (saved to the build's artifacts folder; layer effects render
-// only on a real X server).
+// checked for what they show and kept for review by eye (saved to the build's
+// artifacts folder; layer effects render only on a real X server).
 Rectangle {
     id: top
     width: 420
@@ -87,24 +87,49 @@ Rectangle {
         function isDarkArt(c) { return c[2] > c[1] + 40 && c[0] + c[1] + c[2] < 3 * 150 }
         function isBrightArt(c) { return c[0] > 200 && c[1] > 90 && c[0] - c[2] > 80 }
 
+        // How many columns of the artwork's square (x from 20 to 140) pass `test` along its
+        // middle row.
+        function widthOf(image, test) {
+            let n = 0
+            for (let x = 20; x < 140; ++x) n += test(rgb(image, x, 20 + 60)) ? 1 : 0
+            return n
+        }
+
         // A new artwork flips in: the old one narrows to a sliver about its middle, then
         // the new one opens over a black card and at last stands whole.
         function test_flip() {
             const scene = createTemporaryObject(flipScene, top)
             testHelper.advance(0.5)
+            const middle = 20 + 60, edge = 20 + 8
+            let image = shoot("NowPlaying-flip-before.png")
+            const whole = widthOf(image, isDarkArt)
+            verify(whole >= 116, "the old artwork stands whole before: " + whole + " wide")
             scene.art.identity = "bright"
             scene.art.source = Qt.resolvedUrl("artwork-bright.png")
-            const middle = 20 + 60, edge = 20 + 8
-            testHelper.advance(0.1)
-            let image = shoot("NowPlaying-flip-0.1s.png")
+            testHelper.advance(0.05)
+            image = shoot("NowPlaying-flip-0.05s.png")
+            const narrowing = widthOf(image, isDarkArt)
+            verify(narrowing < whole - 2, "the old artwork narrows: " + narrowing + " wide")
+            testHelper.advance(0.05)
+            image = shoot("NowPlaying-flip-0.1s.png")
+            const narrowed = widthOf(image, isDarkArt)
+            verify(narrowed > 0 && narrowed < narrowing, "the old artwork narrows on: " + narrowing + ", then " + narrowed)
             verify(isDarkArt(rgb(image, middle, middle)), "the old artwork in the middle: " + rgb(image, middle, middle))
             verify(near(rgb(image, edge, middle), background, 16), "narrowed, off the edge: " + rgb(image, edge, middle))
             verify(near(rgb(image, 140 - 8, middle), background, 16), "narrowed, off the other edge")
+            compare(widthOf(image, isBrightArt), 0, "the new artwork waits for the old one")
             testHelper.advance(0.1)
             image = shoot("NowPlaying-flip-0.2s.png")
-            verify(isBrightArt(rgb(image, middle, middle)), "the new artwork opening: " + rgb(image, middle, middle))
+            const opening = widthOf(image, isBrightArt)
+            verify(opening > 0 && opening < 110, "the new artwork opening: " + opening + " wide")
+            verify(isBrightArt(rgb(image, middle, middle)), "the new artwork in the middle: " + rgb(image, middle, middle))
             verify(near(rgb(image, edge, middle), [0, 0, 0], 16), "the black card at the edge: " + rgb(image, edge, middle))
-            testHelper.advance(1.1)
+            compare(widthOf(image, isDarkArt), 0, "the old artwork is gone")
+            testHelper.advance(0.05)
+            image = shoot("NowPlaying-flip-0.25s.png")
+            const opened = widthOf(image, isBrightArt)
+            verify(opened > opening, "the new artwork opens on: " + opening + ", then " + opened)
+            testHelper.advance(1.05)
             image = shoot("NowPlaying-flip-end.png")
             for (const x of [edge, middle, 140 - 8])
                 verify(isBrightArt(rgb(image, x, middle)), "the new artwork whole at " + x + ": " + rgb(image, x, middle))
@@ -152,51 +177,62 @@ Rectangle {
             return [first, last]
         }
 
-        // The shift (0 to 20 points) that brings a band of a later picture onto the same band
-        // of an earlier one, away from the band's faded edges.
+        // How far (0 to 40 points) the overflowing label's text has moved left from an earlier
+        // picture to a later one: the shift that brings the later band onto the earlier,
+        // away from the band's faded edges.
         function shiftBetween(earlier, later) {
             const was = columnLight(earlier, 20, 220, 56, 76), is = columnLight(later, 20, 220, 56, 76)
             let best = -1, bestDifference = Infinity
-            for (let shift = 0; shift <= 20; ++shift) {
+            for (let shift = 0; shift <= 40; ++shift) {
                 let difference = 0
-                for (let x = 30; x < 190; ++x) difference += Math.abs(was[x] - is[x - shift])
+                for (let x = 50; x < 200; ++x) difference += Math.abs(was[x] - is[x - shift])
                 if (difference < bestDifference) { bestDifference = difference; best = shift }
             }
             return best
         }
 
         // Text that fits stands still in the middle of its label; text that does not
-        // waits 1.25 s at its start, then scrolls left at 30 points a second.
+        // waits 1.25 s at its start, then scrolls left (at 30 points a second, a little
+        // faster for the gap before the next copy, which reaches the start as the loop ends).
         function test_marquee() {
-            createTemporaryObject(marqueeScene, top)
+            const column = createTemporaryObject(marqueeScene, top)
             testHelper.runPending()
-            const shots = [shoot("NowPlaying-marquee-0s.png")]
-            testHelper.advance(1)
-            shots.push(shoot("NowPlaying-marquee-1s.png"))
-            testHelper.advance(0.5)
-            shots.push(shoot("NowPlaying-marquee-1.5s.png"))
-            testHelper.advance(0.5)
-            shots.push(shoot("NowPlaying-marquee-2s.png"))
+            const model = column.children[1].model
+            const speed = model.scrollDistance / model.scrollDuration
+            verify(speed > 30 && speed < 36, "scrolls at " + speed + " points a second")
+            // Seconds since the label showed, and how far its text has scrolled by then.
+            const moments = [0, 1.2, 1.5, 2].map((at) => [at, Math.max(0, at - 1.25) * speed])
+            const shots = []
+            let now = 0
+            for (const [at] of moments) {
+                testHelper.advance(at - now)
+                now = at
+                shots.push(shoot("NowPlaying-marquee-" + at + "s.png"))
+            }
 
             const ink = inkExtent(columnLight(shots[0], 20, 220, 20, 40))
             verify(ink[0] > 0 && Math.abs(ink[0] - (219 - ink[1])) <= 2, "centred: ink from " + ink[0] + " to " + ink[1])
             for (const shot of shots) compare(inkExtent(columnLight(shot, 20, 220, 20, 40)), ink)
 
-            compare(shiftBetween(shots[0], shots[1]), 0)   // still waiting
-            verify(shiftBetween(shots[1], shots[2]) > 0, "not scrolling by 1.5 s")
-            const shift = shiftBetween(shots[2], shots[3])
-            verify(Math.abs(shift - 15) <= 1, "scrolled " + shift + " points in half a second")
+            for (let i = 1; i < moments.length; ++i) {
+                const shift = shiftBetween(shots[0], shots[i])
+                verify(Math.abs(shift - moments[i][1]) <= 1.5,
+                       "scrolled " + shift + " points by " + moments[i][0] + " s, not " + moments[i][1])
+            }
         }
 
         // The bars stand in a row of six, 4 points wide and 4 apart, about the middle
-        // height, and move from step to step (of 0.2 s); without artwork they take the
-        // colour, with it the artwork's picture.
+        // height, and move from step to step (of 0.2 s), long after they first came in;
+        // without artwork they take the colour, with it the artwork's picture.
         function test_waveform() {
             createTemporaryObject(waveformScene, top)
-            testHelper.advance(0.2)
-            const first = shoot("NowPlaying-waveform-0.2s.png")
-            testHelper.advance(0.8)
-            const second = shoot("NowPlaying-waveform-1s.png")
+            const shots = []
+            let now = 0
+            for (const at of [0.2, 1.1, 1.3, 1.5]) {
+                testHelper.advance(at - now)
+                now = at
+                shots.push(shoot("NowPlaying-waveform-" + at + "s.png"))
+            }
             const pink = [0xff, 0x64, 0x82]
             const isPink = (c) => near(c, pink, 40)
             const isArt = (c) => c[0] > 100 && c[0] - c[2] > 60 && !isPink(c)
@@ -209,7 +245,7 @@ Rectangle {
                 }
                 return list
             }
-            for (const image of [first, second]) {
+            for (const image of shots) {
                 for (const [left, test] of [[20, isPink], [92, isArt]]) {
                     for (let i = 0; i < 6; ++i) {
                         const bar = rgb(image, left + 4 + 8 * i, 20 + 24)
@@ -220,8 +256,11 @@ Rectangle {
                     for (const h of heights(image, left, test)) verify(h >= 2 && h <= 31, "a bar " + h + " high")
                 }
             }
-            verify(JSON.stringify(heights(first, 20, isPink)) !== JSON.stringify(heights(second, 20, isPink)),
-                   "the bars moved: " + heights(first, 20, isPink))
+            for (let i = 2; i < shots.length; ++i)
+                for (const [left, test] of [[20, isPink], [92, isArt]]) {
+                    const was = heights(shots[i - 1], left, test), is = heights(shots[i], left, test)
+                    verify(JSON.stringify(was) !== JSON.stringify(is), "the bars at " + left + " moved: " + was + ", then " + is)
+                }
         }
 
         function test_slider() {
