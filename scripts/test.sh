@@ -62,7 +62,8 @@ export ASAN_OPTIONS="log_path=$reports/asan:detect_leaks=1:detect_stack_use_afte
 # error stream whatever log_path says, where no one looks once the test passes: a finding
 # ends the process instead, so the test that meets it fails, with the report in its output.
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$root/scripts/sanitize-undefined.supp"
-# Tests that measure the process's resident size skip that check here.
+# No test reads this now: the memory scene measures the resident size here too, its
+# program run without the address sanitizer's quarantine.
 export ORVANE_SANITIZED=1
 export LSAN_OPTIONS="suppressions=$root/scripts/sanitize-leaks.supp:print_suppressions=0"
 

@@ -205,10 +205,11 @@ void MprisNowPlayingSource::readPlayer(const QString& busName, const QString& kn
         if (read->failed || !read->root || !read->player) {
             qCInfo(lcMpris).noquote() << busName << "did not answer; left out";
             self->dropPlayer(busName);
-            return;
+        } else {
+            if (!read->owner.isEmpty()) self->m_owners.insert(busName, read->owner);
+            self->updatePlayer(self->playerFromProperties(busName, *read->root, *read->player, read->pid));
         }
-        if (!read->owner.isEmpty()) self->m_owners.insert(busName, read->owner);
-        self->updatePlayer(self->playerFromProperties(busName, *read->root, *read->player, read->pid));
+        emit self->readFinished(busName);
     };
     auto ask = [&](QDBusMessage message, std::function<void(const QDBusMessage&)> take, bool required) {
         auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(message, answerTimeoutMs), this);

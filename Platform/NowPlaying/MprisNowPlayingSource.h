@@ -21,6 +21,10 @@ public:
     static constexpr int answerTimeoutMs = 2000;
     explicit MprisNowPlayingSource(QDBusConnection bus, QObject* parent = nullptr);
 
+signals:
+    // A read of the player's properties has ended: it was counted, or left out.
+    void readFinished(const QString& busName);
+
 protected:
     void deliver(const NowPlayingPlayer& player, const QString& command, const QVariant& value) override;
     void freshPosition(const NowPlayingPlayer& player, Answer<double> answer) override;

@@ -57,6 +57,7 @@ LogindSessionEvents::LogindSessionEvents(QDBusConnection bus) : m_bus(std::move(
         QDBusPendingReply<QDBusObjectPath> reply = *watcher;
         if (reply.isError()) {
             qCWarning(lcSessionEvents) << "no login session to follow:" << reply.error().message();
+            emit sessionLookupFinished();
             return;
         }
         watchSession(reply.value().path());
@@ -75,6 +76,7 @@ void LogindSessionEvents::watchSession(const QString& path)
         watcher->deleteLater();
         QDBusPendingReply<QDBusVariant> reply = *watcher;
         if (!reply.isError()) m_active = reply.value().variant().toBool();
+        emit sessionLookupFinished();
     });
 }
 

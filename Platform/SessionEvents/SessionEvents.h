@@ -41,6 +41,10 @@ class LogindSessionEvents final : public SessionEvents {
 public:
     explicit LogindSessionEvents(QDBusConnection bus = QDBusConnection::systemBus());
 
+signals:
+    // The lookup of this process's login session has ended, found (and its state read) or not.
+    void sessionLookupFinished();
+
 private slots:
     void prepareForSleep(bool start);
     void sessionPropertiesChanged(const QString& interface, const QVariantMap& changed, const QStringList& invalidated);

@@ -73,11 +73,33 @@ private slots:
         QVERIFY(app.callError("SendKey", {QStringLiteral("NoSuchKey"), QString()}).contains("key"));
         QVERIFY(app.callError("SendKey", {QStringLiteral("Up"), QStringLiteral("hyper")}).contains("modifiers"));
         QVERIFY(!app.callError("TypeText", {QString(10001, QLatin1Char('a'))}).isEmpty());
-        // A press and release at the pointer over nothing of ours changes nothing.
+        // A press, drag and release at the pointer over nothing of ours changes nothing a
+        // user would see: no window, menu or settings pane opens, the notch stays as it
+        // was, nothing sounds, taps or is opened.
+        const auto seen = [&] {
+            const QJsonObject state = app.state();
+            QJsonObject kept;
+            for (const char* key : {"windows", "notches", "openMenu", "settings", "sounds", "haptics", "openedUrls",
+                                    "launchedApplications", "systemSettingsOpened"})
+                kept.insert(QLatin1String(key), state.value(QLatin1String(key)));
+            return kept;
+        };
+        const QJsonObject before = seen();
+        // No window of ours is shown where the pointer goes.
+        for (const QJsonValue& window : before.value("windows").toArray()) {
+            const QJsonArray f = window.toObject().value("frame").toArray();
+            const bool covers = f.size() == 4 && f[0].toDouble() <= 30 && f[0].toDouble() + f[2].toDouble() >= 10
+                && f[1].toDouble() <= 10 && f[1].toDouble() + f[3].toDouble() >= 10;
+            QVERIFY2(!window.toObject().value("visible").toBool() || !covers,
+                     qPrintable(QJsonDocument(window.toObject()).toJson()));
+        }
         app.call("MovePointer", {10.0, 10.0});
         app.call("MouseButton", {0, true});
         app.call("MovePointer", {30.0, 10.0});
         app.call("MouseButton", {0, false});
+        app.advance(1);
+        const QJsonObject after = seen();
+        QVERIFY2(after == before, qPrintable(QJsonDocument(after).toJson()));
     }
 };
 

@@ -7,6 +7,9 @@
 #include <QTest>
 #include <QThread>
 
+#include <algorithm>
+#include <utility>
+
 // The scene's helpers and its test class have a namespace of their own, so the
 // scenes compile together as one unit whatever names their helpers share.
 namespace MediaPlayerScene {
@@ -58,6 +61,40 @@ QJsonObject player(AppProcess& app)
     return players.isEmpty() ? QJsonObject() : players.first().toObject();
 }
 QString dump(const QJsonObject& o) { return QString::fromUtf8(QJsonDocument(o).toJson()); }
+
+// The artwork's placeholder at full opacity in a picture of the display: inside the
+// artwork's frame (screen points) the square's grey (black lifted by 0.08, about 20 of
+// 255; 12 at the paused artwork's 0.6) around the middle, where its note is a lighter,
+// neutral grey.
+bool showsPlaceholder(const QImage& picture, const QJsonArray& frame)
+{
+    if (frame.size() != 4) return false;
+    const QRectF at(frame[0].toDouble() * displayScale, (982 - frame[1].toDouble() - frame[3].toDouble()) * displayScale,
+                    frame[2].toDouble() * displayScale, frame[3].toDouble() * displayScale);
+    const auto pixel = [&](double fx, double fy) {
+        return QColor(picture.pixel(int(at.x() + fx * at.width()), int(at.y() + fy * at.height())));
+    };
+    const std::pair<double, double> corners[] = {{0.2, 0.2}, {0.8, 0.2}, {0.2, 0.8}, {0.8, 0.8}};
+    for (const auto& [fx, fy] : corners) {
+        const QColor c = pixel(fx, fy);
+        if (qAbs(c.red() - 20) > 5 || qAbs(c.green() - 20) > 5 || qAbs(c.blue() - 20) > 5) {
+            qWarning() << "the placeholder's square at" << fx << fy << "is" << c.name();
+            return false;
+        }
+    }
+    int lightest = 0;
+    for (double fy = 0.3; fy <= 0.7; fy += 0.02)
+        for (double fx = 0.3; fx <= 0.7; fx += 0.02) {
+            const QColor c = pixel(fx, fy);
+            if (qAbs(c.red() - c.green()) > 8 || qAbs(c.green() - c.blue()) > 8) {
+                qWarning() << "a colour in the placeholder:" << c.name();
+                return false;
+            }
+            lightest = std::max(lightest, c.lightness());
+        }
+    if (lightest < 50) qWarning() << "no note in the placeholder; its lightest grey is" << lightest;
+    return lightest >= 50;
+}
 
 // The media player of the expanded notch as the running application shows it.
 class MediaPlayerE2ETest : public QObject {
@@ -111,12 +148,19 @@ private slots:
         QVERIFY2(waitForPlayer(app, [](const QJsonObject& o) { return o.value("playPause").toString() == "play.fill"; }),
                  qPrintable(dump(app.state().value("nowPlaying").toObject())));
 
-        // A track without artwork: the placeholder, at full opacity while paused.
+        // A paused track without artwork: the placeholder, a dark grey square with a grey
+        // note, shrunk as paused artwork is but at full opacity, where artwork would be at 0.6.
         // (Another album, since the model keeps an album's artwork for its other tracks.)
-        app.call("SetNowPlaying", {track("Plain Song", true, false).replace("Record", "Single")});
+        app.call("SetNowPlaying", {track("Plain Song", false, false).replace("Record", "Single")});
         QVERIFY(waitForPlayer(app, [](const QJsonObject& o) { return o.value("title").toString() == "Plain Song"; }));
         advanceDrawing(app, 1.5);
-        QVERIFY(!app.screenshot(QStringLiteral("mediaplayer-no-artwork.png")).isNull());
+        p = player(app);
+        QCOMPARE(p.value("playPause").toString(), QStringLiteral("play.fill"));
+        QVERIFY2(qAbs(p.value("artworkScale").toDouble() - 0.85) < 0.005, qPrintable(dump(p)));
+        QVERIFY2(qAbs(p.value("artworkOpacity").toDouble() - 1) < 0.005, qPrintable(dump(p)));
+        const QImage plain = app.screenshot(QStringLiteral("mediaplayer-no-artwork.png"));
+        QVERIFY(!plain.isNull());
+        QVERIFY2(showsPlaceholder(plain, p.value("frames").toObject().value("artwork").toArray()), qPrintable(dump(p)));
 
         // A player's title of 100,000 characters opened by a right-to-left override: the player
         // shows the first few hundred, in the order they were written.

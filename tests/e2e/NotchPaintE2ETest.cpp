@@ -7,6 +7,8 @@
 #include <QTest>
 #include <QThread>
 
+#include <algorithm>
+
 // The scene's helpers and its test class have a namespace of their own, so the
 // scenes compile together as one unit whatever names their helpers share.
 namespace NotchPaintScene {
@@ -16,6 +18,11 @@ const QString kScreens = QStringLiteral(
     R"("main":true,"notch":{"safeAreaTop":38,"leftWidth":662,"rightWidth":662}}])");
 constexpr double kTop = 982;
 constexpr double kCentre = 756;
+// Cycles that may still fill caches, then the cycles measured, and the most a measured
+// cycle may add.
+constexpr int kWarmUpCycles = 4;
+constexpr int kMeasuredCycles = 12;
+constexpr qint64 kLeakPerCycleKb = 1024;
 
 bool isExpanded(AppProcess& app)
 {
@@ -33,6 +40,18 @@ qint64 residentKb(qint64 pid)
     return -1;
 }
 
+// The address sanitizer holds freed memory in quarantine before it uses it again, so a
+// program that churns memory grows until the quarantine is full, whatever it keeps, and
+// it keeps the stack of every allocation in a store that grows with each new stack. With
+// neither (and nothing handed back to the system in between), the resident size follows
+// what the program holds. A build without the sanitizer ignores these options.
+QString sanitizerOptionsForSizes()
+{
+    const QString inherited = qEnvironmentVariable("ASAN_OPTIONS");
+    return QStringLiteral("ASAN_OPTIONS=%1%2quarantine_size_mb=0:malloc_context_size=0:allocator_release_to_os_interval_ms=-1")
+        .arg(inherited, inherited.isEmpty() ? QString() : QStringLiteral(":"));
+}
+
 // Moves virtual time on in steps of `step` with a real pause after each, so the
 // render loop draws the motion frame by frame as it would on screen.
 void advanceDrawing(AppProcess& app, double seconds, double step)
@@ -46,40 +65,49 @@ void advanceDrawing(AppProcess& app, double seconds, double step)
 class NotchPaintE2ETest : public QObject {
     Q_OBJECT
 private slots:
-    // Expanding and collapsing draws every frame of the motion with the same
-    // programs and textures: after the first cycle the process does not grow.
+    // Expanding and collapsing draws every frame of the motion with the same programs and
+    // textures and keeps nothing per cycle: once the first cycles have filled the caches,
+    // the process stops growing.
     void memoryStaysFlatAcrossExpandAndCollapse()
     {
-        // The address sanitizer keeps freed memory in quarantine and maps shadow
-        // memory as the heap grows, so the resident size says nothing there.
-        if (qEnvironmentVariableIsSet("ORVANE_SANITIZED"))
-            QSKIP("the resident size is not the application's under the sanitizers");
-        AppProcess app({QStringLiteral("ORVANE_SIM_SCREENS=") + kScreens});
+        AppProcess app({QStringLiteral("ORVANE_SIM_SCREENS=") + kScreens, sanitizerOptionsForSizes()});
         QVERIFY2(app.startPastOnboarding(), qPrintable(app.output()));
         const qint64 pid = app.process().processId();
         app.call("MovePointer", {kCentre, 500.0});
         advanceDrawing(app, 0.5, 0.05);
         const qint64 atRest = residentKb(pid);
-        qint64 afterFirst = 0;
-        for (int cycle = 1; cycle <= 5; ++cycle) {
+        QList<qint64> sizes;   // after each cycle
+        for (int cycle = 1; cycle <= kWarmUpCycles + kMeasuredCycles; ++cycle) {
             // Frames fall at other moments of the motion in each cycle, as they do on a real clock.
-            const double step = 0.03 + 0.01 * cycle;
+            const double step = 0.08 + 0.01 * (cycle % 5);
             app.call("Click", {kCentre, kTop - 10, 0});
             advanceDrawing(app, 1.5, step);
             QVERIFY(isExpanded(app));
             app.call("MovePointer", {kCentre, 500.0});
             advanceDrawing(app, 1.5, step);
             QVERIFY(!isExpanded(app));
-            const qint64 rss = residentKb(pid);
-            qInfo("resident at rest %lld kB, after cycle %d: %lld kB", atRest, cycle, rss);
-            if (cycle == 1) afterFirst = rss;
+            sizes << residentKb(pid);
         }
-        // A shader program built and kept per drawn radius grew the first cycle alone
-        // by a few hundred megabytes, and every later one that met new radii.
-        QVERIFY2(afterFirst - atRest < 64 * 1024, qPrintable(QStringLiteral("the first cycle took %1 kB")
-                                                                  .arg(afterFirst - atRest)));
-        const qint64 growth = residentKb(pid) - afterFirst;
-        QVERIFY2(growth < 24 * 1024, qPrintable(QStringLiteral("grew by %1 kB over 4 cycles").arg(growth)));
+        QStringList shown;
+        for (qint64 kb : std::as_const(sizes)) shown << QString::number(kb);
+        qInfo("resident at rest %lld kB, after each cycle: %s", atRest, qPrintable(shown.join(QLatin1Char(' '))));
+        // A shader program built and kept per drawn radius grew the first cycle alone by a
+        // few hundred megabytes, and every later one that met new radii. (The first cycle
+        // takes some 50 MB under the sanitizer, a little less without.)
+        QVERIFY2(sizes.first() - atRest < 128 * 1024,
+                 qPrintable(QStringLiteral("the first cycle took %1 kB").arg(sizes.first() - atRest)));
+        // After the warm-up the process still settles a little (a few hundred kilobytes a
+        // cycle, less and less), while a leak adds the same every cycle. The median step
+        // is not moved by the odd cycle in which the allocator takes a new region; the
+        // whole growth is bounded too, for a leak that shows only every few cycles.
+        QList<qint64> steps;
+        for (int i = kWarmUpCycles; i < sizes.size(); ++i) steps << sizes[i] - sizes[i - 1];
+        std::sort(steps.begin(), steps.end());
+        const qint64 median = steps[steps.size() / 2];
+        QVERIFY2(median < kLeakPerCycleKb, qPrintable(QStringLiteral("grew by %1 kB a cycle").arg(median)));
+        const qint64 growth = sizes.last() - sizes[kWarmUpCycles - 1];
+        QVERIFY2(growth < kMeasuredCycles * kLeakPerCycleKb,
+                 qPrintable(QStringLiteral("grew by %1 kB over %2 cycles").arg(growth).arg(kMeasuredCycles)));
     }
 
     // The notch's shadow follows its springs: under the opening notch and under

@@ -122,8 +122,11 @@ private slots:
         QCOMPARE(notch(app).value("notification").toString(), "didConnectAirPods");
         QCOMPARE(app.state().value("connectivity").toObject().value("virtualDevice").toObject().value("case").toString(),
                  "airPodsPro2");
-        // The clip decodes on a worker: give it real time, then draw.
-        QTest::qWait(1500);
+        // The clip loads on a worker on the real clock: once it is ready to play, draw.
+        const auto clips = [&] { return app.state().value("loopingVideos").toObject(); };
+        QTRY_VERIFY2_WITH_TIMEOUT(clips().value("views").toInt() > 0
+                                      && clips().value("ready").toInt() == clips().value("views").toInt(),
+                                  QJsonDocument(clips()).toJson().constData(), 60000);
         app.advance(0.5);
         QVERIFY(!app.screenshot(QStringLiteral("contents-airpods.png")).isNull());
     }

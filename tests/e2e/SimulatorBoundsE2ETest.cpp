@@ -101,8 +101,11 @@ private slots:
     {
         AppProcess app;
         QVERIFY2(app.startPastOnboarding(), qPrintable(app.output()));
+        const QString start = app.call("Now").toString();
         app.control().asyncCall(QStringLiteral("Advance"), 86400.0);
-        QTest::qWait(1500);
+        // The advance runs the event loop as it goes, so the clock answers from inside it:
+        // once it has moved, the advance is under way.
+        QTRY_VERIFY_WITH_TIMEOUT(app.call("Now").toString() != start, 30000);
         QCOMPARE(app.process().state(), QProcess::Running);
         QVERIFY2(app.terminate(15000) >= 0, "Orvane did not end within 15 s of SIGTERM during Advance");
         QCOMPARE(app.process().exitStatus(), QProcess::NormalExit);

@@ -1,6 +1,7 @@
 #include "NotchInputFixture.h"
 
 #include <QGuiApplication>
+#include <QScopeGuard>
 #include <QTest>
 
 using LiveActivity = NotchController::LiveActivity;
@@ -243,13 +244,19 @@ void NotchSwipesTest::swipeFiresOnceBeforeRelease()
 
 void NotchSwipesTest::openNotchCyclesOnRelease()
 {
+    // Now playing and the calendar are both on, the calendar with full access to the events.
+    setCalendarAuthorizationQuery([] { return 3; });
+    const auto noAccess = qScopeGuard([] { setCalendarAuthorizationQuery({}); });
     NotchInputFixture f;
     NotchController& c = f.c();
+    f.settings->set(SettingsKeys::enableCalendar, true);
     f.neighbours.nowPlaying = true;
     f.neighbours.upcomingEvent = true;
     c.setExpanded(true, false, false);
     f.settle();
-    if (c.cyclableExpandedActivities().size() < 2) QSKIP("no two activities to cycle through here");
+    // Both enabled and both with content: the two and duo, which the cycle goes through.
+    QVERIFY(c.cyclableExpandedActivities()
+            == (QList<ExpandedActivity>{ExpandedActivity::nowPlaying, ExpandedActivity::calendar, ExpandedActivity::duo}));
     const ExpandedActivity before = c.expandedActivity();
     const NotchSwipes s = c.swipes();
     // Past 27 points of the 30 the cycle is armed, with one tap.

@@ -96,3 +96,37 @@ public:
         return pending.reply();
     }
 };
+
+// Marks on a connection, for checks that something sent did not count: the bus hands
+// on one sender's messages in the order they were sent, and the receiving side
+// delivers them in that order, so once a sender's mark has arrived, everything it
+// sent before has been delivered (or dropped) there.
+class BusMarks final : public QDBusVirtualObject {
+public:
+    explicit BusMarks(QDBusConnection receiving) : m_bus(std::move(receiving))
+    {
+        m_bus.registerVirtualObject(QStringLiteral("/test/marks"), this);
+    }
+    ~BusMarks() override { m_bus.unregisterObject(QStringLiteral("/test/marks")); }
+    // Sends the mark `name` from `sending` to the receiving connection.
+    void send(const QDBusConnection& sending, const QString& name) const
+    {
+        QDBusMessage mark = QDBusMessage::createMethodCall(m_bus.baseService(), QStringLiteral("/test/marks"),
+                                                           QStringLiteral("test.Marks"), QStringLiteral("Mark"));
+        mark << name;
+        sending.send(mark);
+    }
+    bool arrived(const QString& name) const { return m_arrived.contains(name); }
+
+    QString introspect(const QString&) const override { return {}; }
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override
+    {
+        if (message.member() == QLatin1String("Mark")) m_arrived.append(message.arguments().value(0).toString());
+        if (message.isReplyRequired()) connection.send(message.createReply());
+        return true;
+    }
+
+private:
+    QDBusConnection m_bus;
+    QStringList m_arrived;
+};

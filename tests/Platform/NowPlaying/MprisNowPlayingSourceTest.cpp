@@ -191,8 +191,12 @@ private slots:
         FakePlayer mute(bus.connect("mute"), "mute", false);
         FakePlayer fine(bus.connect("fine"), "fine");
         MprisNowPlayingSource source(bus.connect("helper"));
-        QTRY_COMPARE(source.players().size(), 1);
-        QTest::qWait(2500);
+        QSignalSpy read(&source, &MprisNowPlayingSource::readFinished);
+        const auto wasRead = [&](const QString& name) {
+            return std::any_of(read.cbegin(), read.cend(), [&](const QVariantList& args) { return args.value(0) == name; });
+        };
+        // The silent player's read ends when its time runs out.
+        QTRY_VERIFY_WITH_TIMEOUT(wasRead("org.mpris.MediaPlayer2.mute"), 4 * MprisNowPlayingSource::answerTimeoutMs);
         QCOMPARE(source.players().size(), 1);
         QCOMPARE(current(source), QStringLiteral("fine"));
     }

@@ -63,7 +63,8 @@ private slots:
         QSignalSpy wake(&events, &SessionEvents::didWake);
         QSignalSpy resign(&events, &SessionEvents::sessionDidResignActive);
         QSignalSpy become(&events, &SessionEvents::sessionDidBecomeActive);
-        QTest::qWait(200);   // the session lookup
+        QSignalSpy looked(&events, &LogindSessionEvents::sessionLookupFinished);
+        QTRY_COMPARE(looked.count(), 1);
         logind.prepareForSleep(true);
         QTRY_COMPARE(sleep.count(), 1);
         logind.prepareForSleep(false);
@@ -76,12 +77,24 @@ private slots:
         QCOMPARE(resign.count(), 1);
     }
 
+    // Without logind the lookup ends, and a sleep signal from another program is not logind's.
     void withoutLogindItStaysSilent()
     {
         PrivateBus bus;
-        LogindSessionEvents events(bus.connect("app"));
+        QVERIFY(bus.isUp());
+        QDBusConnection app = bus.connect("app");
+        QDBusConnection stranger = bus.connect("stranger");
+        LogindSessionEvents events(app);
         QSignalSpy sleep(&events, &SessionEvents::willSleep);
-        QTest::qWait(200);
+        QSignalSpy looked(&events, &LogindSessionEvents::sessionLookupFinished);
+        QTRY_COMPARE(looked.count(), 1);
+        QDBusMessage signal = QDBusMessage::createSignal("/org/freedesktop/login1", "org.freedesktop.login1.Manager",
+                                                         "PrepareForSleep");
+        signal << true;
+        stranger.send(signal);
+        BusMarks marks(app);
+        marks.send(stranger, "after the stranger's sleep");
+        QTRY_VERIFY(marks.arrived("after the stranger's sleep"));
         QCOMPARE(sleep.count(), 0);
     }
 };

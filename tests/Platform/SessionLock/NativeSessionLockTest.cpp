@@ -75,17 +75,22 @@ private slots:
         saver.registerService(QStringLiteral("org.freedesktop.ScreenSaver"));
         QDBusConnection forger = system.connect("forger");
         QDBusConnection sessionForger = session.connect("sessionForger");
+        QDBusConnection appSystem = system.connect("appSystem");
+        QDBusConnection appSession = session.connect("appSession");
+        BusMarks systemMarks(appSystem), sessionMarks(appSession);
         DistributedNotificationCenter centre;
         Recorder got(centre);
-        NativeSessionLock lock(centre, system.connect("appSystem"), session.connect("appSession"));
-        QTest::qWait(200);   // the session lookup and the first reading
+        NativeSessionLock lock(centre, appSystem, appSession);
+        QTRY_VERIFY(lock.hasAnswered());   // the session found and its state read
         QVERIFY(!lock.isSessionLocked());
 
         screenSaverActive(saver, true);
         QTRY_COMPARE(got.names, QStringList{"com.apple.screensaver.didstart"});
         screenSaverActive(sessionForger, false);   // not the screen saver's owner
         setLockedHint(forger, true);               // not logind
-        QTest::qWait(200);
+        sessionMarks.send(sessionForger, "forged");
+        systemMarks.send(forger, "forged");
+        QTRY_VERIFY(sessionMarks.arrived("forged") && systemMarks.arrived("forged"));
         QCOMPARE(got.names, QStringList{"com.apple.screensaver.didstart"});
         QVERIFY(!lock.isSessionLocked());
 
@@ -94,12 +99,13 @@ private slots:
         QTRY_COMPARE(got.names, (QStringList{"com.apple.screenIsLocked", "com.apple.screenLockUIIsShown"}));
         QVERIFY(lock.isSessionLocked());
         screenSaverActive(saver, false);   // the locker's own screen saver
+        sessionMarks.send(saver, "locked saver");
+        QTRY_VERIFY(sessionMarks.arrived("locked saver"));
         setLockedHint(logind.bus, true);   // no change
-        QTest::qWait(200);
-        QCOMPARE(got.names.size(), 2);
         setLockedHint(logind.bus, false);
-        QTRY_COMPARE(got.names.size(), 3);
-        QCOMPARE(got.names.last(), "com.apple.screenIsUnlocked");
+        QTRY_VERIFY(got.names.contains("com.apple.screenIsUnlocked"));
+        QCOMPARE(got.names, (QStringList{"com.apple.screenIsLocked", "com.apple.screenLockUIIsShown",
+                                         "com.apple.screenIsUnlocked"}));
         QVERIFY(!lock.isSessionLocked());
     }
 

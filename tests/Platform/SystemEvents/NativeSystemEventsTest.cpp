@@ -7,6 +7,7 @@
 #include <QDir>
 #include <cstdio>
 #include <QFile>
+#include <QFileSystemWatcher>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -19,6 +20,15 @@ void pointZoneAt(const QDir& dir, const QString& zone)
     QFile::remove(staging);
     QVERIFY(QFile::link("/usr/share/zoneinfo/" + zone, staging));
     QVERIFY(::rename(staging.toLocal8Bit().constData(), dir.filePath("localtime").toLocal8Bit().constData()) == 0);
+}
+
+// The service's watch of the zone file's folder: once it has reported a change, the
+// service (connected before any spy) has read the zone.
+QFileSystemWatcher* folderWatch(NativeSystemEvents& events)
+{
+    auto* watch = events.findChild<QFileSystemWatcher*>();
+    if (!watch) qFatal("the zone file's folder is not watched");
+    return watch;
 }
 
 void announceZone(QDBusConnection bus, const QString& zone)
@@ -52,13 +62,15 @@ private slots:
         QSignalSpy clock(&events, &SystemEvents::clockDidChange);
         pointZoneAt(QDir(dir.path()), "Asia/Tokyo");
         QTRY_COMPARE(zone.count(), 1);
-        // Other files of the folder, or the same zone again, are no change.
+        // Other files of the folder, or the same zone again, are no change. The folder's
+        // watch reports these changes together, and to the service first.
+        QSignalSpy folder(folderWatch(events), &QFileSystemWatcher::directoryChanged);
         QFile other(dir.filePath("hostname"));
         QVERIFY(other.open(QIODevice::WriteOnly));
         other.write("box\n");
         other.close();
         pointZoneAt(QDir(dir.path()), "Asia/Tokyo");
-        QTest::qWait(300);
+        QTRY_VERIFY(!folder.isEmpty());
         QCOMPARE(zone.count(), 1);
         QCOMPARE(clock.count(), 0);   // nobody set the clock
     }
@@ -72,15 +84,19 @@ private slots:
         QDBusConnection timedated = bus.connect("timedated");
         QVERIFY(timedated.registerService(QStringLiteral("org.freedesktop.timedate1")));
         QDBusConnection forger = bus.connect("forger");
-        NativeSystemEvents events(bus.connect("app"), dir.filePath("localtime"));
+        QDBusConnection app = bus.connect("app");
+        BusMarks marks(app);
+        NativeSystemEvents events(app, dir.filePath("localtime"));
         QSignalSpy zone(&events, &SystemEvents::timeZoneDidChange);
         announceZone(forger, "America/Lima");   // not timedated
-        QTest::qWait(200);
+        marks.send(forger, "forged");
+        QTRY_VERIFY(marks.arrived("forged"));
         QCOMPARE(zone.count(), 0);
         announceZone(timedated, "Asia/Tokyo");
         QTRY_COMPARE(zone.count(), 1);
+        QSignalSpy folder(folderWatch(events), &QFileSystemWatcher::directoryChanged);
         pointZoneAt(QDir(dir.path()), "Asia/Tokyo");
-        QTest::qWait(300);
+        QTRY_VERIFY(!folder.isEmpty());
         QCOMPARE(zone.count(), 1);
     }
 };
