@@ -3,6 +3,8 @@
 #include "Orvane/Effects/Motion.h"
 #include "Runtime/Scheduler.h"
 
+#include <QPointer>
+
 ArtworkFlipModel::ArtworkFlipModel(QObject* parent) : ArtworkFlipModel(Scheduler::main(), parent) {}
 
 ArtworkFlipModel::ArtworkFlipModel(Scheduler& scheduler, QObject* parent) : QObject(parent), m_scheduler(scheduler) {}
@@ -62,7 +64,10 @@ void ArtworkFlipModel::startArtworkFlip(const QVariantMap& from, const QVariantM
     setOutgoingProgress(0, Motion::none());
     setTransitioning(true);
     setOutgoingProgress(1, flipOutMotion());
-    m_scheduler.after(Motion::completionTime(flipOutMotion()), [this, generation] { beginFlipIn(generation); });
+    m_scheduler.after(Motion::completionTime(flipOutMotion()), [self = QPointer(this), generation] {
+        // The view may be gone before its flip turns.
+        if (self) self->beginFlipIn(generation);
+    });
 }
 
 void ArtworkFlipModel::beginFlipIn(quint64 generation)
@@ -72,7 +77,9 @@ void ArtworkFlipModel::beginFlipIn(quint64 generation)
     m_incoming.reset();
     emit framesChanged();
     setCurrentProgress(1, flipInMotion());
-    m_scheduler.after(Motion::completionTime(flipInMotion()), [this, generation] { finishArtworkFlip(generation); });
+    m_scheduler.after(Motion::completionTime(flipInMotion()), [self = QPointer(this), generation] {
+        if (self) self->finishArtworkFlip(generation);
+    });
     setEffectProgress(1, settleMotion());
 }
 

@@ -5,6 +5,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <memory>
+
 // The flip in virtual time: each stage ends at its animation's logical completion.
 class ArtworkFlipTest : public QObject {
     Q_OBJECT
@@ -111,6 +113,22 @@ private slots:
         QVERIFY(!flip.hasOutgoing());
         QVERIFY(!flip.isTransitioning());
         QCOMPARE(flip.currentProgress(), 1.0);
+    }
+
+    // A view torn down mid-flip: the completions that come due after it must not
+    // reach the gone model (the sanitizers see the use after free).
+    void destroyedMidFlip_data() { resetMidFlipKeepsTheArtwork_data(); }
+    void destroyedMidFlip()
+    {
+        QFETCH(double, resetAt);
+        ManualScheduler scheduler;
+        auto flip = std::make_unique<ArtworkFlipModel>(scheduler);
+        flip->handleArtworkChange(frame("a"), true);
+        flip->handleArtworkChange(frame("b"), true);
+        scheduler.advance(resetAt);
+        flip.reset();
+        scheduler.advance(2);
+        QCOMPARE(scheduler.pendingCount(), 0);
     }
 };
 
