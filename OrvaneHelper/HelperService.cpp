@@ -1,5 +1,6 @@
 #include "OrvaneHelper/HelperService.h"
 
+#include "OrvaneHelper/BusName.h"
 #include "OrvaneHelper/PeerPolicy.h"
 #include "OrvaneHelper/UpdateHelper.h"
 #include "Runtime/Scheduler.h"
@@ -63,7 +64,7 @@ HelperService::HelperService(QDBusConnection bus, NowPlayingSource& source, Peer
                         while (m_callbacks.size() > 50) m_callbacks.removeFirst();
                     }}
 {
-    if (!m_options.quit) m_options.quit = [] { QCoreApplication::quit(); };
+    if (!m_options.quit) m_options.quit = [](int status) { QCoreApplication::exit(status); };
     m_watcher = new QDBusServiceWatcher(this);
     m_watcher->setConnection(m_bus);
     m_watcher->setWatchMode(QDBusServiceWatcher::WatchForUnregistration);
@@ -94,17 +95,27 @@ bool HelperService::registerOnBus()
         qCCritical(lcHelper) << "could not export the helper object";
         return false;
     }
-    if (!m_bus.registerService(HelperProtocol::serviceName)) {
-        qCCritical(lcHelper) << "could not claim" << HelperProtocol::serviceName << m_bus.lastError().message();
-        return false;
-    }
+    BusName::request(m_bus, HelperProtocol::serviceName, this, [this](bool owned, const QString& why) {
+        if (!owned) {
+            end(1, QStringLiteral("could not claim %1 (%2)").arg(HelperProtocol::serviceName, why));
+            return;
+        }
+        m_ownsName = true;
+    });
     return true;
 }
 
 void HelperService::busDisconnected()
 {
-    qCInfo(lcHelper) << "the bus went away, ending";
-    m_options.quit();
+    end(m_ownsName ? 0 : 1, QStringLiteral("the session bus went away"));
+}
+
+void HelperService::end(int status, const QString& why)
+{
+    if (m_ending) return;
+    m_ending = true;
+    qCWarning(lcHelper).noquote() << why + QStringLiteral("; ending");
+    m_options.quit(status);
 }
 
 void HelperService::armIdleTimer()
@@ -118,7 +129,7 @@ void HelperService::armIdleTimer()
             return;
         }
         qCInfo(lcHelper) << "no caller for a while, ending";
-        m_options.quit();
+        m_options.quit(0);
     });
 }
 

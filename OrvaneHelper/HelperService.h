@@ -30,15 +30,18 @@ class HelperService final : public QDBusVirtualObject {
 public:
     struct Options {
         double idleSeconds = 60;
-        std::function<void()> quit;   // default: end the program
+        std::function<void(int status)> quit;   // default: end the program with that exit status
         QString version = QStringLiteral("1.0.0");
     };
     HelperService(QDBusConnection bus, NowPlayingSource& source, PeerPolicy& policy, Scheduler& scheduler,
                   Options options);
     ~HelperService() override;
 
-    // Exports the object and claims the helper's name.
+    // Exports the object and asks for the helper's name; false when that cannot
+    // even be asked. The program ends, with a log line, when the name cannot be
+    // had or the bus goes away, whenever that happens.
     bool registerOnBus();
+    bool ownsName() const { return m_ownsName; }
 
     QString introspect(const QString& path) const override;
     bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override;
@@ -66,6 +69,8 @@ private:
     Helper& helperFor(const QString& caller);
     void callerLeft(const QString& caller);
     void armIdleTimer();
+    // Ends the program, once, saying why.
+    void end(int status, const QString& why);
 
     QDBusConnection m_bus;
     NowPlayingSource& m_source;
@@ -84,4 +89,6 @@ private:
     QJsonArray m_callbacks;
     int m_refusedCalls = 0;
     TaskHandle m_idleTimer;
+    bool m_ownsName = false;
+    bool m_ending = false;
 };

@@ -1,5 +1,6 @@
 #include "OrvaneHelper/HelperSimulatorControl.h"
 
+#include "OrvaneHelper/BusName.h"
 #include "OrvaneHelper/HelperService.h"
 #include "OrvaneHelper/UpdateHelper.h"
 #include "Platform/NowPlaying/SimulatedNowPlayingSource.h"
@@ -19,10 +20,13 @@ HelperSimulatorControl::HelperSimulatorControl(HelperService& service, PlayerLis
 
 bool HelperSimulatorControl::registerOnBus(QDBusConnection bus)
 {
-    if (!bus.registerVirtualObject(path, this) || !bus.registerService(service)) {
+    if (!bus.registerVirtualObject(path, this)) {
         qCWarning(lcHelperSimulator) << "could not register the helper's simulator control";
         return false;
     }
+    BusName::request(bus, service, this, [](bool owned, const QString& why) {
+        if (!owned) qCWarning(lcHelperSimulator).noquote() << "could not claim the helper's simulator control:" << why;
+    });
     return true;
 }
 

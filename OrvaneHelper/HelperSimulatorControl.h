@@ -19,6 +19,7 @@ public:
     static inline const QString interface = QStringLiteral("com.pruvelkaston.Orvane.Simulator");
 
     HelperSimulatorControl(HelperService& service, PlayerListSource& source, SimulatedNowPlayingSource* simulated);
+    // Exports the control and asks for its name (a failure is logged).
     bool registerOnBus(QDBusConnection bus);
     QJsonObject state() const;
 

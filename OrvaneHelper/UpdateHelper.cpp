@@ -85,6 +85,13 @@ std::optional<Bundle> readBundle(const QString& folder)
     const QJsonValue build = object.value(QStringLiteral("build"));
     if (!identifier.isString() || identifier.toString().isEmpty() || !build.isDouble()) return std::nullopt;
     const double number = build.toDouble();
+    // Only a number a build count can hold is converted: outside that range the
+    // conversion itself is undefined.
+    constexpr double limit = 9223372036854775808.0;   // 2^63
+    if (!(number >= -limit && number < limit)) {
+        qCWarning(lcUpdateHelper).noquote() << path << "gives a build number out of range; unreadable";
+        return std::nullopt;
+    }
     if (number != double(qint64(number))) return std::nullopt;
     return Bundle{identifier.toString(), qint64(number)};
 }

@@ -32,7 +32,6 @@ packages=(
   libicu-dev
   libecal2.0-dev evolution-data-server
   libkissfft-dev
-  qml6-module-qtquick-particles
 )
 
 missing=()

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds every test (unit, view and end-to-end) with AddressSanitizer and
 # UndefinedBehaviorSanitizer into build-asan/ and runs them all but the benchmarks.
-# Every process the tests start (the application, its helper) writes its findings to
-# build-asan/sanitizer/; the run fails when any test fails or any finding was written.
+# Every process the tests start (the application, its helper) writes its memory findings
+# to build-asan/sanitizer/ and ends at its first undefined behaviour; the run fails when
+# any test fails or any finding was written.
 # Extra arguments go to ctest (e.g. -R e2e/ScreenChurn).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -21,14 +22,16 @@ bash "$root/scripts/install-deps.sh"
 # used faults and ASan reports it, a pointer arithmetic overflow matters when the pointer
 # is read (ASan checks the access), and x86 loads misaligned data correctly. The checks
 # ASan cannot stand in for stay: signed overflow, shifts, bounds, bool and enum loads,
-# float casts, missing returns, unreachable code, dynamic types.
+# float casts, missing returns, unreachable code, dynamic types. GCC leaves the float
+# cast check (a number too large for the integer it becomes) out of "undefined", so it
+# is named on its own.
 # No precompiled header here: where most of a unit's time goes to instrumented code
 # generation, loading the 200 MB header (page faults, system time) cost about what
 # parsing Qt's headers again costs, and building it held up the first units.
 # The tests' own code (everything under tests/) gets no line tables: they cost a fifth
 # of a test unit's compile time, and a report's frames there still name their functions,
 # while the libraries' frames, where the faults the tests look for lie, keep their lines.
-sanitizers="-fsanitize=address,undefined -fno-sanitize=null,alignment,pointer-overflow"
+sanitizers="-fsanitize=address,undefined,float-cast-overflow -fno-sanitize=null,alignment,pointer-overflow"
 flags="-O0 -g1 -fno-omit-frame-pointer $sanitizers -Wno-maybe-uninitialized"
 # The application keeps its QML engine and windows for the whole process, and the
 # engine refers to what it holds from a heap of its own that the leak checker
@@ -40,7 +43,7 @@ flags="-O0 -g1 -fno-omit-frame-pointer $sanitizers -Wno-maybe-uninitialized"
 # test against a private calendar service, whose client library's worker threads keep
 # GLib allocations past the test's end (their stacks end inside GLib). The build gives
 # these tests the leak checker off, so one ctest run starts them all, the longest first.
-leaksUnchecked='^(e2e/|Platform/CalendarStore/EdsCalendarStorePrivate$|Orvane_Effects/(DummyNotchScreenshot|OutlineShadow|LayerBlur|MaskAndShadeEffects)Test$|Orvane_NotchViews/(NotchView|LiveActivities)QuickTest$|Orvane_Onboarding/Onboarding(Chain|Views)Test$|Orvane/.*Quick(Tests|Gallery)$|Orvane_(Hardware/HardwareScenario|LockScreen/LockController|SettingsWindow/SettingsWindow|Status/FocusManager)Test$)'
+leaksUnchecked='^(e2e/|Platform/CalendarStore/EdsCalendarStorePrivate$|Orvane_Effects/(DummyNotchScreenshot|OutlineShadow|LayerBlur|MaskAndShadeEffects|DrawnGlyphs)Test$|Orvane_NotchViews/(NotchView|LiveActivities)QuickTest$|Orvane_Onboarding/Onboarding(Chain|Views)Test$|Orvane/.*Quick(Tests|Gallery)$|Orvane_(Hardware/HardwareScenario|LockScreen/LockController|SettingsWindow/SettingsWindow|Status/FocusManager)Test$)'
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORVANE_LIBRARY_TYPE=SHARED \
   -DCMAKE_CXX_FLAGS_DEBUG="$flags" -DCMAKE_C_FLAGS_DEBUG="$flags" \
   -DCMAKE_EXE_LINKER_FLAGS="$sanitizers" -DCMAKE_SHARED_LINKER_FLAGS="$sanitizers" \
@@ -55,7 +58,10 @@ mkdir -p "$reports"
 # build of the installer in place of the library's, which ASan reports as a second
 # definition of its globals; the static builds link one or the other.
 export ASAN_OPTIONS="log_path=$reports/asan:detect_leaks=1:detect_stack_use_after_return=0:detect_odr_violation=0"
-export UBSAN_OPTIONS="log_path=$reports/ubsan:print_stacktrace=1:suppressions=$root/scripts/sanitize-undefined.supp"
+# Where the address checks are built in too, the undefined-behaviour checks write to the
+# error stream whatever log_path says, where no one looks once the test passes: a finding
+# ends the process instead, so the test that meets it fails, with the report in its output.
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$root/scripts/sanitize-undefined.supp"
 # Tests that measure the process's resident size skip that check here.
 export ORVANE_SANITIZED=1
 export LSAN_OPTIONS="suppressions=$root/scripts/sanitize-leaks.supp:print_suppressions=0"

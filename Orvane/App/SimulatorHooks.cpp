@@ -26,6 +26,7 @@
 #include "Orvane/UI/Containers/ModalWindow.h"
 #include "Orvane/Updates/UpdateSimulator.h"
 #include "Orvane/LockScreen/LockSimulator.h"
+#include "Orvane/UI/Views/LoopingVideoSimulator.h"
 #include "Platform/Input/InputSimulator.h"
 #include "Platform/Notifications/DistributedNotificationCenter.h"
 #include "Platform/Platform.h"
@@ -375,6 +376,7 @@ void install(const VirtualTime& vt)
     installMediaPlayerSimulator();
     installExpandedViewSimulator();
     installLockSimulator();
+    installLoopingVideoSimulator();
     control.addStateProvider("windows", [] { return windowsState(); });
 }
 }

@@ -37,24 +37,23 @@ LockPanel::LockPanel(const QSizeF& screenSize)
     new DrawnShape(this, [this] { return drawnWidgets(); });
 }
 
-QRegion LockPanel::drawnWidgets() const
+QRegion LockPanel::drawnWidgets()
 {
     QQuickItem* root = rootObject();
     if (!root || root->opacity() <= 0) return {};
-    QRegion drawn;
-    for (const char* slot : {"widgetStrip", "nowPlayingSlot"}) {
-        auto* holder = root->findChild<QQuickItem*>(QLatin1String(slot));
-        auto* item = holder ? holder->property("currentItem").value<QQuickItem*>() : nullptr;
-        if (!item || !item->isVisible() || item->opacity() <= 0 || item->width() <= 0 || item->height() <= 0) continue;
-        // The card's rounded outline; the strip's rectangle.
-        const double radius = item->property("radius").toDouble();
-        const QPainterPath outline = RoundedShape::path(QRectF(0, 0, item->width(), item->height()),
-                                                        {radius, radius, radius, radius});
-        QPolygonF inWindow;
-        for (const QPointF& point : outline.toFillPolygon()) inWindow << item->mapToScene(point);
-        drawn += QRegion(inWindow.toPolygon(), Qt::WindingFill);
-    }
-    return drawn;
+    // The strip is white symbols and text over nothing: only their glyphs are kept.
+    QRegion drawn = m_stripGlyphs.region(root->findChild<QQuickItem*>(QStringLiteral("widgetStrip")),
+                                         QRect(QPoint(), size()));
+    // The card's rounded outline.
+    auto* holder = root->findChild<QQuickItem*>(QStringLiteral("nowPlayingSlot"));
+    auto* card = holder ? holder->property("currentItem").value<QQuickItem*>() : nullptr;
+    if (!card || !card->isVisible() || card->opacity() <= 0 || card->width() <= 0 || card->height() <= 0) return drawn;
+    const double radius = card->property("radius").toDouble();
+    const QPainterPath outline = RoundedShape::path(QRectF(0, 0, card->width(), card->height()),
+                                                    {radius, radius, radius, radius});
+    QPolygonF inWindow;
+    for (const QPointF& point : outline.toFillPolygon()) inWindow << card->mapToScene(point);
+    return drawn + QRegion(inWindow.toPolygon(), Qt::WindingFill);
 }
 
 LockPanel::~LockPanel() = default;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Orvane/Effects/DrawnGlyphs.h"
+
 #include <QQuickView>
 #include <QRegion>
 #include <QSizeF>
@@ -19,8 +21,9 @@ public:
     QSizeF lockScreenSize() const { return m_lockScreenSize; }
 
 private:
-    // What the layer draws: the widget strip and the now-playing card.
-    QRegion drawnWidgets() const;
+    // What the layer draws: the glyphs of the widget strip and the now-playing card.
+    QRegion drawnWidgets();
 
     QSizeF m_lockScreenSize;
+    DrawnGlyphs m_stripGlyphs;
 };

@@ -79,9 +79,9 @@ void NotchBackdropModel::recompute()
                             || c->gestureVerticalDirection() != m_lastDirection;
         m_lastScroll = c->gestureVerticalScroll();
         m_lastDirection = c->gestureVerticalDirection();
-        // A vertical swipe moves the backdrop with its own spring unless the change
-        // already carries an animation.
-        if (swiped && !Transaction::current()) {
+        // A vertical swipe moves the backdrop with its own spring, also when the
+        // change carries another animation (the bouncier spring-back of a swipe).
+        if (swiped) {
             withAnimation(Animation::spring(0.45, 1.0), [&] { m_values.set(v); });
             return;
         }

@@ -101,28 +101,36 @@ Item {
                 animation: Motion.springDuration(0.4, 0)
                 contentAlignment: Qt.AlignHCenter | Qt.AlignTop
                 delegate: Item {
+                    id: trackLine
                     required property var key
+                    readonly property string symbol: peekView.p.trackSymbol ?? "music.note"
                     implicitWidth: peekView.p.peekWidth ?? 0
                     implicitHeight: 15
-                    MarqueeText {
-                        objectName: "trackMarquee"
-                        anchors.fill: parent
-                        text: parent.key
-                        textSize: 13
-                        textWeight: Font.DemiBold
-                        textColor: peekView.textColor
-                        kerning: 0.05
-                        isCentered: true
-                        leadingSymbol: peekView.p.trackSymbol ?? "music.note"
-                        leadingSymbolSize: 13
-                        leadingSymbolColor: peekView.symbolColor
-                        leadingSymbolPadding: peekView.p.trackSymbolPadding ?? 3
-                        trailingSymbol: ""
-                        trailingSymbolSize: 11
-                        trailingSymbolColor: peekView.symbolColor
-                        trailingSymbolPadding: 3.5
-                        gradientStops: [0, 0.03, 0.97, 1]
-                        totalCycleTime: 0
+                    // A new symbol makes a new marquee, scrolling from its start.
+                    Repeater {
+                        model: [trackLine.symbol]
+                        delegate: MarqueeText {
+                            required property string modelData
+                            objectName: "trackMarquee"
+                            width: trackLine.width
+                            height: trackLine.height
+                            text: trackLine.key
+                            textSize: 13
+                            textWeight: Font.DemiBold
+                            textColor: peekView.textColor
+                            kerning: 0.05
+                            isCentered: true
+                            leadingSymbol: modelData
+                            leadingSymbolSize: 13
+                            leadingSymbolColor: peekView.symbolColor
+                            leadingSymbolPadding: peekView.p.trackSymbolPadding ?? 3
+                            trailingSymbol: ""
+                            trailingSymbolSize: 11
+                            trailingSymbolColor: peekView.symbolColor
+                            trailingSymbolPadding: 3.5
+                            gradientStops: [0, 0.03, 0.97, 1]
+                            totalCycleTime: 0
+                        }
                     }
                 }
             }

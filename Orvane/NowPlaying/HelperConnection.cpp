@@ -1,5 +1,6 @@
 #include "Orvane/NowPlaying/HelperConnection.h"
 
+#include "Runtime/Scheduler.h"
 #include "Shared/ClientProtocol.h"
 #include "Shared/PeerCredentials.h"
 
@@ -13,6 +14,8 @@
 #include <QSaveFile>
 #include <QLoggingCategory>
 #include <QPointer>
+
+#include <algorithm>
 
 Q_LOGGING_CATEGORY(lcHelperLink, "com.pruvelkaston.Orvane.XPCManager")
 
@@ -61,8 +64,10 @@ private:
     HelperConnection& m_link;
 };
 
-HelperConnection::HelperConnection(QDBusConnection bus, QString trustedHelperExecutable, QObject* parent)
-    : HelperLink(parent), m_bus(std::move(bus)), m_trustedExecutable(std::move(trustedHelperExecutable))
+HelperConnection::HelperConnection(QDBusConnection bus, QString trustedHelperExecutable, Scheduler& scheduler,
+                                   QObject* parent)
+    : HelperLink(parent), m_bus(std::move(bus)), m_trustedExecutable(std::move(trustedHelperExecutable)),
+      m_scheduler(scheduler)
 {
     if (!m_bus.isConnected()) {
         qCWarning(lcHelperLink) << "no session bus; the helper link stays down";
@@ -75,20 +80,15 @@ HelperConnection::HelperConnection(QDBusConnection bus, QString trustedHelperExe
                                         this);
     connect(m_watcher, &QDBusServiceWatcher::serviceOwnerChanged, this,
             [this](const QString&, const QString&, const QString& newOwner) {
-                if (newOwner.isEmpty()) {
-                    if (!m_owner.isEmpty()) qCInfo(lcHelperLink) << "the helper left the bus";
-                    m_owner.clear();
-                    m_checking.clear();
-                    startService();
-                    return;
-                }
-                ownerAppeared(newOwner);
+                if (newOwner.isEmpty()) ownerLeft();
+                else ownerAppeared(newOwner);
             });
     lookUpOwner();
 }
 
 HelperConnection::~HelperConnection()
 {
+    m_restart.cancel();
     if (m_export) m_bus.unregisterObject(ClientProtocolNames::objectPath);
 }
 
@@ -142,7 +142,26 @@ void HelperConnection::lookUpOwner()
 
 void HelperConnection::startService()
 {
-    if (m_startRequested) return;
+    if (m_startRequested || (m_restart.isValid() && !m_restart.isFinished())) return;
+    if (!m_bus.isConnected()) {
+        startFailed(QStringLiteral("disconnected"), QStringLiteral("the session bus is gone; the helper cannot be started"));
+        return;
+    }
+    if (m_restartDelay <= 0) {
+        m_restartDelay = firstRestartDelay;
+        requestStart();
+        return;
+    }
+    const double delay = m_restartDelay;
+    m_restartDelay = std::min(longestRestartDelay, m_restartDelay * 2);
+    m_restart = m_scheduler.after(delay, [self = QPointer(this)] {
+        if (self) self->requestStart();
+    });
+}
+
+void HelperConnection::requestStart()
+{
+    if (m_startRequested || m_ownerSince) return;   // an owner came meanwhile
     m_startRequested = true;
     QDBusMessage start = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
                                                         QStringLiteral("/org/freedesktop/DBus"),
@@ -155,16 +174,46 @@ void HelperConnection::startService()
         m_startRequested = false;
         const QDBusMessage reply = watcher->reply();
         if (reply.type() == QDBusMessage::ErrorMessage) {
-            qCWarning(lcHelperLink) << "the helper could not be started:" << reply.errorMessage();
+            startFailed(reply.errorName(), QStringLiteral("the helper could not be started: ") + reply.errorMessage());
+            if (!m_ownerSince) startService();
             return;
         }
+        // Started, or already running: who owns the name now (a helper that left at once owns nothing).
         if (m_owner.isEmpty() && m_checking.isEmpty()) lookUpOwner();
     });
 }
 
+void HelperConnection::startFailed(const QString& kind, const QString& text)
+{
+    if (m_loggedFailures.contains(kind)) return;
+    m_loggedFailures.insert(kind);
+    qCWarning(lcHelperLink).noquote() << text << "(it is started again after a wait that grows to a minute)";
+}
+
+void HelperConnection::ownerLeft()
+{
+    const double heldFor = m_ownerSince ? m_scheduler.now() - *m_ownerSince : 0;
+    const bool wasTrusted = !m_owner.isEmpty();
+    m_ownerSince.reset();
+    m_owner.clear();
+    m_checking.clear();
+    if (heldFor >= stayedUpSeconds) {
+        // It stayed up: whatever failed before is over.
+        if (wasTrusted) qCInfo(lcHelperLink) << "the helper left the bus";
+        m_restartDelay = 0;
+        m_loggedFailures.clear();
+    } else {
+        startFailed(QStringLiteral("left"), QStringLiteral("the helper left the bus soon after it took its name"));
+    }
+    startService();
+}
+
 void HelperConnection::ownerAppeared(const QString& uniqueName)
 {
-    if (uniqueName.isEmpty() || uniqueName == m_owner || uniqueName == m_checking) return;
+    if (uniqueName.isEmpty()) return;
+    if (!m_ownerSince) m_ownerSince = m_scheduler.now();
+    m_restart.cancel();
+    if (uniqueName == m_owner || uniqueName == m_checking) return;
     m_owner.clear();
     m_checking = uniqueName;
     PeerCredentials::lookUp(m_bus, uniqueName, [self = QPointer(this), uniqueName](const PeerCredentials::Peer& peer) {

@@ -1,23 +1,35 @@
 #pragma once
 
 #include "Orvane/NowPlaying/HelperLink.h"
+#include "Runtime/TaskHandle.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QSet>
 
 #include <memory>
+#include <optional>
 
 class QDBusServiceWatcher;
+class Scheduler;
 
 // The helper link over D-Bus. Requests go only to the current owner of the
 // helper's name, and only once that owner was checked (same user, the helper
 // executable beside the application's own); callbacks on /ClientProtocol are
-// taken only from that owner. Without an owner the helper is started by name.
+// taken only from that owner. Without an owner the helper is started by name:
+// at once the first time and after a helper that stayed up, otherwise after a
+// wait that doubles from 1 s to a minute, so a helper that cannot start or
+// dies at once is not started again and again.
 class HelperConnection final : public HelperLink {
     Q_OBJECT
 public:
-    HelperConnection(QDBusConnection bus, QString trustedHelperExecutable, QObject* parent = nullptr);
+    static constexpr double firstRestartDelay = 1;
+    static constexpr double longestRestartDelay = 60;
+    // A helper that held its name this long stayed up: the next start goes at once.
+    static constexpr double stayedUpSeconds = 60;
+
+    HelperConnection(QDBusConnection bus, QString trustedHelperExecutable, Scheduler& scheduler,
+                     QObject* parent = nullptr);
     ~HelperConnection() override;
 
     // The helper executable beside the running application.
@@ -59,7 +71,12 @@ private:
     class Export;
     void lookUpOwner();
     void ownerAppeared(const QString& uniqueName);
+    void ownerLeft();
+    // The name has no owner: starts the helper now or once the current wait is over.
     void startService();
+    void requestStart();
+    // Logs a kind of start failure once until a helper stays up again.
+    void startFailed(const QString& kind, const QString& text);
     QDBusMessage message(const QString& method, const QVariantList& arguments = {}) const;
     bool sendOneWay(const QString& method, const QVariantList& arguments = {});
     // Calls a method and hands its reply arguments to `done` when the reply came
@@ -73,6 +90,11 @@ private:
     QString m_checking;         // the owner whose credentials are being asked for
     QSet<QString> m_refused;    // owners already logged as refused
     bool m_startRequested = false;
+    Scheduler& m_scheduler;
+    TaskHandle m_restart;
+    double m_restartDelay = 0;               // 0: the next start goes at once
+    std::optional<double> m_ownerSince;      // when the name got its present owner
+    QSet<QString> m_loggedFailures;
     QDBusServiceWatcher* m_watcher = nullptr;
     std::unique_ptr<Export> m_export;
 };

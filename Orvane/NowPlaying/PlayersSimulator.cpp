@@ -11,6 +11,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -57,8 +58,10 @@ void installPlayersSimulator()
                 SimulatorControl::fail(QStringLiteral("MediaCommand: value: not a finite number of seconds"));
                 return {};
             }
-            // As the progress slider does at the end of a drag.
-            media.setSeekerPosition(seconds);
+            // As the progress slider does at the end of a drag: it spans the track, and
+            // nothing while the track's length is not known yet.
+            const double length = media.trackDuration();
+            media.setSeekerPosition(std::clamp(seconds, 0.0, std::isfinite(length) && length > 0 ? length : 0.0));
             media.seek();
         } else if (command == QLatin1String("openSourceApp")) media.openSourceApp();
         else if (command == QLatin1String("toggleLoved")) media.toggleLoved();

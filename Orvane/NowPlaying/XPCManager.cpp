@@ -34,7 +34,7 @@ XPCManager& XPCManager::shared()
         HelperConnection::writeServiceFile(Paths::dbusServicesDir(), HelperConnection::defaultHelperExecutable());
         // Simulated runs cross the real helper too, which then plays the simulated players.
         link = std::make_unique<HelperConnection>(QDBusConnection::sessionBus(),
-                                                  HelperConnection::defaultHelperExecutable());
+                                                  HelperConnection::defaultHelperExecutable(), Scheduler::main());
         return new XPCManager(std::move(link), SettingsStore::shared(), Scheduler::main());
     }();
     return *instance;

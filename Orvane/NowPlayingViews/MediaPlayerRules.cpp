@@ -220,10 +220,21 @@ QList<double> playbackRates(bool isAtLeast26)
 QString playbackSpeedText(double rate, bool isAtLeast26)
 {
     double value = rate;
-    // Rounds up to one decimal; the rounding of rate × 10 is taken off first so
-    // that 1.1 (11.000000000000002 tenths) stays 1.1.
-    if (!isAtLeast26) value = std::ceil(std::round(rate * 10 * 1e6) / 1e6) / 10;
-    if (std::isfinite(value) && value == std::trunc(value)) return QString::number(qint64(value));
+    if (!isAtLeast26) {
+        // Rounds up to one decimal. A binary double is never exactly a tenth, and
+        // rate × 10 is rounded once more: 1.1 gives 11.000000000000002 tenths. An
+        // excess of a few units in the last place is that noise, not part of the
+        // rate, so 1.1 stays 1.1; anything more (1.10000001) rounds up.
+        const double tenths = rate * 10;
+        const double whole = std::round(tenths);
+        const double noise = 4 * (std::nextafter(std::abs(tenths), HUGE_VAL) - std::abs(tenths));
+        value = (std::abs(tenths - whole) <= noise ? whole : std::ceil(tenths)) / 10;
+    }
+    if (std::isfinite(value) && value == std::trunc(value)) {
+        // A player may report any number; only a whole number within range becomes an integer.
+        if (std::abs(value) < 9.0e15) return QString::number(qint64(value));
+        return QString::number(value, 'f', 0);
+    }
     return QString::asprintf("%.1f", value);
 }
 

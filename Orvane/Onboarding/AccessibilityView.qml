@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Orvane
 
 // The last permission page: key access for the volume and brightness displays,
@@ -105,26 +104,12 @@ PermissionPageFrame {
                 visible: false
             }
             // The moving sheen over the waiting text, only while waiting.
-            LinearGradient {
-                id: sheen
+            MovingSheen {
                 anchors.fill: waitingText
                 source: waitingText
                 visible: view.waiting
-                property real phase: 0
-                start: Qt.point(width * (phase - 0.5), 0)
-                end: Qt.point(width * (phase + 0.5), 0)
-                gradient: Gradient {
-                    GradientStop { position: 0.0; color: Qt.rgba(waitingText.color.r, waitingText.color.g, waitingText.color.b, 0.9) }
-                    GradientStop { position: 0.5; color: "white" }
-                    GradientStop { position: 1.0; color: Qt.rgba(waitingText.color.r, waitingText.color.g, waitingText.color.b, 0.9) }
-                }
-                NumberAnimation on phase {
-                    running: view.waiting
-                    loops: Animation.Infinite
-                    from: -0.5
-                    to: 1.5
-                    duration: 2000
-                }
+                active: view.waiting
+                edgeColor: Qt.rgba(waitingText.color.r, waitingText.color.g, waitingText.color.b, 0.9)
             }
         }
     }

@@ -4,7 +4,9 @@
 #include "Runtime/Scheduler.h"
 #include "Runtime/SerialQueue.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -106,8 +108,9 @@ void onThreadOf(QObject* owner, Work work)
     else QMetaObject::invokeMethod(owner, std::move(work), Qt::QueuedConnection);
 }
 
-// How long the worker waits for the lock at a time.
+// How long the worker waits for the lock at a time, and how often a wait looks again.
 constexpr int retryLockWaitMs = 250;
+constexpr int lockPollMs = 50;
 // A file that did not parse is read again once it has been still this long.
 constexpr double settleSeconds = 0.2;
 
@@ -133,6 +136,50 @@ bool isDanglingLink(const QByteArray& path)
     struct stat info {};
     if (::lstat(path.constData(), &info) != 0 || !S_ISLNK(info.st_mode)) return false;
     return ::stat(path.constData(), &info) != 0 && errno == ENOENT;
+}
+
+// Why what stands at a lock's path must be left alone; nothing when the path is
+// free or holds a regular file. QLockFile opens an existing lock to read whose it
+// is: that blocks on a pipe, never ends on a device, and a folder never frees. So
+// only a regular file, never a link to one, is left to it.
+QString oddLockAt(const QString& path)
+{
+    struct stat info {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0) {
+        const int error = errno;
+        if (error == ENOENT) return {};
+        return QStringLiteral("cannot look at the lock %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(error)));
+    }
+    if (S_ISREG(info.st_mode)) return {};
+    const char* kind = S_ISDIR(info.st_mode)    ? "a folder"
+                       : S_ISLNK(info.st_mode)  ? "a link"
+                       : S_ISFIFO(info.st_mode) ? "a pipe"
+                       : S_ISSOCK(info.st_mode) ? "a socket"
+                       : S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode) ? "a device"
+                                                                       : "no regular file";
+    return QStringLiteral("the lock %1 is %2, not a lock file").arg(path, QLatin1String(kind));
+}
+
+enum class LockTaking { taken, held, failed };
+
+// Takes the lock within `waitMs` (0: one try), looking at its path, and at the one
+// QLockFile takes to break a stale lock, before every try. `stop` ends the wait early.
+LockTaking takeLock(QLockFile& lock, const QString& path, int waitMs, const std::atomic<bool>* stop, QString* reason)
+{
+    const QDeadlineTimer deadline(waitMs);
+    for (;;) {
+        for (const QString& at : {path, path + QStringLiteral(".rmlock")}) {
+            *reason = oddLockAt(at);
+            if (!reason->isEmpty()) return LockTaking::failed;
+        }
+        if (lock.tryLock(0)) return LockTaking::taken;
+        if (lock.error() != QLockFile::LockFailedError) {
+            *reason = QStringLiteral("cannot take the lock %1").arg(path);
+            return LockTaking::failed;
+        }
+        if (deadline.hasExpired() || (stop && stop->load())) return LockTaking::held;
+        QThread::msleep(ulong(std::clamp<qint64>(deadline.remainingTime(), 1, lockPollMs)));
+    }
 }
 
 int depthWithin(const QJsonValue& value, int remaining)
@@ -187,13 +234,15 @@ SettingsStore::SettingsStore(const QString& filePath, Scheduler* scheduler, QObj
     if (loaded.state == Loaded::State::ok) m_onDisk = m_values = loaded.values;
     else if (loaded.state == Loaded::State::damaged) noteDamaged(loaded, /*secondLook=*/false);
     watch();
+    // The process's store is never destroyed: what still waits is written at quit.
+    if (auto* app = QCoreApplication::instance(); app && app->thread() == thread())
+        connect(app, &QCoreApplication::aboutToQuit, this, [this] { saveBeforeQuit(); });
 }
 
 SettingsStore::~SettingsStore()
 {
-    m_closing = true;
-    // The worker ends its wait for the lock; it still reaches the queue until then.
-    if (m_retryQueue) m_retryQueue->stop();
+    QList<Change> unannounced;
+    finishWrites(0, unannounced);
     m_retryQueue.reset();
     m_lookAgain.cancel();
     if (g_installed == this) g_installed = nullptr;
@@ -317,13 +366,14 @@ SettingsStore::Loaded SettingsStore::load(const QString& filePath)
     }
     loaded.stamp = stampOf(info);
     loaded.state = Loaded::State::damaged;
-    const QString tooLarge = QStringLiteral("larger than %1 bytes").arg(maxFileSize);
-    if (info.st_size > maxFileSize) {
+    // Read within a bound on disk, judged below by the entries' compact size.
+    const QString tooLarge = QStringLiteral("larger than %1 bytes on disk").arg(maxReadSize);
+    if (info.st_size > maxReadSize) {
         loaded.reason = tooLarge;
         return loaded;
     }
-    const QByteArray bytes = file.read(maxFileSize + 1);
-    if (bytes.size() > maxFileSize) {
+    const QByteArray bytes = file.read(maxReadSize + 1);
+    if (bytes.size() > maxReadSize) {
         loaded.reason = tooLarge;
         return loaded;
     }
@@ -342,10 +392,10 @@ SettingsStore::Loaded SettingsStore::load(const QString& filePath)
             return loaded;
         }
     }
-    // Numbers may be written shorter than this store writes them ("9e15"): the
-    // entries are measured as they would be saved.
+    // The rule writes go by: indentation does not count against a file, and
+    // numbers written shorter than this store writes them ("9e15") do.
     if (!fitsSizeRule(values)) {
-        loaded.reason = tooLarge + QStringLiteral(" as compact JSON");
+        loaded.reason = QStringLiteral("larger than %1 bytes as compact JSON").arg(maxFileSize);
         return loaded;
     }
     loaded.state = Loaded::State::ok;
@@ -371,7 +421,8 @@ SettingsStore::Loaded SettingsStore::readFile()
 
 void SettingsStore::noteDamaged(const Loaded& loaded, bool secondLook)
 {
-    if (loaded.retryable && !secondLook) {
+    // Closing, there is no later look: what does not parse now is damaged.
+    if (loaded.retryable && !secondLook && !m_closing) {
         // Perhaps an editor's write caught halfway: look again once the file has
         // been still for a moment (each change pushes the look back) before
         // calling it damaged. Writes wait for that look.
@@ -445,13 +496,19 @@ SettingsStore::Flush SettingsStore::flushLocked(QList<Change>& changes)
     // written without the lock: while another writer holds it, our changes wait
     // in memory (reads see them) and a worker writes them once it is free.
     QLockFile lock(lockPath());
-    if (!lock.tryLock(0)) {
-        if (lock.error() != QLockFile::LockFailedError)
-            return cannotSave(QStringLiteral("cannot take the lock %1").arg(lockPath()));
-        retryLater();
-        return Flush::waiting;
+    QString reason;
+    switch (takeLock(lock, lockPath(), 0, nullptr, &reason)) {
+    case LockTaking::taken:
+        return writeUnderLock(changes);
+    case LockTaking::failed:
+        return cannotSave(reason);
+    case LockTaking::held:
+        break;
     }
-    return writeUnderLock(changes);
+    // Closing, no worker is left to wait.
+    if (m_closing) return cannotSave(QStringLiteral("another writer holds the lock %1 as the store closes").arg(lockPath()));
+    retryLater();
+    return Flush::waiting;
 }
 
 SettingsStore::Flush SettingsStore::writeUnderLock(QList<Change>& changes)
@@ -507,8 +564,9 @@ void SettingsStore::retry()
     // holds the lock (a lock left by a writer that died is broken once stale), so
     // that the queue can always stop between two waits.
     QLockFile lock(lockPath());
-    const bool locked = lock.tryLock(retryLockWaitMs);
-    if (!locked && lock.error() == QLockFile::LockFailedError && !m_closing) {
+    QString reason;
+    const LockTaking taking = takeLock(lock, lockPath(), retryLockWaitMs, &m_closing, &reason);
+    if (taking == LockTaking::held && !m_closing) {
         m_retryQueue->async([this] { retry(); });
         return;
     }
@@ -517,13 +575,57 @@ void SettingsStore::retry()
         std::lock_guard guard(m_mutex);
         m_retrying = false;
         if (m_closing) return;
-        if (!locked) cannotSave(QStringLiteral("cannot take the lock %1").arg(lockPath()));
+        if (taking == LockTaking::failed) cannotSave(reason);
         else if (writeUnderLock(changes) == Flush::done) m_lockWaitLogged = false;
     }
     if (changes.isEmpty()) return;
     m_retryQueue->deliver([self = QPointer(this), changes] {
         if (self) self->announce(changes);
     });
+}
+
+bool SettingsStore::saveBeforeQuit(int lockWaitMs)
+{
+    QList<Change> changes;
+    const bool saved = finishWrites(lockWaitMs, changes);
+    announce(changes);
+    return saved;
+}
+
+bool SettingsStore::finishWrites(int lockWaitMs, QList<Change>& changes)
+{
+    m_closing = true;
+    // The worker gives up its wait; what is left of it happens here.
+    if (m_retryQueue) m_retryQueue->stop();
+    std::lock_guard guard(m_mutex);
+    m_retrying = false;
+    // A file that did not parse gets no second look now: it is read again under
+    // the lock, and set aside if it still does not parse.
+    if (m_lookAgain.isValid() && !m_lookAgain.isFinished()) {
+        m_lookAgain.cancel();
+        m_lastSeen.clear();
+    }
+    if (m_pending.isEmpty()) return true;
+    QDir().mkpath(QFileInfo(m_filePath).absolutePath());
+    QLockFile lock(lockPath());
+    QString reason;
+    LockTaking taking = takeLock(lock, lockPath(), 0, nullptr, &reason);
+    if (taking == LockTaking::held && lockWaitMs > 0) {
+        qCInfo(lcSettings).noquote()
+            << QStringLiteral("another writer holds the preferences lock; waiting up to %1 ms to save before quitting").arg(lockWaitMs);
+        taking = takeLock(lock, lockPath(), lockWaitMs, nullptr, &reason);
+    }
+    if (taking == LockTaking::taken) {
+        if (writeUnderLock(changes) == Flush::done) return true;
+        reason = m_saveError;
+    } else if (taking == LockTaking::held) {
+        reason = QStringLiteral("another writer holds the lock %1").arg(lockPath());
+    }
+    QStringList lost = m_pending.keys();
+    lost.sort();
+    qCWarning(lcSettings).noquote() << QStringLiteral("preferences not saved before closing: %1; the changes to %2 are lost")
+                                           .arg(reason, lost.join(QStringLiteral(", ")));
+    return false;
 }
 
 bool SettingsStore::write(const QJsonObject& values)

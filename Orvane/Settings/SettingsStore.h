@@ -231,8 +231,12 @@ public:
     static constexpr const char* domain = "com.pruvelkaston.Orvane";
     // Bounds beyond which a file is damaged and a value is refused. One rule holds
     // for reading and writing alike: the entries as compact JSON take at most
-    // maxFileSize bytes (and so does the file), so whatever loads can be saved.
+    // maxFileSize bytes, so whatever loads can be saved and whatever is saved loads.
     static constexpr qint64 maxFileSize = 1024 * 1024;
+    // Another writer may save the same entries indented: a file is read up to this
+    // many bytes on disk, then judged by its compact size. What this store writes
+    // stays within maxFileSize bytes on disk.
+    static constexpr qint64 maxReadSize = 8 * maxFileSize;
     static constexpr int maxNestingDepth = 32;
     // Preferences up to this compact size are written indented, for people who
     // read the file; larger ones compact, since indenting deep nesting multiplies them.
@@ -290,7 +294,9 @@ public:
     // previous entry kept. A change the file cannot take (it cannot be read or
     // written) holds for this run only: false, the reason in *error. While
     // another writer holds the file's lock the change waits, seen by every read,
-    // and is written by a worker once the lock is free.
+    // and is written by a worker once the lock is free. Anything at the lock's
+    // path but a lock file (a folder, a pipe, a link, a socket) is never opened:
+    // the change is not saved (false) until it is gone.
     bool setStoredValue(const QString& name, const QJsonValue& value, QString* error = nullptr);
     QJsonObject storedValues() const;
 
@@ -300,6 +306,15 @@ public:
 
     // Re-reads the file, telling subscribers of the entries that differ.
     void reload();
+
+    // Writes the changes still waiting, for another writer's lock or a second
+    // look at the file, waiting at most `lockWaitMs` for the lock. False, with
+    // a log line naming the entries lost, when they could not be written. Runs
+    // when the application is about to quit, and (without waiting) when the
+    // store is destroyed; a change made after it is written at once or not at all.
+    bool saveBeforeQuit(int lockWaitMs = quitLockWaitMs);
+    // Long enough for another writer's read-modify-write, short enough not to hold up a quit.
+    static constexpr int quitLockWaitMs = 2000;
 
 signals:
     // An entry changed; values in stored form, undefined for "no entry".
@@ -329,6 +344,7 @@ private:
     Flush cannotSave(const QString& reason);
     void retryLater();
     void retry();
+    bool finishWrites(int lockWaitMs, QList<Change>& changes);
     bool write(const QJsonObject& values);
     QString keepDamagedFileAside();
     void watchCopyAside();

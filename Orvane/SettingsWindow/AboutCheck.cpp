@@ -54,11 +54,10 @@ void AboutCheck::run()
 void AboutCheck::finished()
 {
     const QPointer<AboutCheck> weak(this);
-    const bool failed = !m_updates.lastError().isEmpty();
-    m_scheduler.after(resetDelay, [weak, failed] {
+    // A failed check ends as one that found nothing: the pane shows no error.
+    m_scheduler.after(resetDelay, [weak] {
         if (!weak) return;
-        if (!failed && weak->m_settings.get(SettingsKeys::enableHaptics))
-            weak->m_haptics.perform(HapticPerformer::Pattern::generic);
+        if (weak->m_settings.get(SettingsKeys::enableHaptics)) weak->m_haptics.perform(HapticPerformer::Pattern::generic);
         weak->setLoading(false);
     });
 }

@@ -11,10 +11,10 @@ class SettingsStore;
 class UpdateManager;
 
 // The About pane's update check: busy while it runs, the update window when it
-// finds a release, else half a second more of progress and one tick. A failed
-// check (offline, or the service's error) gives no tick, so it does not pass
-// for a check that found nothing; the pane itself shows no error.
-// The delayed reset may outlive the pane, so it holds the check weakly.
+// finds a release, else half a second more of progress and one tick (with
+// haptics on), also after a failed check (offline, or the service's error): the
+// pane shows no error. The delayed reset may outlive the pane, so it holds the
+// check weakly.
 class AboutCheck : public QObject {
     Q_OBJECT
     QML_ELEMENT

@@ -4,7 +4,7 @@ import Orvane
 
 // The About tab: the update check and its two switches, and the two feedback
 // links. The pane shows no error: a check that failed reads as one that found
-// nothing, with the running version (the check only withholds its tick).
+// nothing, with the running version and the tick.
 Item {
     id: pane
     objectName: "aboutPane"
@@ -80,22 +80,27 @@ Item {
                             anchors.fill: parent
                             visible: !check.isLoading
                             spacing: 4
-                            Text {
-                                id: title
-                                objectName: "updateTitle"
+                            Item {
                                 anchors.verticalCenter: parent.verticalCenter
-                                text: qsTrId(pane.titleKey)
-                                textFormat: Text.PlainText
-                                font.pixelSize: 14
-                                color: ColorPalette.primary
-                                // The moving sheen while an update waits.
-                                SequentialAnimation on opacity {
-                                    running: pane.available
-                                    loops: Animation.Infinite
-                                    PauseAnimation { duration: 250 }
-                                    NumberAnimation { from: 1; to: 0.6; duration: 750 }
-                                    NumberAnimation { from: 0.6; to: 1; duration: 750 }
-                                    onRunningChanged: if (!running) title.opacity = 1
+                                width: title.width
+                                height: title.height
+                                Text {
+                                    id: title
+                                    objectName: "updateTitle"
+                                    text: qsTrId(pane.titleKey)
+                                    textFormat: Text.PlainText
+                                    font.pixelSize: 14
+                                    color: ColorPalette.primary
+                                    // While an update waits, drawn only through the sheen.
+                                    visible: !pane.available
+                                }
+                                MovingSheen {
+                                    objectName: "updateSheen"
+                                    anchors.fill: title
+                                    source: title
+                                    visible: pane.available
+                                    active: pane.available
+                                    edgeColor: Qt.rgba(title.color.r, title.color.g, title.color.b, 0.9)
                                 }
                             }
                             Item { width: Math.max(0, parent.width - title.width - version.width - 8); height: 1 }

@@ -165,19 +165,27 @@ Column {
                     Repeater {
                         model: parent.device === "device" ? ["airpodspro", "airpods.gen4", "airpodsmax"] : []
                         delegate: SymbolImage {
+                            id: deviceIcon
                             required property string modelData
                             required property int index
                             readonly property bool current: index === root.currentIndex
+                            // 1 for the step shown, 0 for the others, moved by the loop's spring:
+                            // the others fade out blurred by 4 and shrunk to half.
+                            property real shown: current ? 1 : 0
+                            ModelAnimation on shown { to: deviceIcon.current ? 1 : 0; animation: Motion.spring(0.4, 1.0) }
+                            readonly property real blur: 4 * (1 - shown)
                             objectName: "devicePreview"
                             anchors.centerIn: parent
                             name: modelData
                             weight: "medium"
                             pointSize: 15
                             color: "white"
-                            opacity: current ? 1 : 0
-                            scale: current ? 1 : 0.5
-                            Behavior on opacity { NumberAnimation { duration: 300 } }
-                            Behavior on scale { NumberAnimation { duration: 300 } }
+                            opacity: shown
+                            scale: 0.5 + 0.5 * shown
+                            layer.enabled: blur > 0.05 && opacity > 0
+                            layer.smooth: true
+                            layer.mipmap: true
+                            layer.effect: BlurLayer { blur: deviceIcon.blur }
                         }
                     }
                 }

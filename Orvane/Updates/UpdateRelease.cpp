@@ -4,10 +4,15 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLoggingCategory>
 #include <QRegularExpression>
 
 #include <cmath>
+#include <mutex>
 #include <tuple>
+
+// The update service's category: a release is judged as part of its check.
+Q_LOGGING_CATEGORY(lcRelease, "com.pruvelkaston.Orvane.UpdateManager")
 
 namespace {
 // A JSON number that is a whole number within the exactly representable range.
@@ -24,6 +29,18 @@ bool isLowerHexDigest(const QString& text)
 {
     static const QRegularExpression pattern(QStringLiteral("^[0-9a-f]{64}$"));
     return pattern.match(text).hasMatch();
+}
+
+// Said once for each text the feed gives, however often it is checked.
+void noteUnreadableMinimum(const QString& text)
+{
+    static std::mutex mutex;
+    static QString lastLogged;
+    std::lock_guard lock(mutex);
+    if (text == lastLogged) return;
+    lastLogged = text;
+    qCWarning(lcRelease) << "The release's minimum system version cannot be read; no system is taken to meet it:"
+                         << text.left(64);
 }
 
 QString missing(const QString& key) { return QStringLiteral("The key \"%1\" is missing.").arg(key); }
@@ -166,12 +183,16 @@ std::optional<std::pair<QString, qint64>> UpdateRelease::parsedName() const
 bool UpdateRelease::isSupportedBySystem(const QVersionNumber& running) const
 {
     if (!minimum_system_version) return true;
-    static const QRegularExpression digits(QStringLiteral("^[+-]?[0-9]+$"));
     QList<qint64> numbers;
     for (const QString& piece : minimum_system_version->split(QLatin1Char('.'), Qt::SkipEmptyParts)) {
-        if (const auto number = parseInteger(piece)) numbers.append(*number);
-        // A number too large to read is a requirement no system meets, not one to skip.
-        else if (digits.match(piece).hasMatch()) return false;
+        const auto number = parseInteger(piece);
+        // A requirement this build cannot read ("99a", "99-beta.0", a number too
+        // large, digits of another script) is one no system meets, not one to skip.
+        if (!number) {
+            noteUnreadableMinimum(*minimum_system_version);
+            return false;
+        }
+        numbers.append(*number);
     }
     if (numbers.isEmpty()) return true;
     const auto required = std::tuple{numbers.value(0), numbers.value(1, 0), numbers.value(2, 0)};

@@ -52,7 +52,8 @@ struct UpdateRelease {
     std::optional<qint64> buildNumberValue() const;
     // (version, build) from a name such as "Orvane v2.3.0 (512)".
     std::optional<std::pair<QString, qint64>> parsedName() const;
-    // Whether a system of the given version meets the release's minimum.
+    // Whether a system of the given version meets the release's minimum. A minimum
+    // with a piece that is not a decimal integer is met by no system.
     bool isSupportedBySystem(const QVersionNumber& running) const;
     // The archive: the first asset whose name ends in ".zip" (any case), else the first asset.
     std::optional<Asset> zipAsset() const;

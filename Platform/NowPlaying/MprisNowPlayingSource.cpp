@@ -1,6 +1,5 @@
 #include "Platform/NowPlaying/MprisNowPlayingSource.h"
 
-#include "Platform/NowPlaying/MprisArtwork.h"
 #include "Platform/NowPlaying/SimulatedNowPlayingSource.h"
 #include "Shared/OutsideText.h"
 
@@ -85,7 +84,7 @@ void MprisNowPlayingSource::onNameOwnerChanged(const QString& name, const QStrin
         m_owners.remove(name);
         m_generations.remove(name);
         m_pending.remove(name);
-        removePlayer(name);
+        dropPlayer(name);
         return;
     }
     if (hasRoomFor(name)) requestRead(name, newOwner);
@@ -174,11 +173,17 @@ void MprisNowPlayingSource::applyPlayerProperties(NowPlayingPlayer& p, const QVa
         p.album = m.value(QStringLiteral("xesam:album")).toString();
         const std::optional<double> length = numberOf(m.value(QStringLiteral("mpris:length")));
         p.duration = length && *length > 0 ? *length / 1e6 : NowPlayingMetadata::unknown;
-        const MprisArtwork::Artwork art = MprisArtwork::fromUrl(m.value(QStringLiteral("mpris:artUrl")).toString());
+        const MprisArtwork::Artwork art = m_art.fromUrl(p.busName, m.value(QStringLiteral("mpris:artUrl")).toString());
         p.artworkData = art.data;
         p.artworkMIMEType = art.mimeType;
         p.artworkURL = art.url;
     }
+}
+
+void MprisNowPlayingSource::dropPlayer(const QString& busName)
+{
+    m_art.forget(busName);
+    removePlayer(busName);
 }
 
 void MprisNowPlayingSource::readPlayer(const QString& busName, const QString& knownOwner)
@@ -199,11 +204,11 @@ void MprisNowPlayingSource::readPlayer(const QString& busName, const QString& kn
         if (self->m_generations.value(busName) != generation) return;   // a newer read counts
         if (read->failed || !read->root || !read->player) {
             qCInfo(lcMpris).noquote() << busName << "did not answer; left out";
-            self->removePlayer(busName);
+            self->dropPlayer(busName);
             return;
         }
         if (!read->owner.isEmpty()) self->m_owners.insert(busName, read->owner);
-        self->updatePlayer(playerFromProperties(busName, *read->root, *read->player, read->pid));
+        self->updatePlayer(self->playerFromProperties(busName, *read->root, *read->player, read->pid));
     };
     auto ask = [&](QDBusMessage message, std::function<void(const QDBusMessage&)> take, bool required) {
         auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(message, answerTimeoutMs), this);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/NowPlaying/MprisArtwork.h"
 #include "Platform/NowPlaying/PlayerListSource.h"
 #include "Platform/Players/MprisValues.h"
 
@@ -20,12 +21,6 @@ public:
     static constexpr int answerTimeoutMs = 2000;
     explicit MprisNowPlayingSource(QDBusConnection bus, QObject* parent = nullptr);
 
-    // Reads one player's properties (as Mpris::properties gives them) into a player record.
-    static NowPlayingPlayer playerFromProperties(const QString& busName, const QVariantMap& root,
-                                                 const QVariantMap& player, std::optional<qint32> pid);
-    // Applies the Player interface's properties (as Mpris::properties gives them) to a record.
-    static void applyPlayerProperties(NowPlayingPlayer& player, const QVariantMap& properties);
-
 protected:
     void deliver(const NowPlayingPlayer& player, const QString& command, const QVariant& value) override;
     void freshPosition(const NowPlayingPlayer& player, Answer<double> answer) override;
@@ -44,6 +39,13 @@ private:
         QString owner;        // the owner to read from, when known
     };
 
+    // Reads one player's properties (as Mpris::properties gives them) into a player record.
+    NowPlayingPlayer playerFromProperties(const QString& busName, const QVariantMap& root, const QVariantMap& player,
+                                          std::optional<qint32> pid);
+    // Applies the Player interface's properties (as Mpris::properties gives them) to a record.
+    void applyPlayerProperties(NowPlayingPlayer& player, const QVariantMap& properties);
+    // The player left or stopped answering: it is dropped with what is kept for it.
+    void dropPlayer(const QString& busName);
     void listPlayers();
     void requestRead(const QString& busName, const QString& owner);
     Pending& pending(const QString& busName);
@@ -60,4 +62,5 @@ private:
     QHash<QString, Pending> m_pending;
     bool m_applyQueued = false;
     Mpris::MistypeLog m_mistypes;
+    MprisArtwork::ArtworkFiles m_art;
 };

@@ -14,6 +14,8 @@ Q_LOGGING_CATEGORY(lcNowPlayingSource, "com.pruvelkaston.Orvane.NowPlayingSource
 
 namespace {
 bool sameNumber(double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); }
+// Art kept from an earlier read shares its bytes: up to 10 MiB need not be compared.
+bool sameBytes(const QByteArray& a, const QByteArray& b) { return a.isSharedWith(b) || a == b; }
 std::optional<QString> present(const QString& text)
 {
     return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
@@ -44,7 +46,7 @@ bool NowPlayingPlayer::sameInfo(const NowPlayingPlayer& o) const
     return sameTrack(o) && sameNumber(duration, o.duration) && sameNumber(position, o.position)
         && sameNumber(rate, o.rate) && minimumRate == o.minimumRate && maximumRate == o.maximumRate
         && canGoNext == o.canGoNext && canGoPrevious == o.canGoPrevious && isExplicit == o.isExplicit
-        && mediaType == o.mediaType && artworkData == o.artworkData && artworkMIMEType == o.artworkMIMEType
+        && mediaType == o.mediaType && sameBytes(artworkData, o.artworkData) && artworkMIMEType == o.artworkMIMEType
         && artworkURL == o.artworkURL && tier == o.tier && renderingMode == o.renderingMode
         && identity == o.identity && identifier == o.identifier && parentIdentifier == o.parentIdentifier
         && pid == o.pid;

@@ -81,8 +81,10 @@ class HelperServiceTest : public QObject {
         Scene()
         {
             service = std::make_unique<HelperService>(bus.connect("helper"), source, peers, scheduler,
-                                                      HelperService::Options{60, [this] { ++quits; }, "1.0.0"});
-            service->registerOnBus();
+                                                      HelperService::Options{60, [this](int) { ++quits; }, "1.0.0"});
+            // A helper without its name fails the calls that follow.
+            [[maybe_unused]] const bool named =
+                service->registerOnBus() && QTest::qWaitFor([this] { return service->ownsName(); }, 10000);
         }
         std::unique_ptr<Caller> caller(const QString& name, bool trusted = true)
         {

@@ -237,6 +237,22 @@ private slots:
                                                    << "Failed to resolve bundle identifier for updated app." << true;
         QTest::newRow("same build replayed") << Setup(staged(appEntries("Orvane.app", 1, program)))
                                              << "Update is not newer than the installed version." << true;
+        // A build number no integer holds is unreadable (and named in the log), never converted.
+        const auto outOfRange = [](const QByteArray& number) {
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("bundle.json.* gives a build number out of range"));
+            return "{\"bundleIdentifier\":\"com.pruvelkaston.Orvane\",\"build\":" + number + "}";
+        };
+        QTest::newRow("installed build beyond any integer") << Setup([good, outOfRange](Case& c) {
+            c.installation.stage(zip(good()));
+            write(c.installation.app() + "/bundle.json", outOfRange("1e300"));
+        }) << "This installation cannot be updated in place." << false;
+        for (const QByteArray& number : {QByteArray("1e300"), QByteArray("9223372036854775808"), QByteArray("-1e300")}) {
+            QTest::newRow(("update build " + number).constData()) << Setup([good, number, outOfRange](Case& c) {
+                QList<Entry> update = good();
+                update[1] = fileEntry("Orvane.app/bundle.json", outOfRange(number));
+                c.installation.stage(zip(update));
+            }) << "Failed to resolve bundle identifier for updated app." << true;
+        }
     }
 
     void refusesAndLeavesTheInstallationAsItWas()

@@ -68,6 +68,15 @@ private slots:
         QCOMPARE(app.state().value("nowPlaying").toObject().value("seekerPosition").toDouble(), 3600.0);
         for (double notANumber : {qQNaN(), qInf(), -qInf()})
             QVERIFY(app.callError("MediaCommand", {QStringLiteral("seek"), notANumber}).contains("value"));
+        // While the track's length is not known the slider spans nothing: a seek goes no further than 0.
+        QString untimed = spotify("Untimed", 0);
+        untimed.replace(QStringLiteral("\"mpris:length\":0,"), QString());
+        app.call("SetMprisPlayer", {untimed});
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (app.advance(0.2), app.state().value("nowPlaying").toObject().value("title").toString() == "Untimed"), 10000);
+        QCOMPARE(app.state().value("nowPlaying").toObject().value("trackDuration").toDouble(), 0.0);
+        app.call("MediaCommand", {QStringLiteral("seek"), 1e6});
+        QCOMPARE(app.state().value("nowPlaying").toObject().value("seekerPosition").toDouble(), 0.0);
 
         // The player leaves: the activity ends and the model resets.
         app.call("RemoveMprisPlayer", {QStringLiteral("org.mpris.MediaPlayer2.spotify")});

@@ -230,7 +230,8 @@ private slots:
         QVERIFY(!app.screenshot("settings-calendar-excluded.png").isNull());
     }
 
-    // Offline, a check fails: the pane keeps its title and version, shows no error, and no tick follows.
+    // Offline, a check fails: the pane keeps its title and version and shows no error;
+    // half a second later the tick follows, as after a check that found nothing.
     void aboutOfflineShowsNoError()
     {
         AppProcess app({screens});
@@ -251,13 +252,16 @@ private slots:
         QCOMPARE(row(s, "joinCommunity").value("kind").toString(), QStringLiteral("button"));
         const int tapsBefore = app.state().value("haptics").toArray().size();
 
-        click(app, centre(button));
-        app.advance(0.6);
+        click(app, centre(button));   // 0.3 s after the press
+        app.advance(0.15);
+        QCOMPARE(row(settings(app), "checkForUpdates").value("enabled").toBool(), false);
+        QCOMPARE(app.state().value("haptics").toArray().size(), tapsBefore);
+        app.advance(0.15);
         const QJsonObject failed = row(settings(app), "checkForUpdates");
         QCOMPARE(failed.value("title").toString(), QStringLiteral("Check for Updates"));
         QCOMPARE(failed.value("value").toString(), version);
         QCOMPARE(failed.value("enabled").toBool(), true);
-        QCOMPARE(app.state().value("haptics").toArray().size(), tapsBefore);
+        QCOMPARE(app.state().value("haptics").toArray().size(), tapsBefore + 1);
         QVERIFY(!app.screenshot("settings-about-offline.png").isNull());
 
         // The feedback links open their fixed addresses.

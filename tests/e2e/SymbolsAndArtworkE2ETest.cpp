@@ -137,15 +137,27 @@ private slots:
         QVERIFY(!app.screenshot(QStringLiteral("symbols-sidebar-badge-active.png")).isNull());
     }
 
-    void focusWithAnUnmappedSymbol()
+    // A Focus's own symbol in the notification: a common one draws its glyph, one
+    // no font covers the neutral glyph.
+    void focusSymbols_data()
     {
+        QTest::addColumn<QString>("symbol");
+        QTest::addColumn<QString>("picture");
+        QTest::newRow("common") << "briefcase.fill" << "symbols-focus-briefcase.png";
+        QTest::newRow("unmapped") << "sailboat.fill" << "symbols-focus-unmapped.png";
+    }
+    void focusSymbols()
+    {
+        QFETCH(QString, symbol);
+        QFETCH(QString, picture);
         AppProcess app({QStringLiteral("ORVANE_SIM_SCREENS=%1").arg(screens(1512, 982))});
         QVERIFY2(app.startPastOnboarding(), qPrintable(app.output()));
-        app.call("SetFocus", {R"({"identifier":"com.apple.focus.work","symbol":"briefcase.fill","tint":"systemPurpleColor","name":"Office"})"});
+        app.call("SetFocus", {QStringLiteral(R"({"identifier":"com.apple.focus.work","symbol":"%1","tint":"systemPurpleColor","name":"Office"})")
+                                  .arg(symbol)});
         app.advance(0.1);
         QCOMPARE(notch(app.state()).value("notification").toString(), QStringLiteral("isFocus"));
         app.advance(0.6);
-        QVERIFY(!app.screenshot(QStringLiteral("symbols-focus-unmapped.png")).isNull());
+        QVERIFY(!app.screenshot(picture).isNull());
     }
 
     void playingOnATwoTimesScreen()

@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QScopeGuard>
 #include <QTest>
 #include <QThread>
 
@@ -127,6 +128,42 @@ private slots:
         for (const QPointF& p : QList<QPointF>{{20, 20}, {1490, 20}, {20, kTop - 60}, {artwork.center().x(), artwork.bottom() + 120}})
             QVERIFY2(isWhite(at(shot, p.x(), p.y())),
                      qPrintable(QStringLiteral("%1 at (%2, %3)").arg(at(shot, p.x(), p.y()).name()).arg(p.x()).arg(p.y())));
+    }
+
+    // The widget strip is white symbols and text over nothing: over a blue desktop its
+    // letters are drawn, and between and around them the desktop shows, never black.
+    void lockScreenStripShowsOnlyItsGlyphs()
+    {
+        const QColor desktop("#2f6db5");
+        QVERIFY(Desktop::paint(desktop));
+        const auto restore = qScopeGuard([] { Desktop::paint(Qt::white); });
+        AppProcess app({QStringLiteral("ORVANE_SIM_SCREENS=") + kScreens,
+                        QStringLiteral(R"(ORVANE_SIM_POWER={"internal":true,"level":75,"charging":false,)"
+                                       R"("pluggedIn":false,"lowPowerMode":false})")});
+        QVERIFY2(app.startPastOnboarding(), qPrintable(app.output()));
+        app.call("SetFocus", {QStringLiteral(R"({"identifier":"com.apple.donotdisturb.mode.default"})")});
+        app.advance(10);   // the Focus notification runs its course
+        app.call("SetSessionLocked", {true});
+        app.call("PostDistributedNotification", {"com.apple.screenIsLocked", ""});
+        app.call("PostDistributedNotification", {"com.apple.screenLockUIIsShown", ""});
+        app.advance(2);
+        QVERIFY(app.state().value("lock").toObject().value("isVisible").toBool());
+
+        const QImage shot = app.screenshot(QStringLiteral("uncomposited-lock-strip.png"));
+        QVERIFY(!shot.isNull());
+        // The strip's band, well below the notch and its padlock, across the middle of the screen.
+        int black = 0, letters = 0, desktopShown = 0;
+        for (double y = kTop - 320; y < kTop - 230; y += 1)
+            for (double x = 300; x < 1212; x += 1) {
+                const QColor c = at(shot, x, y);
+                black += isDark(c);
+                letters += isWhite(c);
+                desktopShown += std::abs(c.red() - desktop.red()) + std::abs(c.green() - desktop.green())
+                                    + std::abs(c.blue() - desktop.blue()) < 12;
+            }
+        QVERIFY2(black == 0, qPrintable(QStringLiteral("%1 black pixels").arg(black)));
+        QVERIFY2(letters > 100, qPrintable(QStringLiteral("%1 white pixels").arg(letters)));
+        QVERIFY2(desktopShown > 90 * 900, qPrintable(QStringLiteral("%1 desktop pixels").arg(desktopShown)));
     }
 };
 }

@@ -1,5 +1,4 @@
 import QtQuick
-import QtMultimedia
 import Orvane
 
 // The player of one clip: silent and looping, invisible at 0.75 scale until the
@@ -19,10 +18,9 @@ Item {
         source: root.source
         videoOutput: output
     }
-    VideoOutput {
+    LoopingVideoOutput {
         id: output
         anchors.fill: parent
-        fillMode: VideoOutput.PreserveAspectFit
         ModelAnimation on scale { to: playback.isReady ? 1 : 0.75; animation: Motion.spring(0.45, 1.0) }
         ModelAnimation on opacity { to: playback.isReady ? 1 : 0; animation: Motion.spring(0.45, 1.0) }
     }

@@ -28,6 +28,7 @@ using LiveActivity = NotchController::LiveActivity;
 namespace {
 struct RecordingMedia final : NotchMediaControls {
     Track track;
+    bool podcast = false;
     int toggles = 0;
     int opens = 0;
     bool isPlaying() const override { return true; }
@@ -39,6 +40,7 @@ struct RecordingMedia final : NotchMediaControls {
     void togglePlayPause() override { ++toggles; }
     void openSourceApp() override { ++opens; }
     Track currentTrack() const override { return track; }
+    bool isPodcast() const override { return podcast; }
 };
 
 // The strongest orange of a region of a picture: how much red leads blue, at most 255.
@@ -356,6 +358,41 @@ private slots:
                  qPrintable(QStringLiteral("%1 -> %2 -> %3").arg(before).arg(during).arg(after)));
         keepPicture(w.harness.window(), QStringLiteral("live-calendar-peek.png"));
         w.controller->setIsQuickPeeking(false);
+    }
+
+    // The track peek's marquee is made anew for a new symbol, with the same text,
+    // so its scroll starts over; other changes of the peek keep it.
+    void trackPeekMarqueeFollowsItsSymbol()
+    {
+        ViewWorld w;
+        QVERIFY(w.root);
+        w.controller->setQuickPeek(NotchController::QuickPeek::isPlaying);
+        w.controller->setIsQuickPeeking(true);
+        w.settle();
+        const QPointer<QQuickItem> marquee = w.item("trackMarquee");
+        QVERIFY(marquee);
+        QCOMPARE(marquee->property("leadingSymbol").toString(), QStringLiteral("music.note"));
+        const QString text = marquee->property("text").toString();
+
+        g_settings->set(SettingsKeys::notchAdjustedWidth, 6.0);
+        w.settle();
+        g_settings->set(SettingsKeys::notchAdjustedWidth, 0.0);
+        w.settle();
+        QCOMPARE(w.item("trackMarquee"), marquee.data());
+
+        w.media.podcast = true;
+        emit w.media.nowPlayingChanged();
+        w.settle();
+        QQuickItem* podcast = w.item("trackMarquee");
+        QVERIFY(podcast);
+        QVERIFY(podcast != marquee.data());
+        QCOMPARE(podcast->property("leadingSymbol").toString(), QStringLiteral("music.mic"));
+        QCOMPARE(podcast->property("leadingSymbolPadding").toDouble(), 7.0);
+        QCOMPARE(podcast->property("text").toString(), text);
+        w.media.podcast = false;
+        emit w.media.nowPlayingChanged();
+        w.controller->setIsQuickPeeking(false);
+        w.settle();
     }
 
     // Pictures: the playing activity at rest and hovered, the padlock, the

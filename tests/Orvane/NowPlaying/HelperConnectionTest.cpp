@@ -11,10 +11,14 @@
 #include "Runtime/Clock.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QRegularExpression>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <cmath>
 
 namespace {
 class RecordingClient final : public ClientProtocol {
@@ -48,7 +52,7 @@ class HelperConnectionTest : public QObject {
         SimulatedHttpClient http;
         std::unique_ptr<MediaManager> media;
         Model(PrivateBus& bus, const QString& name)
-            : link(new HelperConnection(bus.connect(name), self()))
+            : link(new HelperConnection(bus.connect(name), self(), scheduler))
             , xpc(std::unique_ptr<HelperLink>(link), *settings, scheduler)
         {
             settings->set(SettingsKeys::isFirstLaunch, false);
@@ -76,7 +80,8 @@ private slots:
         QVERIFY(bus.isUp());
         FakeHelper helper(bus.connect("helper"));
         RecordingClient client;
-        HelperConnection link(bus.connect("app"), self());
+        ManualScheduler scheduler;
+        HelperConnection link(bus.connect("app"), self(), scheduler);
         link.setClient(&client);
         QSignalSpy owner(&link, &HelperLink::ownerChanged);
         QTRY_VERIFY(link.isOwnerVerified());
@@ -111,7 +116,8 @@ private slots:
         PrivateBus bus;
         FakeHelper helper(bus.connect("helper"));
         RecordingClient client;
-        HelperConnection link(bus.connect("app"), QStringLiteral("/nonexistent/bin/OrvaneHelper"));
+        ManualScheduler scheduler;
+        HelperConnection link(bus.connect("app"), QStringLiteral("/nonexistent/bin/OrvaneHelper"), scheduler);
         link.setClient(&client);
         QTest::qWait(300);
         QVERIFY(!link.isOwnerVerified());
@@ -135,7 +141,8 @@ private slots:
     {
         PrivateBus bus;
         FakeHelper helper(bus.connect("helper"));
-        HelperConnection link(bus.connect("app"), self());
+        ManualScheduler scheduler;
+        HelperConnection link(bus.connect("app"), self(), scheduler);
         QTRY_VERIFY(link.isOwnerVerified());
 
         helper.replies["getNowPlayingInfo"] = {false, QVariantMap{}};
@@ -260,6 +267,76 @@ private slots:
         QTRY_COMPARE(helper.calls.count("getIsPlaying"), before + 1);
         m.settle();
         QCOMPARE(m.settings->get(SettingsKeys::musicApp), switches ? MusicApp::system : MusicApp::music);
+    }
+
+    // A helper that cannot start, or leaves as soon as it took its name, is started
+    // again after a wait that doubles from 1 s to a minute, with one log line for
+    // each kind of failure; a helper that stayed up lets the next start go at once.
+    void aHelperThatDiesAtOnceIsStartedLessAndLessOften_data()
+    {
+        QTest::addColumn<QString>("program");   // what the bus runs as the helper
+        QTest::addColumn<QString>("logged");
+        QTest::newRow("exits before taking its name") << "exit 1" << "the helper could not be started: ";
+        QTest::newRow("takes its name and exits")
+            << "exec dbus-send --bus=\"$DBUS_STARTER_ADDRESS\" --print-reply --dest=org.freedesktop.DBus "
+               "/org/freedesktop/DBus org.freedesktop.DBus.RequestName string:com.apple.controlcenter.OrvaneHelper uint32:4"
+            << "the helper left the bus soon after it took its name";
+    }
+    void aHelperThatDiesAtOnceIsStartedLessAndLessOften()
+    {
+        QFETCH(QString, program);
+        QFETCH(QString, logged);
+        QTemporaryDir dir;
+        const QString started = dir.filePath("started");
+        const QString script = dir.filePath("helper.sh");
+        QFile file(script);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(("echo started >> '" + started + "'\n" + program + "\n").toUtf8());
+        file.close();
+        QVERIFY(QDir().mkpath(dir.filePath("services")));
+        QFile entry(dir.filePath("services/com.apple.controlcenter.OrvaneHelper.service"));
+        QVERIFY(entry.open(QIODevice::WriteOnly));
+        entry.write(("[D-BUS Service]\nName=com.apple.controlcenter.OrvaneHelper\nExec=/bin/sh " + script + "\n").toUtf8());
+        entry.close();
+        auto starts = [&] {
+            QFile log(started);
+            return log.open(QIODevice::ReadOnly) ? int(log.readAll().count('\n')) : 0;
+        };
+        const QRegularExpression failure(QRegularExpression::escape(logged));
+        QTest::ignoreMessage(QtWarningMsg, failure);
+        QTest::failOnWarning(failure);
+
+        PrivateBus bus(dir.filePath("services"));
+        ManualScheduler scheduler;
+        HelperConnection link(bus.connect("app"), self(), scheduler);
+        QTRY_COMPARE(starts(), 1);
+        int expected = 1;
+        for (double wait : {1, 2, 4, 8, 16, 32, 60, 60}) {
+            // The failure is noted; the next start waits, and none goes before.
+            QTRY_VERIFY(std::isfinite(scheduler.nextDueTime()));
+            QCOMPARE(scheduler.nextDueTime() - scheduler.now(), wait);
+            QCOMPARE(starts(), expected);
+            scheduler.advance(wait);
+            ++expected;
+            QTRY_COMPARE(starts(), expected);
+        }
+
+        // A helper that stays up: the waiting start is dropped, and when it leaves
+        // the next start goes at once, the one after a failure (logged anew) 1 s later.
+        QTRY_VERIFY(std::isfinite(scheduler.nextDueTime()));
+        {
+            FakeHelper steady(bus.connect("steady"));
+            QTRY_VERIFY(link.isOwnerVerified());
+            QVERIFY(!std::isfinite(scheduler.nextDueTime()));
+            scheduler.advance(HelperConnection::stayedUpSeconds);
+        }
+        QTest::ignoreMessage(QtWarningMsg, failure);
+        bus.disconnect("steady");
+        ++expected;
+        QTRY_COMPARE(starts(), expected);
+        QTRY_VERIFY(std::isfinite(scheduler.nextDueTime()));
+        QCOMPARE(scheduler.nextDueTime() - scheduler.now(), HelperConnection::firstRestartDelay);
+        QCOMPARE(starts(), expected);
     }
 
     void activationEntryQuotesTheHelperPath()

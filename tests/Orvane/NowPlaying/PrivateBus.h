@@ -13,10 +13,11 @@
 
 #include <functional>
 
-// A dbus-daemon of the test's own, so helpers and strangers can come and go.
+// A dbus-daemon of the test's own, so helpers and strangers can come and go; with a
+// services folder, it starts the services described there on demand.
 class PrivateBus {
 public:
-    PrivateBus()
+    explicit PrivateBus(const QString& servicesFolder = {})
     {
         const QString config = m_dir.filePath("bus.conf");
         QFile file(config);
@@ -25,7 +26,9 @@ public:
  "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
 <busconfig><type>session</type><listen>unix:tmpdir=/tmp</listen>
 <policy context="default"><allow send_destination="*" eavesdrop="true"/><allow eavesdrop="true"/><allow own="*"/></policy>
-</busconfig>)");
+)");
+        if (!servicesFolder.isEmpty()) file.write("<servicedir>" + servicesFolder.toHtmlEscaped().toUtf8() + "</servicedir>\n");
+        file.write("</busconfig>\n");
         file.close();
         m_daemon.start(QStringLiteral("dbus-daemon"), {"--config-file=" + config, "--nofork", "--print-address=1"});
         if (m_daemon.waitForReadyRead(5000)) m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();

@@ -301,6 +301,17 @@ private slots:
         QTest::newRow("15: 0.75") << false << 0.75 << "0.8";
         QTest::newRow("15: 1.25") << false << 1.25 << "1.3";
         QTest::newRow("15: 1.1 stays") << false << 1.1 << "1.1";
+        QTest::newRow("15: 0.7 stays") << false << 0.7 << "0.7";
+        QTest::newRow("15: 2.3 stays") << false << 2.3 << "2.3";
+        QTest::newRow("15: seven tenths summed") << false << 0.1 * 7 << "0.7";
+        QTest::newRow("15: the double after 1.1") << false << std::nextafter(1.1, 2.0) << "1.1";
+        QTest::newRow("15: the double before 1.1") << false << std::nextafter(1.1, 0.0) << "1.1";
+        QTest::newRow("15: just above 1.1") << false << 1.10000001 << "1.2";
+        QTest::newRow("15: 1.1 in single precision") << false << double(1.1f) << "1.2";
+        QTest::newRow("15: 1.01") << false << 1.01 << "1.1";
+        QTest::newRow("15: 1.19") << false << 1.19 << "1.2";
+        QTest::newRow("15: huge") << false << 1e300 << QString::number(1e300, 'f', 0);
+        QTest::newRow("26: huge") << true << -1e300 << QString::number(-1e300, 'f', 0);
         QTest::newRow("15: 1") << false << 1.0 << "1";
         QTest::newRow("26: 2") << true << 2.0 << "2";
         QTest::newRow("26: 1.5") << true << 1.5 << "1.5";

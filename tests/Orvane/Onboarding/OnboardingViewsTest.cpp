@@ -1,11 +1,14 @@
-// The onboarding pages as they are drawn: the permission page's hint and the
-// introduction's gesture cards.
+// The onboarding pages as they are drawn: the permission page's hint, the
+// introduction's gesture cards and its ambiance under the pointer.
 #include "Orvane/Effects/QuickHarness.h"
 #include "Orvane/Effects/XvfbRelaunch.h"
 
 #include "Orvane/App/StringCatalogue.h"
+#include "Orvane/Onboarding/IntroViewModel.h"
 #include "Orvane/Settings/Palette.h"
 #include "Orvane/Settings/SettingsStore.h"
+#include "Orvane/Updates/AmbianceField.h"
+#include "Runtime/Scheduler.h"
 
 #include <QApplication>
 #include <QDir>
@@ -123,6 +126,74 @@ private slots:
         const int top = brightest(0.05, 0.3);
         const int bottom = brightest(0.75, 0.95);
         QVERIFY2(top > 120 && bottom > 0 && bottom < top - 40, qPrintable(QStringLiteral("top %1 bottom %2").arg(top).arg(bottom)));
+    }
+
+    // The introduction's ambiance: hidden by opacity at rest, where it asks for no
+    // frames; under the pointer its glowing dots light the header to the right of its
+    // centre; once the hover lapses it stops again.
+    void theAmbianceRunsOnlyWhileLit()
+    {
+        Palette::shared().setDark(true);
+        ManualScheduler scheduler;
+        Scheduler::setMain(&scheduler);
+        IntroViewModel page({scheduler, nullptr, {}});
+        {
+            QuickHarness harness;
+            QQuickItem* root = harness.load(
+                "import QtQuick\nimport Orvane\nRectangle { width: 560; height: 760; color: \"black\"\n"
+                "IntroView { appName: \"Orvane\"; page: introPage } }",
+                {{QStringLiteral("introPage"), QVariant::fromValue<QObject*>(&page)}}, {560, 760});
+            QVERIFY(root);
+            harness.window()->show();
+            QVERIFY(QTest::qWaitForWindowExposed(harness.window()));
+            const auto advance = [&](double seconds) {
+                for (double left = seconds; left > 1e-9; left -= 1.0 / 60) {
+                    scheduler.advance(std::min(left, 1.0 / 60));
+                    harness.advance(std::min(left, 1.0 / 60));
+                }
+            };
+            auto* field = qobject_cast<AmbianceField*>(find(root, QStringLiteral("particles")));
+            QVERIFY(field);
+            advance(2);
+            QVERIFY(!field->isRunning());
+
+            page.handleHover(true);
+            advance(3);
+            QVERIFY(field->isRunning());
+            QCOMPARE(field->dotCount(), 40);   // 10 a second for 4 s: it ran on while hidden
+            // What the field adds to the lit header: the window with it and without it.
+            const QImage lit = harness.window()->grabWindow();
+            keepPicture(lit, QStringLiteral("onboarding-intro-ambiance.png"));
+            field->setVisible(false);
+            QVERIFY(!field->isRunning());
+            const QImage bare = harness.window()->grabWindow();
+            field->setVisible(true);
+            const QPointF middle = field->mapToScene(QPointF(field->width() / 2, field->height() / 2));
+            int added = 0, brighter = 0;
+            QStringList astray;
+            for (int y = 0; y < lit.height(); ++y) {
+                for (int x = 0; x < lit.width(); ++x) {
+                    const QColor a = lit.pixelColor(x, y), b = bare.pixelColor(x, y);
+                    if (std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue())}) <= 6)
+                        continue;
+                    ++added;
+                    if (a.lightness() > b.lightness()) ++brighter;
+                    // Dots show from a third of their life, clear of the centre, and drift
+                    // at most 0.2 x 240 x 2 units; a glow reaches 14 units.
+                    if (x < middle.x() - 15 || std::hypot(x - middle.x(), y - middle.y()) > 96 + 15)
+                        astray << QStringLiteral("%1,%2").arg(x).arg(y);
+                }
+            }
+            QVERIFY2(added > 40 && brighter > added / 2 && astray.isEmpty(),
+                     qPrintable(QStringLiteral("%1 pixels added, %2 brighter; astray: %3")
+                                    .arg(added).arg(brighter).arg(astray.mid(0, 10).join(' '))));
+
+            // The hover lapses after 4.75 s and its spring settles.
+            advance(4);
+            QVERIFY(!page.isHovering());
+            QVERIFY(!field->isRunning());
+        }
+        Scheduler::setMain(nullptr);
     }
 };
 

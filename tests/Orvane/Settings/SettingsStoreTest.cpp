@@ -15,8 +15,11 @@
 
 #include <memory>
 
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace {
 QJsonValue parse(const QString& text)
@@ -52,6 +55,63 @@ QByteArray nested(int depth) { return QByteArray(depth, '[') + "1" + QByteArray(
 
 QStringList backupsIn(const QString& dir) { return QDir(dir).entryList({"*.damaged-*"}, QDir::Files); }
 
+// The type of what stands at a path, not followed through a link; 0 when nothing does.
+mode_t kindAt(const QString& path)
+{
+    struct stat info {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & S_IFMT : 0;
+}
+
+// Puts something that is no lock file at the preferences' lock path `lock`.
+void placeOddLock(const QString& kind, const QString& lock)
+{
+    const QByteArray name = QFile::encodeName(lock);
+    if (kind == "pipe") QCOMPARE(::mkfifo(name.constData(), 0600), 0);
+    if (kind == "link to /dev/zero") QVERIFY(QFile::link("/dev/zero", lock));
+    if (kind == "dangling link") QVERIFY(QFile::link(lock + ".nowhere", lock));
+    if (kind == "folder") QVERIFY(QDir().mkdir(lock));
+    if (kind == "socket") {
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        QVERIFY(size_t(name.size()) < sizeof address.sun_path);
+        std::copy(name.begin(), name.end(), address.sun_path);
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        QVERIFY(fd >= 0);
+        const int bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+        ::close(fd);
+        QCOMPARE(bound, 0);
+    }
+    if (kind == "pipe where a stale lock is broken") {
+        // A lock its writer left long ago, which QLockFile breaks under a second lock beside it.
+        writeFile(lock, "none\n");
+        QFile stale(lock);
+        QVERIFY(stale.open(QIODevice::ReadWrite));
+        QVERIFY(stale.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+        QCOMPARE(::mkfifo(QFile::encodeName(lock + ".rmlock").constData(), 0600), 0);
+    }
+}
+
+// The lock another writer holds, let go of as soon as the store says it waits for it.
+QLockFile* g_lockToLetGo = nullptr;
+QtMessageHandler g_nextHandler = nullptr;
+void letGoOnceWaitedFor(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (g_lockToLetGo && message.contains("waiting up to")) {
+        g_lockToLetGo->unlock();
+        g_lockToLetGo = nullptr;
+    }
+    g_nextHandler(type, context, message);
+}
+
+// An array that JSON indented in the common way takes over 1 MiB for, compact under.
+QByteArray indentedBeyondOneMiB()
+{
+    const QByteArray text = QJsonDocument(QJsonArray::fromStringList(QStringList(6000, QString(170, 'x'))))
+                                .toJson(QJsonDocument::Indented);
+    const QByteArray compact = QJsonDocument::fromJson(text).toJson(QJsonDocument::Compact);
+    return text.size() > SettingsStore::maxFileSize && compact.size() < SettingsStore::maxFileSize ? text : QByteArray();
+}
+
 WeatherManager::CachedWeather sampleWeather(double temperature)
 {
     WeatherManager::CachedWeather cached;
@@ -72,8 +132,12 @@ class SettingsStoreTest : public QObject {
 private slots:
     void init()
     {
-        QFile::remove(path());
-        for (const QString& name : QDir(m_dir.path()).entryList(QDir::Files)) QFile::remove(m_dir.filePath(name));
+        // Pipes, sockets, links and folders a test left behind go too.
+        const QDir dir(m_dir.path());
+        for (const QFileInfo& entry : dir.entryInfoList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot)) {
+            if (entry.isDir() && !entry.isSymLink()) QDir(entry.filePath()).removeRecursively();
+            else QFile::remove(entry.filePath());
+        }
         m_store = std::make_unique<SettingsStore>(path());
         SettingsStore::setShared(m_store.get());
     }
@@ -394,10 +458,53 @@ private slots:
         // The worker lets go of the lock after its write is seen.
         QTRY_VERIFY(!QFile::exists(path() + ".lock"));
 
-        // A store closed while it waits gives up the wait.
+        // A store closed while it waits gives up the wait, and says what is lost.
         QVERIFY(other.tryLock(0));
         QTest::ignoreMessage(QtInfoMsg, "another writer holds the preferences lock; changes wait until it is free");
+        QTest::ignoreMessage(QtWarningMsg, qPrintable("preferences not saved before closing: another writer holds the lock "
+                                                      + path() + ".lock; the changes to hoverDuration are lost"));
         SettingsStore(path()).setStoredValue("hoverDuration", 2.0);
+        other.unlock();
+    }
+
+    // At quit a change still waiting for another writer's lock is written once the
+    // lock is free within the wait; otherwise it is said lost, by name.
+    void aChangeWaitingAtQuitIsSavedOrSaidLost()
+    {
+        writeFile(path(), R"({"enableVolume": false})");
+        m_store->reload();
+        QLockFile other(path() + ".lock");
+        QVERIFY(other.tryLock(0));
+        QTest::ignoreMessage(QtInfoMsg, "another writer holds the preferences lock; changes wait until it is free");
+        QVERIFY(m_store->setStoredValue("enableBattery", false));
+
+        g_lockToLetGo = &other;
+        g_nextHandler = qInstallMessageHandler(letGoOnceWaitedFor);
+        QTest::ignoreMessage(QtInfoMsg, QRegularExpression("^another writer holds the preferences lock; waiting up to"));
+        const bool saved = m_store->saveBeforeQuit(600000);   // a wait past the test's time limit, were it not freed
+        qInstallMessageHandler(g_nextHandler);
+        QVERIFY(saved);
+        QCOMPARE(QJsonDocument::fromJson(fileBytes(path())).object(),
+                 QJsonDocument::fromJson(R"({"enableVolume":false,"enableBattery":false})").object());
+        QVERIFY(!QFile::exists(path() + ".lock"));
+
+        // Held throughout: said lost when the wait ends, and again as the store goes.
+        const QByteArray before = fileBytes(path());
+        QVERIFY(other.tryLock(0));
+        {
+            SettingsStore store(path());
+            QTest::ignoreMessage(QtInfoMsg, "another writer holds the preferences lock; changes wait until it is free");
+            QVERIFY(store.setStoredValue("musicApp", "spotify"));
+            QVERIFY(store.setStoredValue("hoverDuration", 2.0));
+            const QString lost = "preferences not saved before closing: another writer holds the lock " + path()
+                                 + ".lock; the changes to hoverDuration, musicApp are lost";
+            QTest::ignoreMessage(QtInfoMsg, "another writer holds the preferences lock; waiting up to 100 ms to save before quitting");
+            QTest::ignoreMessage(QtWarningMsg, qPrintable(lost));
+            QVERIFY(!store.saveBeforeQuit(100));
+            QCOMPARE(store.get(SettingsKeys::musicApp), MusicApp::spotify);   // still so for the rest of the run
+            QTest::ignoreMessage(QtWarningMsg, qPrintable(lost));
+        }
+        QCOMPARE(fileBytes(path()), before);
         other.unlock();
     }
 
@@ -487,23 +594,32 @@ private slots:
     {
         QTest::addColumn<QByteArray>("entry");
         QTest::addColumn<bool>("fits");
-        QTest::newRow("nested 32 levels") << nested(32) << true;
-        QTest::newRow("nested 33 levels") << nested(33) << false;
+        QTest::addColumn<bool>("readable");   // a file holding the entry as written here
+        QTest::newRow("nested 32 levels") << nested(32) << true << true;
+        QTest::newRow("nested 33 levels") << nested(33) << false << false;
         QTest::newRow("objects nested 33 levels")
-            << QByteArray(R"({"a":)").repeated(33) + "1" + QByteArray(33, '}') << false;
-        QTest::newRow("deep inside a wide array") << "[1,[2]," + nested(32) + "]" << false;
-        QTest::newRow("a string just short of 1 MiB") << "\"" + QByteArray(1024 * 1024 - 512, 'x') + "\"" << true;
-        QTest::newRow("a string beyond 1 MiB") << "\"" + QByteArray(1024 * 1024, 'x') + "\"" << false;
+            << QByteArray(R"({"a":)").repeated(33) + "1" + QByteArray(33, '}') << false << false;
+        QTest::newRow("deep inside a wide array") << "[1,[2]," + nested(32) + "]" << false << false;
+        QTest::newRow("a string just short of 1 MiB") << "\"" + QByteArray(1024 * 1024 - 512, 'x') + "\"" << true << true;
+        QTest::newRow("a string beyond 1 MiB") << "\"" + QByteArray(1024 * 1024, 'x') + "\"" << false << false;
         // Deep and wide: 130 KB as compact JSON, several MB once indented; it is written compact.
         QTest::newRow("small, but vast once indented")
-            << QByteArray(30, '[') + QByteArray("1,").repeated(65000) + "1" + QByteArray(30, ']') << true;
+            << QByteArray(30, '[') + QByteArray("1,").repeated(65000) + "1" + QByteArray(30, ']') << true << true;
         // Under 1 MiB as written here, 3.4 MB as the store would write it.
-        QTest::newRow("numbers written short") << "[" + QByteArray("9e15,").repeated(200000) + "9e15]" << false;
+        QTest::newRow("numbers written short") << "[" + QByteArray("9e15,").repeated(200000) + "9e15]" << false << false;
+        // As another writer may save it: indentation does not count against a file.
+        const QByteArray indented = indentedBeyondOneMiB();
+        QVERIFY(!indented.isEmpty());
+        QTest::newRow("over 1 MiB indented, under compact") << indented << true << true;
+        // Blanks count only against the bound on what is read.
+        QTest::newRow("a small entry beyond 8 MiB on disk")
+            << "[1" + QByteArray(SettingsStore::maxReadSize, ' ') + "]" << true << false;
     }
     void boundsOfSizeAndNesting()
     {
         QFETCH(QByteArray, entry);
         QFETCH(bool, fits);
+        QFETCH(bool, readable);
         const QByteArray file = R"({"enableBattery": false, "entry": )" + entry + "}";
         const QJsonValue value = QJsonDocument::fromJson("[" + entry + "]").array().first();
         QVERIFY(!value.isUndefined());
@@ -521,12 +637,14 @@ private slots:
         QFile::remove(path());
         writeFile(path(), file);
         ManualScheduler scheduler;
-        if (!fits) QTest::ignoreMessage(QtWarningMsg, QRegularExpression("is damaged"));
+        if (!readable) QTest::ignoreMessage(QtWarningMsg, QRegularExpression("is damaged"));
         SettingsStore store(path(), &scheduler);
-        QCOMPARE(store.get(SettingsKeys::enableBattery), fits ? false : true);
+        QCOMPARE(store.get(SettingsKeys::enableBattery), readable ? false : true);
         store.set(SettingsKeys::enableVolume, true);
-        QCOMPARE(backupsIn(m_dir.path()).size(), fits ? 0 : 1);
-        QCOMPARE(QJsonDocument::fromJson(fileBytes(path())).object().contains("entry"), fits);
+        QCOMPARE(backupsIn(m_dir.path()).size(), readable ? 0 : 1);
+        QCOMPARE(QJsonDocument::fromJson(fileBytes(path())).object().contains("entry"), readable);
+        // What the store wrote, it reads back whole.
+        QCOMPARE(SettingsStore(path()).storedValues(), store.storedValues());
     }
 
     // Only a regular file, or a link to one, is opened; nothing else blocks or is replaced.
@@ -551,6 +669,8 @@ private slots:
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^cannot read .*not a regular file"));
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^preferences not saved: not a regular file"));
         QTest::failOnWarning(QRegularExpression("^cannot read"));   // once only
+        QTest::ignoreMessage(QtWarningMsg, "preferences not saved before closing: not a regular file; "
+                                           "the changes to enableBattery, enableVolume are lost");
         {
             SettingsStore store(path());
             QCOMPARE(store.get(SettingsKeys::enableBattery), true);
@@ -569,6 +689,69 @@ private slots:
         QDir(path()).removeRecursively();
         QFile::remove(path());
         QFile::remove(pipe);
+    }
+
+    // Anything at the lock's path but a lock file is left unopened (a pipe or a
+    // device would hold up the interface for good) and never passes for saved: the
+    // change holds for the run, said not saved, and is written once the path is free.
+    void somethingElseAtTheLockPathNeitherBlocksNorPassesForSaved_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("odd");   // where it stands, after the preferences' path
+        QTest::addColumn<QString>("said");
+        // The pipe comes first: where it blocks, the run ends at its time limit before
+        // the link to /dev/zero is read without end.
+        QTest::newRow("pipe") << "pipe" << ".lock" << "a pipe";
+        QTest::newRow("link to /dev/zero") << "link to /dev/zero" << ".lock" << "a link";
+        QTest::newRow("folder") << "folder" << ".lock" << "a folder";
+        QTest::newRow("socket") << "socket" << ".lock" << "a socket";
+        QTest::newRow("dangling link") << "dangling link" << ".lock" << "a link";
+        QTest::newRow("pipe where a stale lock is broken") << "pipe where a stale lock is broken" << ".lock.rmlock" << "a pipe";
+    }
+    void somethingElseAtTheLockPathNeitherBlocksNorPassesForSaved()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, odd);
+        QFETCH(QString, said);
+        const QString lock = path() + ".lock";
+        odd = path() + odd;
+        const auto clear = [&] {
+            QDir(odd).removeRecursively();
+            QFile::remove(odd);
+            QFile::remove(lock);
+        };
+        placeOddLock(kind, lock);
+        if (QTest::currentTestFailed()) return clear();
+        const mode_t placed = kindAt(odd);
+
+        const QString reason = QStringLiteral("the lock %1 is %2, not a lock file").arg(odd, said);
+        const QRegularExpression notSaved("^preferences not saved: " + QRegularExpression::escape(reason));
+        QTest::ignoreMessage(QtWarningMsg, notSaved);
+        QTest::failOnWarning(notSaved);   // once only
+        QString error;
+        QVERIFY(!m_store->setStoredValue("enableBattery", false, &error));
+        QVERIFY2(error.contains(reason), qPrintable(error));
+        QVERIFY(!m_store->setStoredValue("enableVolume", true));
+        QCOMPARE(m_store->get(SettingsKeys::enableBattery), false);
+        QVERIFY(!QFile::exists(path()));
+        QCOMPARE(kindAt(odd), placed);   // left as it was
+
+        // Gone: the next write takes the changes that waited along.
+        clear();
+        QVERIFY(m_store->setStoredValue("hoverDuration", 2.0));
+        QCOMPARE(QJsonDocument::fromJson(fileBytes(path())).object(),
+                 QJsonDocument::fromJson(R"({"enableBattery":false,"enableVolume":true,"hoverDuration":2})").object());
+
+        // At quit no wait: the loss is said at once.
+        placeOddLock(kind, lock);
+        if (QTest::currentTestFailed()) return clear();
+        QTest::ignoreMessage(QtWarningMsg, notSaved);
+        QVERIFY(!m_store->setStoredValue("musicApp", "spotify"));
+        QTest::ignoreMessage(QtWarningMsg, qPrintable("preferences not saved before closing: " + reason
+                                                      + "; the changes to musicApp are lost"));
+        QVERIFY(!m_store->saveBeforeQuit(600000));   // a wait past the test's time limit, were it waited
+        QCOMPARE(kindAt(odd), placed);
+        clear();
     }
 
     void aLinkIsWrittenThroughOnlyWhenItLeadsToAFile()

@@ -201,6 +201,10 @@ private slots:
         QTest::newRow("bud states") << QStringList{"airpods.pro", "airpods.pro.left", "airpods.pro.right",
                                                    "airpods.gen4", "airpods.gen4.left", "airpods.gen4.right"};
         QTest::newRow("focus modes") << focus;
+        // The symbols the same modes had on earlier systems, which a Focus may still report.
+        QTest::newRow("earlier focus modes")
+            << QStringList{"moon.fill", "person.fill", "briefcase.fill", "bed.double.fill", "car.fill", "figure.walk",
+                           "book.fill", "figure.mind.and.body", "gamecontroller.fill"};
         QTest::newRow("media controls")
             << QStringList{symbol(ControlType::like), symbol(ControlType::shuffle), symbol(ControlType::repeating),
                            symbol(ControlType::copyLink), "play.fill", "pause.fill", "forward.fill", "backward.fill",
@@ -239,8 +243,8 @@ private slots:
 
     void unknownNamesDrawTheNeutralGlyph()
     {
-        QVERIFY(!SymbolImages::symbolImage("briefcase.fill", 16));
-        const QImage glyph = SymbolImages::imageOrFallback("briefcase.fill", 16, QFont::Normal, 2, Qt::white);
+        QVERIFY(!SymbolImages::symbolImage("no.such.symbol.fill", 16));
+        const QImage glyph = SymbolImages::imageOrFallback("no.such.symbol.fill", 16, QFont::Normal, 2, Qt::white);
         QCOMPARE(glyph.size(), QSize(32, 32));
         QVERIFY(glyph.pixelColor(16, 16).alpha() > 0);   // the neutral glyph's dot
 

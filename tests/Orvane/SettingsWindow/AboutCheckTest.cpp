@@ -47,59 +47,61 @@ private slots:
         QCOMPARE(h.haptics.performances.size(), 0);
     }
 
-    void findsNothingAndTicksAfterHalfASecond_data()
+    // Whatever kept the check from finding an update (nothing newer, the service's
+    // error, no network), the progress stays half a second longer and then ticks
+    // once with haptics on.
+    void withoutAnUpdateTicksAfterHalfASecond_data()
     {
         QTest::addColumn<bool>("haptics");
-        QTest::newRow("haptics on") << true;
-        QTest::newRow("haptics off") << false;
+        QTest::addColumn<bool>("online");
+        QTest::addColumn<QString>("error");
+        for (bool haptics : {true, false}) {
+            const char* h = haptics ? "haptics on" : "haptics off";
+            QTest::addRow("nothing newer, %s", h) << haptics << true << QString();
+            QTest::addRow("service error, %s", h) << haptics << true << QStringLiteral("The release feed answered 503.");
+            QTest::addRow("offline, %s", h) << haptics << false << QString::fromLatin1(UpdateManager::offlineError);
+        }
     }
-    void findsNothingAndTicksAfterHalfASecond()
+    void withoutAnUpdateTicksAfterHalfASecond()
     {
         QFETCH(bool, haptics);
+        QFETCH(bool, online);
+        QFETCH(QString, error);
         Harness h;
         h.settings->set(SettingsKeys::enableHaptics, haptics);
+        h.updates.isNetworkSatisfied = online;
         h.check->run();
-        h.answer(UpdateManager::Release{"1.2.0", std::nullopt});
-        QCOMPARE(h.updates.updateState(), UpdateManager::UpdateAvailability::unavailable);
-        QCOMPARE(h.updates.lastError(), QString());
+        if (!online) {
+            QVERIFY(h.pending.isEmpty());
+            h.scheduler.runUntilIdle();
+        } else if (!error.isEmpty()) {
+            QTest::ignoreMessage(QtWarningMsg, qPrintable("Error fetching release: " + error));
+            h.answer(std::nullopt, error);
+        } else {
+            h.answer(UpdateManager::Release{"1.2.0", std::nullopt});
+            QCOMPARE(h.updates.updateState(), UpdateManager::UpdateAvailability::unavailable);
+        }
+        QCOMPARE(h.updates.lastError(), error);
+        QVERIFY(h.updates.updateState() != UpdateManager::UpdateAvailability::available);
         h.scheduler.advance(0.49);
         QVERIFY(h.check->isLoading());
         QCOMPARE(h.haptics.performances.size(), 0);
         h.scheduler.advance(0.01);
         QVERIFY(!h.check->isLoading());
         QCOMPARE(h.haptics.performances.size(), haptics ? 1 : 0);
+        if (haptics) QVERIFY(h.haptics.performances.first().pattern == HapticPerformer::Pattern::generic);
         QCOMPARE(h.windows, 0);
     }
 
-    void aFailureIsNotUpToDate_data()
+    // A failure's reason stands until the next check starts.
+    void aNewCheckClearsTheReason()
     {
-        QTest::addColumn<bool>("online");
-        QTest::addColumn<QString>("error");
-        QTest::newRow("service error") << true << "The release feed answered 503.";
-        QTest::newRow("offline") << false << UpdateManager::offlineError;
-    }
-    void aFailureIsNotUpToDate()
-    {
-        QFETCH(bool, online);
-        QFETCH(QString, error);
         Harness h;
-        h.updates.isNetworkSatisfied = online;
         h.check->run();
-        if (online) {
-            QTest::ignoreMessage(QtWarningMsg, qPrintable("Error fetching release: " + error));
-            h.answer(std::nullopt, error);
-        } else {
-            QVERIFY(h.pending.isEmpty());
-            h.scheduler.runUntilIdle();
-        }
-        QCOMPARE(h.updates.lastError(), error);
-        QVERIFY(h.updates.updateState() != UpdateManager::UpdateAvailability::available);
+        QTest::ignoreMessage(QtWarningMsg, "Error fetching release: The release feed answered 503.");
+        h.answer(std::nullopt, QStringLiteral("The release feed answered 503."));
         h.scheduler.advance(0.5);
-        QVERIFY(!h.check->isLoading());
-        QCOMPARE(h.haptics.performances.size(), 0);
-        // The reason stands until the next check starts.
         h.updates.setReleaseFetch([](const UpdateManager::FetchResult& done) { done(std::nullopt, {}); });
-        h.updates.isNetworkSatisfied = true;
         QSignalSpy cleared(&h.updates, &UpdateManager::lastErrorChanged);
         QTest::ignoreMessage(QtWarningMsg, "Error fetching release: ");
         h.check->run();

@@ -1,5 +1,6 @@
 // The Focus model over the simulated Focus daemon's log and the simulated
 // do-not-disturb switch, presenting on real notch controllers in virtual time.
+#include "Orvane/App/StringCatalogue.h"
 #include "Orvane/Notch/NotchCoordinator.h"
 #include "Orvane/Notch/StateMachineFixture.h"
 #include "Orvane/Status/FocusManager.h"
@@ -197,6 +198,18 @@ private slots:
         QCOMPARE(FocusManager::tintColor("systemBlueColor"), FocusManager::tintColor("systemCyanColor"));
         QCOMPARE(FocusManager::tintColor("systemYellowColor"), std::optional<QString>("OrvaneAmberBrighterColor"));
         QCOMPARE(FocusManager::tintColor("systemyellowcolor"), std::nullopt);   // exact and case-sensitive
+    }
+
+    // Every known mode's name reads as a name, not as its key.
+    void knownModesHaveNames()
+    {
+        StringCatalogue::install();
+        for (const auto& mode : FocusManager::knownFocusModes()) {
+            QVERIFY2(mode.nameKey, qPrintable(mode.identifier));
+            const QString name = qtTrId(mode.nameKey->toUtf8().constData());
+            QVERIFY2(!name.isEmpty() && name != *mode.nameKey, qPrintable(*mode.nameKey));
+        }
+        QCOMPARE(qtTrId("focus.doNotDisturb"), QStringLiteral("Do Not Disturb"));
     }
 
     // Each step writes one daemon line (or changes a setting); the columns say

@@ -48,6 +48,7 @@ private slots:
         QTest::newRow("older") << "1.3.99" << "" << "" << false << "" << false << "";
         QTest::newRow("system too old") << "9.0" << "" << "" << false << "26.0" << false << "";
         QTest::newRow("system new enough") << "9.0" << "" << "" << false << "15" << true << "9.0";
+        QTest::newRow("a minimum it cannot read") << "9.0" << "" << "" << false << "15a" << false << "";
         QTest::newRow("the v of the product name") << "1.0" << "Orvane (9)" << "" << false << "" << false << "";
     }
     void judgesReleases()

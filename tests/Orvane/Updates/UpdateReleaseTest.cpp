@@ -5,6 +5,7 @@
 #include "Orvane/Updates/UpdateStaging.h"
 #include "Shared/OutsideText.h"
 
+#include <QRegularExpression>
 #include <QTest>
 
 // The release record, the version rules and the staging names, by table.
@@ -142,23 +143,37 @@ private slots:
         QTest::addColumn<QString>("minimum");   // "-": none
         QTest::addColumn<QString>("running");
         QTest::addColumn<bool>("supported");
-        QTest::newRow("none") << "-" << "15.0" << true;
-        QTest::newRow("26 on 15") << "26.0" << "15.4" << false;
-        QTest::newRow("15 on 15.0.0") << "15" << "15.0.0" << true;
-        QTest::newRow("no number") << "abc" << "15.0" << true;
-        QTest::newRow("patch") << "15.0.2" << "15.0.1" << false;
-        QTest::newRow("odd pieces dropped") << "15.x.1" << "15.1" << true;
-        QTest::newRow("a number too large") << "99999999999999999999.1" << "26.0" << false;
-        QTest::newRow("a minor too large") << "15.99999999999999999999" << "26.0" << false;
+        QTest::addColumn<bool>("unreadable");   // said in the log, once
+        QTest::newRow("none") << "-" << "15.0" << true << false;
+        QTest::newRow("26 on 15") << "26.0" << "15.4" << false << false;
+        QTest::newRow("15 on 15.0.0") << "15" << "15.0.0" << true << false;
+        QTest::newRow("patch") << "15.0.2" << "15.0.1" << false << false;
+        QTest::newRow("empty pieces dropped") << "15..1" << "15.1" << true << false;
+        QTest::newRow("signed") << "+15" << "15.0" << true << false;
+        // What the feed gives in a form this build cannot read is met by no system.
+        QTest::newRow("no number") << "abc" << "15.0" << false << true;
+        QTest::newRow("a word among the numbers") << "15.x.1" << "26.0" << false << true;
+        QTest::newRow("letter after the digits") << "99a" << "26.0" << false << true;
+        QTest::newRow("pre-release suffix") << "99-beta.0" << "26.0" << false << true;
+        QTest::newRow("leading blank") << " 99" << "26.0" << false << true;
+        QTest::newRow("Arabic-Indic digits") << QString::fromUtf8("\u0669\u0669") << "26.0" << false << true;
+        QTest::newRow("a number too large") << "99999999999999999999.1" << "26.0" << false << true;
+        QTest::newRow("a minor too large") << "15.99999999999999999999" << "26.0" << false << true;
     }
     void minimumSystem()
     {
         QFETCH(QString, minimum);
         QFETCH(QString, running);
         QFETCH(bool, supported);
+        QFETCH(bool, unreadable);
         UpdateRelease release;
         if (minimum != "-") release.minimum_system_version = minimum;
-        QCOMPARE(release.isSupportedBySystem(QVersionNumber::fromString(running)), supported);
+        const QRegularExpression said("minimum system version cannot be read");
+        if (unreadable) QTest::ignoreMessage(QtWarningMsg, said);
+        QTest::failOnWarning(said);
+        // The check runs again at every look for updates.
+        for (int check = 0; check < 2; ++check)
+            QCOMPARE(release.isSupportedBySystem(QVersionNumber::fromString(running)), supported);
     }
 
     void choosesTheArchive()

@@ -50,6 +50,9 @@ public:
         view->setShowsRestartState(restart);
     }
     Q_INVOKABLE void leaveRestart() { UpdateManager::shared().setUpdateState(UpdateManager::UpdateAvailability::available); }
+    // Moves the main clock on at once, without frames between: what a stopped
+    // process finds when it runs again.
+    Q_INVOKABLE void jump(double seconds) { m_scheduler->advance(seconds); }
 };
 
 

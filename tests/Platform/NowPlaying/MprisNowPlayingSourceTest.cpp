@@ -4,12 +4,16 @@
 #include "Platform/NowPlaying/MprisNowPlayingSource.h"
 
 #include <QBuffer>
+#include <QDateTime>
 #include <QDBusObjectPath>
 #include <QDBusVariant>
 #include <QDir>
 #include <QImage>
 #include <QSignalSpy>
 #include <QTest>
+#include <QUrl>
+
+#include <cstdio>
 
 #include <sys/stat.h>
 
@@ -235,6 +239,71 @@ private slots:
         QCOMPARE(art.data.isEmpty(), mimeType.isEmpty());
         if (!mimeType.isEmpty()) QCOMPARE(art.data, pngBytes());
         QCOMPARE(art.url, link);
+    }
+
+    // A player's art file is read once per change of the file, not once per report:
+    // unchanged, the bytes kept are handed on (shared); changed in place, moved over or
+    // gone, the file is read again.
+    void anArtFileIsReadOncePerChange()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("cover.png");
+        const QString url = QUrl::fromLocalFile(path).toString();
+        // Covers of one size, told apart by their bytes.
+        auto cover = [](char fill) { return QByteArray("\x89PNG\r\n\x1a\n") + QByteArray(64, fill); };
+        auto writeCover = [&](const QString& to, char fill, const QDateTime& modified) {
+            QFile file(to);
+            return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(cover(fill)) > 0
+                && file.setFileTime(modified, QFileDevice::FileModificationTime);
+        };
+        const QDateTime start = QDateTime::currentDateTime().addDays(-1);
+        QVERIFY(writeCover(path, 'a', start));
+
+        MprisArtwork::ArtworkFiles files;
+        const MprisArtwork::Artwork first = files.fromUrl("player", url);
+        QCOMPARE(first.data, cover('a'));
+        QVERIFY(files.fromUrl("player", url).data.isSharedWith(first.data));
+
+        // Rewritten in place.
+        QVERIFY(writeCover(path, 'b', start.addSecs(1)));
+        const MprisArtwork::Artwork rewritten = files.fromUrl("player", url);
+        QCOMPARE(rewritten.data, cover('b'));
+        QVERIFY(files.fromUrl("player", url).data.isSharedWith(rewritten.data));
+
+        // Another file moved over it, with the same size and time.
+        QVERIFY(writeCover(dir.filePath("next.png"), 'c', start.addSecs(1)));
+        QVERIFY(::rename(QFile::encodeName(dir.filePath("next.png")).constData(), QFile::encodeName(path).constData()) == 0);
+        QCOMPARE(files.fromUrl("player", url).data, cover('c'));
+
+        // Gone, then back.
+        QVERIFY(QFile::remove(path));
+        QVERIFY(files.fromUrl("player", url).data.isEmpty());
+        QVERIFY(writeCover(path, 'd', start.addSecs(1)));
+        QCOMPARE(files.fromUrl("player", url).data, cover('d'));
+    }
+
+    void aPlayerRepeatingItsMetadataKeepsItsArtBytes()
+    {
+        QTemporaryDir dir;
+        QFile cover(dir.filePath("cover.png"));
+        QVERIFY(cover.open(QIODevice::WriteOnly));
+        cover.write(pngBytes());
+        cover.close();
+        PrivateBus bus;
+        FakePlayer p(bus.connect("p"), "p");
+        auto metadata = [&](const QString& title) {
+            return QVariantMap{{"xesam:title", title}, {"mpris:artUrl", QUrl::fromLocalFile(cover.fileName()).toString()}};
+        };
+        p.player["Metadata"] = metadata("0");
+        MprisNowPlayingSource source(bus.connect("helper"));
+        QTRY_VERIFY(source.currentPlayer().has_value());
+        const QByteArray art = source.currentPlayer()->artworkData;
+        QCOMPARE(art, pngBytes());
+        for (const QString title : {"1", "2", "3"}) {
+            p.change({{"Metadata", metadata(title)}});
+            QTRY_COMPARE(source.currentPlayer()->title, title);
+            QVERIFY(source.currentPlayer()->artworkData.isSharedWith(art));
+        }
     }
 };
 

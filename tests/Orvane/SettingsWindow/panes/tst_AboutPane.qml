@@ -50,23 +50,27 @@ Rectangle {
             compare(version(pane), PaneServices.appVersionWithBuild)
         }
 
-        // A failed check shows no error: the title and the running version, as after a check that
-        // found nothing, only without the tick.
-        function test_failureShowsNoErrorAndNoTick_data() {
+        // A failed check shows no error: the title and the running version after half a second,
+        // and the tick, as after a check that found nothing.
+        function test_failureReadsAsNothingFound_data() {
             return [{ tag: "service", online: true, fetch: "fail", reason: "The release feed answered 503." },
                     { tag: "offline", online: false, fetch: "same", reason: "The network is not reachable." },
                     { tag: "unconfigured", online: true, fetch: "none", reason: "No update service is configured." }]
         }
-        function test_failureShowsNoErrorAndNoTick(data) {
+        function test_failureReadsAsNothingFound(data) {
             testHelper.setNetwork(data.online)
             testHelper.setReleaseFetch(data.fetch)
             const pane = make()
             const before = testHelper.hapticCount()
             if (data.online) ignoreWarning("Error fetching release: " + data.reason)
             pane.updateButton.clicked()
-            testHelper.advance(0.6)
-            verify(!pane.check.isLoading)
+            testHelper.runPending()
+            testHelper.advance(0.45)
+            verify(pane.check.isLoading)
             compare(testHelper.hapticCount(), before)
+            testHelper.advance(0.1)
+            verify(!pane.check.isLoading)
+            compare(testHelper.hapticCount(), before + 1)
             compare(title(pane), qsTrId("settings.about.checkUpdates"))
             compare(version(pane), PaneServices.appVersion)
             if (data.tag === "offline") {
@@ -79,6 +83,7 @@ Rectangle {
             testHelper.setReleaseFetch("newer")
             const pane = make()
             const before = testHelper.hapticCount()
+            verify(!findChild(pane, "updateSheen").visible)
             pane.updateButton.clicked()
             testHelper.runPending()
             verify(!pane.check.isLoading)
@@ -87,7 +92,50 @@ Rectangle {
             compare(version(pane), "99.0")
             Settings.earlyBirdUpdates = true
             compare(version(pane), "99.0 (7)")
+            // Still offered but no longer available: the title without the sheen.
             testHelper.resetUpdates()
+            compare(title(pane), qsTrId("common.updateNow"))
+            verify(findChild(pane, "updateTitle").visible)
+            verify(!findChild(pane, "updateSheen").visible)
+        }
+
+        // While an update waits the title is drawn through the sheen: after a quarter
+        // second the band crosses it at an even pace in 1.5 s, and again after the
+        // next pause, never coming back; the title itself does not fade.
+        function test_updateTitleCarriesTheSheen() {
+            testHelper.setReleaseFetch("newer")
+            const pane = make()
+            pane.updateButton.clicked()
+            testHelper.runPending()
+            const sheen = findChild(pane, "updateSheen")
+            const text = findChild(pane, "updateTitle")
+            verify(sheen.visible)
+            verify(!text.visible)
+            compare(text.opacity, 1)
+            compare(sheen.source, text)
+            compare([sheen.width, sheen.height], [text.width, text.height])
+            compare(sheen.bandSize, 0.5)
+            verify(Qt.colorEqual(sheen.edgeColor, Qt.rgba(ColorPalette.primary.r, ColorPalette.primary.g, ColorPalette.primary.b, 0.9)))
+            verify(Qt.colorEqual(sheen.bandColor, "white"))
+            testHelper.advance(0.15)
+            compare(sheen.phase, 0)
+            const seen = []
+            let now = 0.15
+            for (const t of [0.625, 1.0, 1.375, 2.375]) {
+                testHelper.advance(t - now)
+                now = t
+                seen.push(sheen.phase)
+            }
+            // Even steps; a round of pause and sweep is 1.75 s, and the next one sweeps the same way.
+            fuzzyCompare(seen[0], 0.25, 0.05)
+            fuzzyCompare(seen[1] - seen[0], 0.25, 0.02)
+            fuzzyCompare(seen[2] - seen[1], 0.25, 0.02)
+            fuzzyCompare(seen[3], seen[0], 0.04)
+            compare(text.opacity, 1)
+            testHelper.waitForFrame(pane)
+            grabImage(top).save(testHelper.artifactsDir + "/about-update-sheen.png")
+            testHelper.resetUpdates()
+            verify(!sheen.visible)
         }
 
         function test_aPressWhileLoadingStartsNothing() {

@@ -316,5 +316,47 @@ Item {
             compare(pane.currentIndex, 2);
             compare(pane.stylizedLevel, 1.0);
         }
+
+        // The output picker's earphones change with the loop's 0.4 s spring: the one
+        // leaving fades out blurred by 4 and shrinking to half, the one coming in the
+        // reverse, and at rest the hidden ones keep the blur and the half size.
+        function test_devicePreviewSprings() {
+            Settings.enableVolume = true;
+            const pane = make(sound);
+            const icons = [];
+            const walk = it => {
+                if (it.objectName === "devicePreview")
+                    icons.push(it);
+                for (let i = 0; i < it.children.length; ++i)
+                    walk(it.children[i]);
+            };
+            walk(pane);
+            compare(icons.map(i => i.name), ["airpodspro", "airpods.gen4", "airpodsmax"]);
+            const look = () => icons.map(i => [i.opacity, i.blur, i.scale]);
+            compare(look(), [[1, 0, 1], [0, 4, 0.5], [0, 4, 0.5]]);
+
+            testHelper.advance(1.98);
+            compare(pane.currentIndex, 0);
+            let waited = 0;
+            while (pane.currentIndex === 0 && waited < 0.1) {
+                testHelper.advance(1 / 60);
+                waited += 1 / 60;
+            }
+            compare(pane.currentIndex, 1);
+            testHelper.advance(0.15);
+            const spring = Motion.progressAt(Motion.spring(0.4, 1.0), 0.15);
+            fuzzyCompare(icons[1].opacity, spring, 0.07);
+            fuzzyCompare(icons[0].opacity, 1 - spring, 0.07);
+            fuzzyCompare(icons[0].blur, 4 * spring, 0.3);
+            fuzzyCompare(icons[1].blur, 4 * (1 - spring), 0.3);
+            fuzzyCompare(icons[1].scale, 0.5 + 0.5 * spring, 0.04);
+            verify(icons[0].layer.enabled && icons[1].layer.enabled);
+            // A 0.4 s spring is still on its way where a 0.3 s fade has ended.
+            testHelper.advance(0.15);
+            verify(icons[1].opacity > 0.85 && icons[1].opacity < 0.99, icons[1].opacity);
+            testHelper.advance(1);
+            compare(look(), [[0, 4, 0.5], [1, 0, 1], [0, 4, 0.5]]);
+            verify(!icons[1].layer.enabled);
+        }
     }
 }

@@ -3,7 +3,8 @@ import QtTest
 import Orvane
 
 // The update window's three layouts and heights, its change-log cards, a feed
-// note shown as plain text, the reason line, and the About window's hover.
+// note shown as plain text, the reason line, and the About window's hover (its
+// ambiance running only while lit).
 Rectangle {
     id: top
     width: 500
@@ -116,13 +117,22 @@ Rectangle {
             verify(about)
             compare(about.width, 352)
             verify(/^Version \d+\.\d+\.\d+ \(\d+\)$/.test(findChild(about, "version").text))
+            // The ambiance is hidden by opacity at rest and asks for no frames then.
+            const particles = findChild(about, "particles")
+            verify(!particles.running)
             about.model.handleHover(true)
             testHelper.advance(1)
             verify(about.hoverIn > 0.9)
-            testHelper.advance(4)
+            verify(particles.running)
+            testHelper.advance(1)
+            verify(particles.dotCount > 0)
+            grabImage(about).save(testHelper.artifactsDir + "/about-view-lit.png")
+            testHelper.advance(3)
             verify(!about.model.isHovering)
             about.model.handleHover(false)
             grabImage(about).save(testHelper.artifactsDir + "/about-view.png")
+            testHelper.advance(1)
+            verify(!particles.running)
         }
     }
 }

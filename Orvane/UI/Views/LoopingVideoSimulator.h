@@ -1,0 +1,4 @@
+#pragma once
+
+// The simulator control's State key "loopingVideos" and HoldLoopingVideoRelease.
+void installLoopingVideoSimulator();
