@@ -136,6 +136,7 @@ bool NotchPanel::event(QEvent* event)
     if (event->type() == QEvent::PlatformSurface
         && static_cast<QPlatformSurfaceEvent*>(event)->surfaceEventType() == QPlatformSurfaceEvent::SurfaceCreated) {
         const bool handled = QQuickView::event(event);
+        m_exposed = false;   // a new native window is exposed afresh
         clearExposedAreas();
         // A new native window has no shape yet: give it its shapes before it is mapped.
         if (m_shape) {
@@ -147,6 +148,23 @@ bool NotchPanel::event(QEvent* event)
         return handled;
     }
     return QQuickView::event(event);
+}
+
+// Without a compositing manager the window is shaped to the notch, and each frame
+// of a motion that grows the shape uncovers an area the server reports with an
+// expose. Qt answers every expose with a frame drawn at once while the main thread
+// waits, so a growing notch drew each frame twice and its animations stalled in
+// between. The next frame draws the uncovered area anyway: while the window stays
+// exposed, an expose only asks for that frame. Becoming exposed or hidden still
+// reaches the render loop.
+void NotchPanel::exposeEvent(QExposeEvent* event)
+{
+    if (m_exposed && isExposed()) {
+        update();
+        return;
+    }
+    m_exposed = isExposed();
+    QQuickView::exposeEvent(event);
 }
 
 // Where the bounding shape grows, the server shows the window's background until

@@ -31,6 +31,7 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    void exposeEvent(QExposeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
@@ -45,6 +46,7 @@ private:
     QRegion m_pointerRegion;
     std::optional<QRegion> m_inputShape;   // as last given to the server
     QPointer<QQuickItem> m_fill;
+    bool m_exposed = false;   // as last told to the render loop
     // The outline is read every frame while the window is shaped; it is built again
     // only when the shape or its place in the window changed.
     struct OutlineKey {

@@ -70,50 +70,11 @@ Item {
                                                                              : "black"
         }
 
-        // Over the opaque inside below, the fill is drawn as pieces around it: each
-        // a copy of the fill's picture, redrawn only when the fill changes, so each
-        // frame blends the fill only along the outline.
-        QtObject {
-            id: fillPieces
-            // The opaque inside in the fill's coordinates, shrunk to whole points so
-            // the pieces keep the grid of the fill's picture.
-            readonly property real left: Math.max(0, Math.ceil(opaqueCore.x - fill.x))
-            readonly property real top: Math.max(0, Math.ceil(opaqueCore.y - fill.y))
-            readonly property real right: Math.min(fill.width, Math.floor(opaqueCore.x + opaqueCore.width - fill.x))
-            readonly property real bottom: Math.min(fill.height, Math.floor(opaqueCore.y + opaqueCore.height - fill.y))
-            // The software scene graph keeps the plain fill.
-            readonly property bool active: layerRoot.masksOutline && opaqueInside.visible && right > left && bottom > top
-            // Above, below, left and right of the inside.
-            function piece(i) {
-                switch (i) {
-                case 0: return Qt.rect(0, 0, fill.width, top)
-                case 1: return Qt.rect(0, bottom, fill.width, fill.height - bottom)
-                case 2: return Qt.rect(0, top, left, bottom - top)
-                default: return Qt.rect(right, top, fill.width - right, bottom - top)
-                }
-            }
-        }
-        Repeater {
-            model: 4
-            delegate: ShaderEffectSource {
-                required property int index
-                readonly property rect area: fillPieces.active ? fillPieces.piece(index) : Qt.rect(0, 0, 0, 0)
-                x: fill.x + area.x
-                y: fill.y + area.y
-                width: area.width
-                height: area.height
-                visible: width > 0 && height > 0
-                sourceItem: visible ? fill : null
-                sourceRect: area
-                hideSource: visible
-            }
-        }
-
         // The body's inside again, as opaque rectangles clear of the outline's
         // smoothed edges: Qt Quick draws opaque items first and skips the pixels they
-        // cover in the blended ones under them, so each frame reads the shadow's and
-        // the fill's pictures only along the outline. Only where nothing above makes
-        // the body translucent, or the fill would show twice.
+        // cover in the blended ones under them, so each frame blends the shadow and
+        // the fill only along the outline. Only where nothing above makes the body
+        // translucent, or the fill would show twice.
         Item {
             id: opaqueInside
             objectName: "opaqueInside"

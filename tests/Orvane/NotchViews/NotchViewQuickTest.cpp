@@ -1,6 +1,7 @@
 #include "Orvane/Effects/QuickHarness.h"
 #include "Orvane/Effects/XvfbRelaunch.h"
 #include "Orvane/Notch/NotchFixture.h"
+#include "Orvane/Notch/NotchShape.h"
 
 #include "Orvane/App/StringCatalogue.h"
 #include "Orvane/Hardware/VolumeManager.h"
@@ -532,6 +533,98 @@ Rectangle {
             over.save(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../artifacts/view-strip-picture.png")));
         }
         QVERIFY2(worst <= 12, qPrintable(QStringLiteral("%1 apart at (%2, %3)").arg(worst).arg(at.x()).arg(at.y())));
+    }
+
+    // The outline as the scene graph draws it, white on a mid-grey ground, against
+    // the same outline painted with smoothing: every pixel the painted shape covers in
+    // full or leaves clear is the same, and the pixels along the edge differ by no
+    // more than a soft edge does.
+    void drawsThePaintedOutline_data()
+    {
+        QTest::addColumn<bool>("pill");
+        QTest::addColumn<QSizeF>("body");
+        QTest::addColumn<double>("top");
+        QTest::addColumn<double>("bottom");
+        QTest::newRow("closed notch") << false << QSizeF(188, 32) << 6.0 << 10.0;
+        QTest::newRow("open notch") << false << QSizeF(300, 150) << 24.0 << 32.0;
+        QTest::newRow("fractional size") << false << QSizeF(201.3, 47.6) << 13.7 << 19.2;
+        QTest::newRow("square corners") << false << QSizeF(120, 40) << 0.0 << 0.0;
+        QTest::newRow("pill") << true << QSizeF(74, 30) << 15.0 << 15.0;
+        QTest::newRow("capsule, radius past the height") << true << QSizeF(120, 18.5) << 40.0 << 40.0;
+        QTest::newRow("one-unit rule") << true << QSizeF(80, 1) << 0.0 << 0.0;
+    }
+    void drawsThePaintedOutline()
+    {
+        QFETCH(bool, pill);
+        QFETCH(QSizeF, body);
+        QFETCH(double, top);
+        QFETCH(double, bottom);
+        const QSize size(420, 200);
+        QuickHarness harness;
+        QQuickItem* root = harness.load(R"(
+import QtQuick
+import Orvane
+Item {
+    width: 420; height: 200
+    NotchShape { objectName: "shape"; y: 10; color: "white" }
+})",
+                                        {}, size);
+        QVERIFY(root);
+        auto* shape = root->findChild<NotchShape*>(QStringLiteral("shape"));
+        QVERIFY(shape);
+        shape->setPill(pill);
+        shape->setTopCornerRadius(top);
+        shape->setBottomCornerRadius(bottom);
+        shape->setX(20);
+        shape->setWidth(body.width() + 2 * shape->flareMargin());
+        shape->setHeight(body.height());
+        harness.window()->show();
+        QVERIFY(QTest::qWaitForWindowExposed(harness.window()));
+        harness.advance(0.1);
+        QImage drawn = harness.window()->grabWindow();
+        QCOMPARE(drawn.size(), size);
+        drawn = drawn.convertToFormat(QImage::Format_RGB32);
+
+        QImage painted(size, QImage::Format_RGB32);
+        painted.fill(QColor(128, 128, 128));
+        {
+            QPainter painter(&painted);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.translate(shape->x(), shape->y());
+            painter.fillPath(NotchShape::path(shape->style(), top, bottom, shape->bodyRect()), Qt::white);
+        }
+
+        int covered = 0, worstEdge = 0;
+        double drawnArea = 0, paintedArea = 0;
+        for (int y = 0; y < size.height(); ++y) {
+            for (int x = 0; x < size.width(); ++x) {
+                const int d = qRed(drawn.pixel(x, y)), p = qRed(painted.pixel(x, y));
+                drawnArea += (d - 128) / 127.0;
+                paintedArea += (p - 128) / 127.0;
+                if (p >= 254 || p <= 128) {
+                    QVERIFY2(std::abs(d - p) <= 3,
+                             qPrintable(QStringLiteral("%1 where the painted shape has %2 at %3, %4").arg(d).arg(p).arg(x).arg(y)));
+                    covered += p >= 254;
+                } else {
+                    worstEdge = std::max(worstEdge, std::abs(d - p));
+                }
+            }
+        }
+        QVERIFY(covered > 0);
+        QVERIFY2(worstEdge <= 80, qPrintable(QStringLiteral("an edge pixel differs by %1").arg(worstEdge)));
+        QVERIFY2(std::abs(drawnArea - paintedArea) <= 0.02 * paintedArea + 2,
+                 qPrintable(QStringLiteral("%1 px drawn, %2 painted").arg(drawnArea).arg(paintedArea)));
+
+        // A change of radius or size draws again; a clear colour draws nothing.
+        shape->setWidth(shape->width() + 20);
+        harness.advance(0.1);
+        drawn = harness.window()->grabWindow();
+        const int right = int(shape->x() + shape->bodyRect().right()) - 3;
+        QCOMPARE(qRed(drawn.pixel(right, int(shape->y()) + int(body.height() / 2))), 255);
+        shape->setColor(Qt::transparent);
+        harness.advance(0.1);
+        drawn = harness.window()->grabWindow();
+        QCOMPARE(qRed(drawn.pixel(int(shape->x() + shape->width() / 2), int(shape->y()))), 128);
     }
 
     void noNotificationLeavesTheColumnsInvisible()
