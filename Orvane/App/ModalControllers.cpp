@@ -39,8 +39,11 @@ void ModalWindowController::show()
                 ActivationPolicy::setActivationPolicyIfNeeded();
             };
         }
-        m_window.reset(new ModalWindow(QUrl(QStringLiteral("qrc:/Orvane/") + m_parameters.content), options,
-                                       contentProperties()));
+        const QUrl content(QStringLiteral("qrc:/Orvane/") + m_parameters.content);
+        // Consecutive pages share one native window: a new one for each would hold
+        // the interface up while its render thread and graphics context start.
+        m_window.reset(handsOverItsWindow() ? ModalWindow::takeSpareOrMake(content, options, contentProperties())
+                                            : new ModalWindow(content, options, contentProperties()));
         m_window->setTitle(AppInfo::name());
         WindowTags::tag(m_window.get(), m_parameters.kind);
         windowCreated(m_window.get());
@@ -55,9 +58,15 @@ void ModalWindowController::closeWindow()
 {
     if (!m_window) return;
     windowClosing();
+    if (handsOverItsWindow()) {
+        m_window.release()->handOver();
+        return;
+    }
     m_window->close();
     m_window.reset();
 }
+
+bool ModalWindowController::handsOverItsWindow() const { return m_parameters.kind == QLatin1String("onboarding"); }
 
 void OnboardingPageController::continueOnboarding()
 {
@@ -83,8 +92,8 @@ QVariantMap OnboardingPageController::contentProperties()
 
 void OnboardingPageController::windowCreated(ModalWindow* window)
 {
-    // The page's model lives as long as its window.
-    if (m_page) m_page->setParent(window);
+    // The page's model lives as long as its content.
+    if (m_page) window->keepWithContent(m_page);
 }
 
 void OnboardingPageController::windowClosing()

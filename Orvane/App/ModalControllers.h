@@ -38,6 +38,9 @@ protected:
     std::unique_ptr<ModalWindow, void (*)(ModalWindow*)> m_window{nullptr, [](ModalWindow* w) { w->dispose(); }};
 
 private:
+    // The onboarding pages pass their window on to the page that follows.
+    bool handsOverItsWindow() const;
+
     Parameters m_parameters;
 };
 
