@@ -57,11 +57,18 @@ void ModalWindowController::show()
 void ModalWindowController::closeWindow()
 {
     if (!m_window) return;
-    windowClosing();
     if (handsOverItsWindow()) {
+        windowClosing();
         m_window.release()->handOver();
         return;
     }
+    closeWindowForGood();
+}
+
+void ModalWindowController::closeWindowForGood()
+{
+    if (!m_window) return;
+    windowClosing();
     m_window->close();
     m_window.reset();
 }
@@ -247,7 +254,9 @@ QObject* IntroController::makePage()
 
 void IntroController::close()
 {
-    closeWindow();
+    // The walk-through ends here: no page follows to take the window, and a window
+    // left animating would only make the close wait on its frames.
+    closeWindowForGood();
     ActivationPolicy::setActivationPolicyIfNeeded();
 }
 
