@@ -55,7 +55,8 @@ private slots:
         app.call("AppendLog", {"Dock", "Releasing control for .missionControl"});
         app.advance(0.1);
         QCOMPARE(app.state().value("launched").toBool(), true);
-        QVERIFY(app.terminate(2000) >= 0);
+        // Quitting is timed by the launch scene; here it only has to end.
+        QVERIFY2(app.terminate(15000) >= 0, "Orvane did not end within 15 s of SIGTERM");
     }
 };
 
