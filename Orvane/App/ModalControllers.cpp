@@ -39,11 +39,8 @@ void ModalWindowController::show()
                 ActivationPolicy::setActivationPolicyIfNeeded();
             };
         }
-        const QUrl content(QStringLiteral("qrc:/Orvane/") + m_parameters.content);
-        // Consecutive pages share one native window: a new one for each would hold
-        // the interface up while its render thread and graphics context start.
-        m_window.reset(handsOverItsWindow() ? ModalWindow::takeSpareOrMake(content, options, contentProperties())
-                                            : new ModalWindow(content, options, contentProperties()));
+        m_window.reset(new ModalWindow(QUrl(QStringLiteral("qrc:/Orvane/") + m_parameters.content), options,
+                                       contentProperties()));
         m_window->setTitle(AppInfo::name());
         WindowTags::tag(m_window.get(), m_parameters.kind);
         windowCreated(m_window.get());
@@ -57,23 +54,10 @@ void ModalWindowController::show()
 void ModalWindowController::closeWindow()
 {
     if (!m_window) return;
-    if (handsOverItsWindow()) {
-        windowClosing();
-        m_window.release()->handOver();
-        return;
-    }
-    closeWindowForGood();
-}
-
-void ModalWindowController::closeWindowForGood()
-{
-    if (!m_window) return;
     windowClosing();
     m_window->close();
     m_window.reset();
 }
-
-bool ModalWindowController::handsOverItsWindow() const { return m_parameters.kind == QLatin1String("onboarding"); }
 
 void OnboardingPageController::continueOnboarding()
 {
@@ -99,8 +83,8 @@ QVariantMap OnboardingPageController::contentProperties()
 
 void OnboardingPageController::windowCreated(ModalWindow* window)
 {
-    // The page's model lives as long as its content.
-    if (m_page) window->keepWithContent(m_page);
+    // The page's model lives as long as its window.
+    if (m_page) m_page->setParent(window);
 }
 
 void OnboardingPageController::windowClosing()
@@ -254,9 +238,7 @@ QObject* IntroController::makePage()
 
 void IntroController::close()
 {
-    // The walk-through ends here: no page follows to take the window, and a window
-    // left animating would only make the close wait on its frames.
-    closeWindowForGood();
+    closeWindow();
     ActivationPolicy::setActivationPolicyIfNeeded();
 }
 

@@ -17,8 +17,7 @@ QJsonValue optionalNumber(const std::optional<double>& value)
     return value ? QJsonValue(*value) : QJsonValue(QJsonValue::Null);
 }
 
-// By pointer: the state lists every held event, and a copy of each would double its cost.
-QJsonValue eventJson(const CalendarManager::EventModel* event)
+QJsonValue eventJson(const std::optional<CalendarManager::EventModel>& event)
 {
     if (!event) return QJsonValue(QJsonValue::Null);
     QJsonValue meeting(QJsonValue::Null);
@@ -101,13 +100,11 @@ void installCalendarSimulator()
     control.addStateProvider("calendar", [] {
         const CalendarManager& calendar = CalendarManager::shared();
         QJsonArray events;
-        const QList<CalendarManager::EventModel> held = calendar.events();
-        for (const auto& event : held) events.append(eventJson(&event));
-        const auto next = calendar.nextEventActivity();
+        for (const auto& event : calendar.events()) events.append(eventJson(event));
         return QJsonValue(QJsonObject{
             {"authorizationStatus", CalendarStore::statusName(calendar.authorizationStatus())},
             {"events", events},
-            {"nextEventActivity", eventJson(next ? &*next : nullptr)},
+            {"nextEventActivity", eventJson(calendar.nextEventActivity())},
             {"timeUntilStart", optionalNumber(calendar.timeUntilStart())},
             {"timeUntilEnd", optionalNumber(calendar.timeUntilEnd())},
             {"progressUntilEnd", optionalNumber(calendar.progressUntilEnd())},
