@@ -34,7 +34,6 @@
 
 #include <unistd.h>
 
-#include <cstring>
 #include <functional>
 #include <memory>
 
@@ -88,33 +87,18 @@ public:
         return {DisplayWidth(m_display, DefaultScreen(m_display)), DisplayHeight(m_display, DefaultScreen(m_display))};
     }
 
-    // The X server's own pixels of the screen (the root window): its top `rows`, and of
-    // them the middle `columns` (the rest mid-grey), or the whole screen. On a loaded
-    // machine the server took some 0.4 s to hand over the top 600 rows of this screen, and
-    // more when busier: a large part of a HUD's second and a half, as a notification's
-    // few seconds are of a settled look (three looks), so a look takes only what it needs.
-    QImage pixels(int rows = -1, int columns = -1) const
+    // The X server's own pixels of the screen (the root window), rows from the top.
+    QImage pixels(int rows = -1) const
     {
         const QSize s = size();
         const int height = rows < 0 ? s.height() : std::min(rows, s.height());
-        const int width = columns < 0 ? s.width() : std::min(columns, s.width());
-        const int left = (s.width() - width) / 2;
-        XImage* image = XGetImage(m_display, DefaultRootWindow(m_display), left, 0, unsigned(width), unsigned(height),
+        XImage* image = XGetImage(m_display, DefaultRootWindow(m_display), 0, 0, unsigned(s.width()), unsigned(height),
                                   AllPlanes, ZPixmap);
         if (!image) return {};
         QImage picture(s.width(), height, QImage::Format_RGB32);
-        if (width < s.width()) picture.fill(QColor(128, 128, 128));
-        // A 24-bit screen's rows are the picture's own rows.
-        const bool sameLayout = image->bits_per_pixel == 32 && image->byte_order == LSBFirst
-            && image->red_mask == 0xff0000 && image->green_mask == 0xff00 && image->blue_mask == 0xff;
         for (int y = 0; y < height; ++y) {
-            auto* line = reinterpret_cast<QRgb*>(picture.scanLine(y)) + left;
-            if (sameLayout) {
-                std::memcpy(line, image->data + qsizetype(y) * image->bytes_per_line, size_t(width) * 4);
-                for (int x = 0; x < width; ++x) line[x] |= 0xff000000u;
-                continue;
-            }
-            for (int x = 0; x < width; ++x) {
+            auto* line = reinterpret_cast<QRgb*>(picture.scanLine(y));
+            for (int x = 0; x < s.width(); ++x) {
                 const unsigned long p = XGetPixel(image, x, y);
                 line[x] = qRgb(int((p >> 16) & 0xff), int((p >> 8) & 0xff), int(p & 0xff));
             }
@@ -258,7 +242,6 @@ class NativeLinuxE2ETest : public QObject {
     QRect m_closedNotch;
     const QColor m_magenta{230, 40, 170};
     const QColor m_cyan{30, 190, 220};
-    const QColor m_yellow{240, 200, 30};
     const QColor m_lowRed{77, 18, 14};
 
     Service* service(const QString& name)
@@ -324,25 +307,21 @@ class NativeLinuxE2ETest : public QObject {
         }
         return found;
     }
-    // What the notch can cover at most (the expanded player is some 180 rows tall and
-    // 330 wide), and no more: the top of the screen around its middle.
-    QImage look() const { return m_x.pixels(300, 1000); }
-    QRect notchNow() const { return notch(look()); }
+    QRect notchNow() const { return notch(m_x.pixels(600)); }
     // Pixels of a colour inside the notch's shape.
-    int pixelsOf(QColor colour, int tolerance = 40) const { return pixelsOf(look(), colour, tolerance); }
-    int pixelsOf(const QImage& image, QColor colour, int tolerance = 40) const
+    int pixelsOf(QColor colour, int tolerance = 40) const
     {
+        const QImage image = m_x.pixels(600);
         const QRect shape = notch(image);
         int n = 0;
         for (int y = shape.top(); y <= shape.bottom(); ++y)
             for (int x = shape.left(); x <= shape.right(); ++x) n += isNear(image.pixel(x, y), colour, tolerance) ? 1 : 0;
         return n;
     }
-    // The notch has the shape it had at rest (closed, with a player's activity beside it or not).
-    bool isBackTo(const QRect& rest) const
+    bool isClosed() const
     {
         const QRect now = notchNow();
-        return std::abs(now.width() - rest.width()) <= 4 && std::abs(now.height() - rest.height()) <= 4;
+        return std::abs(now.width() - m_closedNotch.width()) <= 4 && std::abs(now.height() - m_closedNotch.height()) <= 4;
     }
     // Two looks a moment apart see nearly the same shape: a spring's last pixels may
     // still be settling, and a HUD is shown for only a second and a half.
@@ -350,40 +329,25 @@ class NativeLinuxE2ETest : public QObject {
     {
         const QRect before = notchNow();
         QTest::qWait(150);
-        return isSame(before, notchNow());
-    }
-    static bool isSame(const QRect& before, const QRect& after)
-    {
+        const QRect after = notchNow();
         return !before.isEmpty() && std::abs(after.left() - before.left()) <= 2
             && std::abs(after.right() - before.right()) <= 2 && std::abs(after.bottom() - before.bottom()) <= 2;
     }
     // The HUD shows: the notch grows wide. It stays a second and a half, which a loaded
     // machine may spend mostly on its way in, so the picture kept is a settled one if
-    // one comes before it leaves, and else the last wide one: each is the look that was
-    // judged, not a later one taken after the HUD may have gone.
+    // one comes before it leaves.
     bool hudShows(const QString& picture)
     {
-        QImage seen;
-        const auto wide = [&] {
-            seen = look();
-            return notch(seen).width() > m_closedNotch.width() + 100;
-        };
+        const auto wide = [this] { return notchNow().width() > m_closedNotch.width() + 100; };
         if (!waitFor(wide)) return false;
-        QImage kept = seen;
-        waitFor([&] {
-            const QRect before = notch(seen);
-            QTest::qWait(150);
-            if (!wide()) return true;
-            kept = seen;
-            return isSame(before, notch(seen));
-        });
-        keep(picture, kept);
+        waitFor([&] { return !wide() || isSettled(); });
+        keep(picture);
         return true;
     }
     // The bright shapes of the expanded panel's bottom row, left to right.
     QList<QRect> transportControls() const
     {
-        const QImage image = look();
+        const QImage image = m_x.pixels(600);
         const QRect panel = notch(image);
         const int top = panel.top() + panel.height() * 2 / 3;
         QList<QRect> found;
@@ -408,7 +372,7 @@ class NativeLinuxE2ETest : public QObject {
     // artwork (found by its colour), in the artwork's upper half. Its bright pixels, as a mask.
     QImage titleBeside(QColor artwork) const
     {
-        const QImage image = look();
+        const QImage image = m_x.pixels(600);
         const QRect panel = notch(image);
         QRect art;
         // The artwork is on the left; the meter on the right takes its colour too.
@@ -429,11 +393,10 @@ class NativeLinuxE2ETest : public QObject {
         return any ? mask : QImage();
     }
     // A notification showing the battery's low-level red beside its level.
-    bool showsLowBatteryLevel(const QImage& image) const
+    bool showsLowBatteryLevel() const
     {
-        return notch(image).width() > m_closedNotch.width() + 100 && pixelsOf(image, m_lowRed, 16) > 40;
+        return notchNow().width() > m_closedNotch.width() + 100 && pixelsOf(m_lowRed, 16) > 40;
     }
-    bool showsLowBatteryLevel() const { return showsLowBatteryLevel(look()); }
     // The left part of a notification, where its title is; none while the notch is not one.
     QImage notificationTitle(const QImage& image) const
     {
@@ -450,11 +413,11 @@ class NativeLinuxE2ETest : public QObject {
         return different < a.width() * a.height() / 20;
     }
 
-    void keep(const QString& name, const QImage& image)
+    void keep(const QString& name)
     {
+        const QImage image = m_x.pixels();
         QVERIFY2(!image.isNull() && image.save(artifactPath(name)), qPrintable(name));
     }
-    void keep(const QString& name) { keep(name, m_x.pixels()); }
     QString appOutput() { return m_app ? m_app->output().right(4000) : QString(); }
     QJsonObject storedSettings() const
     {
@@ -469,42 +432,6 @@ class NativeLinuxE2ETest : public QObject {
         const QString path = m_home.filePath(name);
         image.save(path, "PNG");
         return path;
-    }
-    // The colour of the cover of the scene's track 1, 2 or 3.
-    QColor coverColour(int number) const { return number == 1 ? m_magenta : number == 2 ? m_cyan : m_yellow; }
-    // The scene's own player (started when it is not running yet) playing the scene's track
-    // 1, 2 or 3: true once the track's cover shows in the notch. Each step that needs a
-    // player playing asks for it here, so that it runs on its own as well as after the others.
-    bool play(int number)
-    {
-        if (!m_player) {
-            auto player = std::make_unique<Player>(QStringLiteral("orvanescene"), QStringLiteral("Orvane Scene Player"));
-            if (!player->start(environment())) {
-                qWarning().noquote() << "the scene's player did not start:" << player->errors();
-                return false;
-            }
-            // Its change comes once the program has read what it plays: the scene is about
-            // the change shown, not a change racing the program's first look at a new player.
-            if (!waitFor([&] { return player->lines().contains(QLatin1String("read org.mpris.MediaPlayer2.Player")); })) {
-                qWarning("the program did not read the scene's player");
-                return false;
-            }
-            m_player = std::move(player);
-        }
-        m_player->send({{"status", "Playing"}, {"metadata", sceneTrack(number)}});
-        return waitFor([&] { return pixelsOf(coverColour(number)) > 50; });
-    }
-    QJsonObject sceneTrack(int number)
-    {
-        static const char* const titles[] = {"First Light", "Second Wind", "Third Time"};
-        return track(QLatin1String(titles[number - 1]),
-                     cover(QStringLiteral("cover-%1.png").arg(number), coverColour(number)), number);
-    }
-    // Moves the pointer off the notch and waits until it has closed to its first height.
-    bool closeNotch()
-    {
-        m_x.move(QPoint(m_screen.width() - 10, m_screen.height() - 10));
-        return waitFor([&] { return std::abs(notchNow().height() - m_closedNotch.height()) <= 4 && isSettled(); });
     }
 
 private slots:
@@ -651,13 +578,10 @@ private slots:
     // the HUD; the mute key toggles the sink's mute.
     void volumeKeysStepTheSinkAndShowTheHud()
     {
-        QVERIFY(closeNotch());
-        const QRect rest = notchNow();
         m_x.tap(XF86XK_AudioRaiseVolume);
         QVERIFY2(hudShows("native-volume-hud.png"), qPrintable(appOutput()));
         QVERIFY(waitFor([this] { return sinkVolume() == QList<int>{36864, 36864}; }));
-        // The next key comes once the HUD has gone and the notch rests again.
-        QVERIFY(waitFor([&] { return isBackTo(rest) && isSettled(); }));
+        QVERIFY(waitFor([this] { return isClosed(); }));
         QCOMPARE(sinkVolume(), (QList<int>{36864, 36864}));
 
         m_x.tap(XF86XK_AudioMute);
@@ -665,7 +589,7 @@ private slots:
         QVERIFY(waitFor([this] { return sinkMuted(); }));
         m_x.tap(XF86XK_AudioMute);
         QVERIFY(waitFor([this] { return !sinkMuted(); }));
-        QVERIFY(waitFor([&] { return isBackTo(rest); }));
+        QVERIFY(waitFor([this] { return isClosed(); }));
         QCOMPARE(sinkVolume(), (QList<int>{36864, 36864}));
     }
 
@@ -673,7 +597,9 @@ private slots:
     // expanded player below.
     void thePlayersTrackAndArtworkShow()
     {
-        QVERIFY2(play(1), qPrintable(appOutput()));
+        m_player = std::make_unique<Player>(QStringLiteral("orvanescene"), QStringLiteral("Orvane Scene Player"));
+        QVERIFY2(m_player->start(environment()), qPrintable(m_player->errors()));
+        m_player->send({{"status", "Playing"}, {"metadata", track("First Light", cover("cover-1.png", m_magenta), 1)}});
         QVERIFY2(waitFor([&] { return pixelsOf(m_magenta) > 100; }), qPrintable(appOutput()));
         keep("native-now-playing.png");
     }
@@ -681,8 +607,6 @@ private slots:
     // The expanded player shows the track; its play/pause and next reach the player.
     void expandedPlayerControlsReachThePlayer()
     {
-        QVERIFY2(play(1), qPrintable(appOutput()));
-        QVERIFY(closeNotch());
         m_x.click(notchNow().center());
         QVERIFY2(waitFor([&] { return notchNow().height() > 100 && isSettled(); }), qPrintable(appOutput()));
         QList<QRect> controls;
@@ -710,14 +634,14 @@ private slots:
         QVERIFY2(waitFor([&] { return m_player->calls().contains("Next"); }), qPrintable(m_player->calls().join(',')));
         // The player moves on to its next track and plays it; the panel shows its artwork
         // and another title.
-        QVERIFY(play(2));
+        m_player->send({{"status", "Playing"}, {"metadata", track("Second Wind", cover("cover-2.png", m_cyan), 2)}});
         QVERIFY(waitFor([&] {
             const QImage title = titleBeside(m_cyan);
             return pixelsOf(m_cyan) > 1000 && !title.isNull() && title != firstTitle && isSettled();
         }));
         keep("native-expanded-next.png");
-        QVERIFY(closeNotch());
-        QVERIFY(pixelsOf(m_cyan) > 50);
+        m_x.move(QPoint(m_screen.width() - 10, m_screen.height() - 10));
+        QVERIFY(waitFor([&] { return notchNow().height() < 60 && pixelsOf(m_cyan) > 50; }));
     }
 
     // UPower's battery going from 11 % to 10 % warns once: a notification with the low
@@ -731,24 +655,18 @@ private slots:
                             {QVariant::fromValue(QDBusObjectPath(m_battery)), properties})
                 .type();
         };
-        QVERIFY(closeNotch());
+        // The notch has closed from the expanded player and shows the playing activity.
+        QVERIFY(waitFor([&] { return notchNow().height() < 24 && isSettled(); }));
         QCOMPARE(setBattery({{"Percentage", 10.0}, {"Energy", 10.0}}), QDBusMessage::ReplyMessage);
-        // The warning's title is read from the settled look that found it: a later look on
-        // a loaded machine may come after the notification has gone.
-        QImage shown;
-        const auto warns = [&] {
-            shown = look();
-            return showsLowBatteryLevel(shown);
-        };
-        QVERIFY2(waitFor([&] { return warns() && isSettled() && warns(); }), qPrintable(appOutput()));
-        keep("native-low-battery.png", shown);
-        const QImage warning = notificationTitle(shown);
+        QVERIFY2(waitFor([&] { return showsLowBatteryLevel() && isSettled(); }), qPrintable(appOutput()));
+        keep("native-low-battery.png");
+        const QImage warning = notificationTitle(m_x.pixels(600));
         QVERIFY(!warning.isNull());
         QVERIFY(waitFor([&] { return !showsLowBatteryLevel(); }));
 
         bool warnedAgain = false;
         const auto watch = [&] {
-            warnedAgain = warnedAgain || looksAlike(notificationTitle(look()), warning);
+            warnedAgain = warnedAgain || looksAlike(notificationTitle(m_x.pixels(600)), warning);
             return warnedAgain;
         };
         QCOMPARE(setBattery({{"Percentage", 9.0}, {"Energy", 9.0}}), QDBusMessage::ReplyMessage);
@@ -769,12 +687,13 @@ private slots:
     // the notch, and its next change still shows there.
     void aPlayerThatAppearsStoppedDoesNotTakeTheSource()
     {
-        QVERIFY2(play(2), qPrintable(appOutput()));
+        QVERIFY(waitFor([&] { return pixelsOf(m_cyan) > 50; }));
         m_music = std::make_unique<Player>(QStringLiteral("GnomeMusic"), QStringLiteral("Music"));
         QVERIFY2(m_music->start(environment()), qPrintable(m_music->errors()));
         QVERIFY(waitFor([&] { return m_music->lines().contains(QLatin1String("read org.mpris.MediaPlayer2.Player")); }));
-        m_player->send({{"metadata", sceneTrack(3)}});
-        QVERIFY2(waitFor([&] { return pixelsOf(m_yellow) > 50; }), qPrintable(appOutput()));
+        const QColor yellow(240, 200, 30);
+        m_player->send({{"metadata", track("Third Time", cover("cover-3.png", yellow), 3)}});
+        QVERIFY2(waitFor([&] { return pixelsOf(yellow) > 50; }), qPrintable(appOutput()));
         keep("native-second-player.png");
         QVERIFY2(storedSettings().value(QLatin1String("musicApp")).toString() != QLatin1String("music"),
                  QJsonDocument(storedSettings()).toJson().constData());
