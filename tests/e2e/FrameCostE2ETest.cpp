@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -98,10 +99,23 @@ private slots:
         const auto elapsed = [&] {
             return app.state().value("mediaPlayers").toArray().first().toObject().value("elapsedLabel").toString();
         };
-        app.call("MediaCommand", {QStringLiteral("seek"), 30.0});
-        QTRY_COMPARE_WITH_TIMEOUT(elapsed(), QStringLiteral("0:30"), 10000);
-        app.call("MediaCommand", {QStringLiteral("seek"), 75.0});
-        QTRY_COMPARE_WITH_TIMEOUT(elapsed(), QStringLiteral("1:15"), 10000);
+        // A seek that never shows says what went to the helper and what the program knows.
+        const auto seekShows = [&](double seconds, const QString& label) {
+            app.call("MediaCommand", {QStringLiteral("seek"), seconds});
+            QTRY_VERIFY2_WITH_TIMEOUT(elapsed() == label,
+                                      qPrintable(QStringLiteral("elapsed %1, not %2; helper %3; now playing %4")
+                                                     .arg(elapsed(), label,
+                                                          QJsonDocument(app.state().value("helper").toObject())
+                                                              .toJson(QJsonDocument::Compact),
+                                                          QJsonDocument(app.state().value("nowPlaying").toObject())
+                                                              .toJson(QJsonDocument::Compact)
+                                                              .left(600))),
+                                      10000);
+        };
+        seekShows(30.0, QStringLiteral("0:30"));
+        if (QTest::currentTestFailed()) return;
+        seekShows(75.0, QStringLiteral("1:15"));
+        if (QTest::currentTestFailed()) return;
         QVERIFY(!app.screenshot(QStringLiteral("framecost-open.png")).isNull());
         app.call("MovePointer", {756.0, 500.0});
         QTRY_VERIFY_WITH_TIMEOUT(app.state().value("mediaPlayers").toArray().isEmpty(), 10000);
