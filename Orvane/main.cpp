@@ -1,6 +1,7 @@
 #include "Orvane/App/AppMain.h"
 #include "Orvane/App/SimulatorHooks.h"
 #include "Orvane/App/StringCatalogue.h"
+#include "Orvane/Effects/ModelAnimation.h"
 #include "Platform/Platform.h"
 #include "Platform/Simulator/SimulatorControl.h"
 #include "Runtime/Clock.h"
@@ -94,6 +95,8 @@ int main(int argc, char* argv[])
         animationDriver = std::make_unique<VirtualAnimationDriver>();
         animationDriver->install();
         virtualTime = {scheduler, clock, animationDriver.get()};
+    } else {
+        ModelAnimation::setFollowsWallClock(true);
     }
 
     StringCatalogue::install();

@@ -2,6 +2,7 @@
 
 #include "Orvane/Effects/Motion.h"
 
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -10,6 +11,10 @@
 #include <algorithm>
 #include <cctype>
 #include <numbers>
+
+namespace {
+bool followsWallClock = false;
+}
 
 // Qt's animation timer drives this clock: every frame of the installed animation
 // driver (the real one, or the virtual one of the simulator) calls updateCurrentTime.
@@ -29,13 +34,21 @@ protected:
             m_awaitingFirstFrame = false;
             m_offsetMs = std::max(0, currentTime - frameMs);
         }
-        m_owner->tick((currentTime - m_offsetMs) / 1000.0);
+        qint64 ms = currentTime - m_offsetMs;
+        // The render loop's driver moves its animations one display interval per
+        // frame, however long the frame took, until several slow frames in a row
+        // make it follow the wall clock. On a machine that draws a frame in half a
+        // second, a HUD would then be closed by its model (on the real clock) before
+        // its view had grown: the view stays at most two frames behind the wall clock.
+        if (followsWallClock) ms = std::max(ms, m_wall.elapsed() - 2 * frameMs);
+        m_owner->tick(double(ms) / 1000.0);
     }
     void updateState(State newState, State oldState) override
     {
         if (newState == Running && oldState == Stopped) {
             m_awaitingFirstFrame = true;
             m_offsetMs = 0;
+            m_wall.start();
         }
     }
 
@@ -44,7 +57,10 @@ private:
     ModelAnimation* m_owner;
     bool m_awaitingFirstFrame = false;
     int m_offsetMs = 0;
+    QElapsedTimer m_wall;
 };
+
+void ModelAnimation::setFollowsWallClock(bool follows) { followsWallClock = follows; }
 
 ModelAnimation::ModelAnimation(QObject* parent)
     : QObject(parent)

@@ -57,6 +57,10 @@ public:
     void classBegin() override {}
     void componentComplete() override;
 
+    // On the real clock the views' motions keep up with the wall clock when frames
+    // come late; under a virtual clock they follow the animation driver alone.
+    static void setFollowsWallClock(bool follows);
+
     // The motion a change of `to` uses now (for tests and for composite views).
     QVariantMap currentMotion() const;
 

@@ -1,3 +1,4 @@
+#include "Orvane/Effects/ModelAnimation.h"
 #include "Orvane/Effects/Motion.h"
 #include "Orvane/Effects/MotionTrack.h"
 #include "QuickHarness.h"
@@ -5,6 +6,9 @@
 #include "Runtime/Scheduler.h"
 
 #include <QColor>
+#include <QElapsedTimer>
+#include <QScopeGuard>
+#include <QThread>
 #include <QTest>
 
 #include <cmath>
@@ -223,6 +227,43 @@ private slots:
         // A change outside any animation takes effect at once.
         withoutAnimation([&] { model.setWidth(50); });
         QCOMPARE(root->width(), 50.0);
+    }
+
+    // On the real clock a frame that comes late shows the motion where the wall clock
+    // has it: one frame drawn after a stall longer than the spring shows it at rest, as
+    // its model (on the real clock) already is. Under a virtual clock the frames alone
+    // move it.
+    void lateFramesKeepUpWithTheWallClock_data()
+    {
+        QTest::addColumn<bool>("wallClock");
+        QTest::newRow("real clock") << true;
+        QTest::newRow("virtual clock") << false;
+    }
+    void lateFramesKeepUpWithTheWallClock()
+    {
+        QFETCH(bool, wallClock);
+        ModelAnimation::setFollowsWallClock(wallClock);
+        const auto restore = qScopeGuard([] { ModelAnimation::setFollowsWallClock(false); });
+        QuickHarness harness;
+        QQuickItem* root = harness.load(R"(
+            import QtQuick
+            import Orvane
+            Item {
+                property bool far: false
+                ModelAnimation on width { to: far ? 200 : 100; animation: Motion.spring(0.3, 1.0) }
+            })");
+        QVERIFY(root);
+        QCOMPARE(root->width(), 100.0);
+        harness.settleEvents();
+        QElapsedTimer stalled;
+        stalled.start();
+        root->setProperty("far", true);
+        // The machine draws nothing for longer than the whole spring.
+        const qint64 length = qint64(Animation::spring(0.3, 1.0).completionTime() * 1000) + 100;
+        while (stalled.elapsed() < length) QThread::msleep(10);
+        harness.advance(1.0 / 60);
+        if (wallClock) QCOMPARE(root->width(), 200.0);
+        else QVERIFY2(root->width() < 150, qPrintable(QString::number(root->width())));
     }
 };
 
