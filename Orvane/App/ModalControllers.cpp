@@ -39,8 +39,11 @@ void ModalWindowController::show()
                 ActivationPolicy::setActivationPolicyIfNeeded();
             };
         }
-        m_window.reset(new ModalWindow(QUrl(QStringLiteral("qrc:/Orvane/") + m_parameters.content), options,
-                                       contentProperties()));
+        const QUrl content(QStringLiteral("qrc:/Orvane/") + m_parameters.content);
+        // Consecutive pages share one native window: a new one for each would hold
+        // the interface up while its render thread and graphics context start.
+        m_window.reset(handsOverItsWindow() ? ModalWindow::takeSpareOrMake(content, options, contentProperties())
+                                            : new ModalWindow(content, options, contentProperties()));
         m_window->setTitle(AppInfo::name());
         WindowTags::tag(m_window.get(), m_parameters.kind);
         windowCreated(m_window.get());
@@ -54,10 +57,23 @@ void ModalWindowController::show()
 void ModalWindowController::closeWindow()
 {
     if (!m_window) return;
+    if (handsOverItsWindow()) {
+        windowClosing();
+        m_window.release()->handOver();
+        return;
+    }
+    closeWindowForGood();
+}
+
+void ModalWindowController::closeWindowForGood()
+{
+    if (!m_window) return;
     windowClosing();
     m_window->close();
     m_window.reset();
 }
+
+bool ModalWindowController::handsOverItsWindow() const { return m_parameters.kind == QLatin1String("onboarding"); }
 
 void OnboardingPageController::continueOnboarding()
 {
@@ -83,8 +99,8 @@ QVariantMap OnboardingPageController::contentProperties()
 
 void OnboardingPageController::windowCreated(ModalWindow* window)
 {
-    // The page's model lives as long as its window.
-    if (m_page) m_page->setParent(window);
+    // The page's model lives as long as its content.
+    if (m_page) window->keepWithContent(m_page);
 }
 
 void OnboardingPageController::windowClosing()
@@ -238,7 +254,9 @@ QObject* IntroController::makePage()
 
 void IntroController::close()
 {
-    closeWindow();
+    // The walk-through ends here: no page follows to take the window, and a window
+    // left animating would only make the close wait on its frames.
+    closeWindowForGood();
     ActivationPolicy::setActivationPolicyIfNeeded();
 }
 

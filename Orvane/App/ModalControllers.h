@@ -34,10 +34,15 @@ protected:
     virtual void windowCreated(ModalWindow*) {}
     // The window is about to close: what runs for it stops now, not when it is deleted.
     virtual void windowClosing() {}
+    // Closes the open window without passing it on.
+    void closeWindowForGood();
 
     std::unique_ptr<ModalWindow, void (*)(ModalWindow*)> m_window{nullptr, [](ModalWindow* w) { w->dispose(); }};
 
 private:
+    // The onboarding pages pass their window on to the page that follows.
+    bool handsOverItsWindow() const;
+
     Parameters m_parameters;
 };
 

@@ -26,6 +26,8 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <utility>
 
 Q_LOGGING_CATEGORY(lcCalendar, "com.pruvelkaston.Orvane.CalendarManager")
 
@@ -510,13 +512,20 @@ void CalendarManager::fetchEvents(std::function<void()> done)
         [self = QPointer(this), done, previousRevision = previous.revision, liveActivity,
          expandedView](std::shared_ptr<Fetched> fetched) {
             if (!self) return;
+            // What is replaced is freed on the query thread: freeing a large calendar takes a while.
+            auto replaced = std::make_shared<std::pair<QList<EventModel>, EventCaches>>();
+            replaced->first = self->m_events.value().events;
             // The comparison holds only against the list it was made with.
             if (!fetched->unchanged || self->m_events.value().revision != previousRevision)
                 self->setEvents(fetched->events);
             // The caches were cut from the events now held, for the calendar sets of the fetch's start.
-            self->m_filteredEvents = fetched->caches.filtered;
-            self->m_liveActivityEvents = fetched->caches.liveActivity;
-            self->m_expandedViewEvents = fetched->caches.expandedView;
+            replaced->second.filtered = std::exchange(self->m_filteredEvents, fetched->caches.filtered);
+            replaced->second.liveActivity = std::exchange(self->m_liveActivityEvents, fetched->caches.liveActivity);
+            replaced->second.expandedView = std::exchange(self->m_expandedViewEvents, fetched->caches.expandedView);
+            replaced->second.filteredOrder = std::exchange(self->m_filteredOrder, fetched->caches.filteredOrder);
+            replaced->second.liveActivityOrder = std::exchange(self->m_liveActivityOrder, fetched->caches.liveActivityOrder);
+            fetched.reset();
+            self->m_queryQueue.async([replaced = std::move(replaced)]() mutable { replaced.reset(); });
             self->m_cacheSource = CacheSource{self->m_events.value().revision, liveActivity, expandedView};
             self->rebuildFilteredEventCaches();
             self->updateNextEventActivity();
@@ -558,6 +567,8 @@ void CalendarManager::rebuildFilteredEventCaches()
     m_filteredEvents = std::move(caches.filtered);
     m_liveActivityEvents = std::move(caches.liveActivity);
     m_expandedViewEvents = std::move(caches.expandedView);
+    m_filteredOrder = std::move(caches.filteredOrder);
+    m_liveActivityOrder = std::move(caches.liveActivityOrder);
     m_cacheSource = source;
 }
 
@@ -648,33 +659,40 @@ void CalendarManager::scheduleSectionRefresh(std::optional<double> interval)
 
 double CalendarManager::leadTime() const { return m_settings.get(SettingsKeys::timeBeforeEvent) * 60.0; }
 
+// The searches below walk the events by start from the first that may not have
+// ended: the first that qualifies is the earliest (the list's first among equal
+// starts), and those that ended long before are never visited. They run on every
+// look at the notch's activities, so their cost must not grow with the calendar.
 std::optional<CalendarManager::EventModel> CalendarManager::nextEventActivityCandidate(const QDateTime& now) const
 {
     const bool skipRunning = m_settings.get(SettingsKeys::disableActivityDuringEvents);
-    std::optional<EventModel> best;
-    for (const auto& event : m_liveActivityEvents) {
-        if (event.isAllDay || event.endDate <= now) continue;
+    const auto& order = m_liveActivityOrder;
+    for (qsizetype at = order.firstUnended(now.toMSecsSinceEpoch()); at < order.indices.size(); ++at) {
+        const EventModel& event = m_liveActivityEvents.at(order.indices.at(at));
+        if (event.endDate <= now) continue;
         if (skipRunning && event.startDate < now) continue;
-        if (best && !(event.startDate < best->startDate)) continue;
         // The signature is made last: only for an event that would take the place.
         if (!m_dismissedSignatures.isEmpty() && m_dismissedSignatures.contains(dismissalSignature(event))) continue;
-        best = event;
+        return event;
     }
-    return best;
+    return std::nullopt;
 }
 
 std::optional<CalendarManager::EventModel> CalendarManager::relevantLiveActivityEvent() const
 {
     const QDateTime now = m_clock.now();
     const bool skipRunning = m_settings.get(SettingsKeys::disableActivityDuringEvents);
-    std::optional<EventModel> best;
-    for (const auto& event : m_liveActivityEvents) {
-        if (event.isAllDay || event.endDate <= now) continue;
+    const double lead = leadTime();
+    const auto& order = m_liveActivityOrder;
+    for (qsizetype at = order.firstUnended(now.toMSecsSinceEpoch()); at < order.indices.size(); ++at) {
+        const EventModel& event = m_liveActivityEvents.at(order.indices.at(at));
+        // Every later event starts later still.
+        if (secondsBetween(now, event.startDate) > lead) break;
+        if (event.endDate <= now) continue;
         if (skipRunning && event.startDate < now) continue;
-        if (secondsBetween(now, event.startDate) > leadTime()) continue;
-        if (!best || event.startDate < best->startDate) best = event;
+        return event;
     }
-    return best;
+    return std::nullopt;
 }
 
 bool CalendarManager::isNextEventWithinLeadTime() const
@@ -707,12 +725,17 @@ bool CalendarManager::shouldShowTimeToLeave() const
 std::optional<CalendarManager::EventModel> CalendarManager::nextUpcomingEvent() const
 {
     const QDateTime now = m_clock.now();
-    std::optional<EventModel> best;
-    for (const auto& event : m_filteredEvents) {
-        if (event.isAllDay || event.startDate <= now || secondsBetween(now, event.startDate) > 61200) continue;
-        if (!best || event.startDate < best->startDate) best = event;
+    const auto& order = m_filteredOrder;
+    // The first event that starts after now.
+    const qsizetype first = std::upper_bound(order.starts.cbegin(), order.starts.cend(), now.toMSecsSinceEpoch())
+        - order.starts.cbegin();
+    for (qsizetype at = first; at < order.indices.size(); ++at) {
+        const EventModel& event = m_filteredEvents.at(order.indices.at(at));
+        if (secondsBetween(now, event.startDate) > 61200) break;
+        if (event.startDate <= now) continue;
+        return event;
     }
-    return best;
+    return std::nullopt;
 }
 
 void CalendarManager::clearCountdown() { m_timeUntilStart.set(std::nullopt); }

@@ -332,6 +332,9 @@ private:
     QList<EventModel> m_filteredEvents;
     QList<EventModel> m_liveActivityEvents;
     QList<EventModel> m_expandedViewEvents;
+    // The filtered and live-activity events by start, for the next-event searches.
+    CalendarSteps::StartOrder m_filteredOrder;
+    CalendarSteps::StartOrder m_liveActivityOrder;
     // What the three event caches were cut from: the events' revision and the two calendar sets.
     struct CacheSource {
         quint64 revision = 0;

@@ -17,7 +17,8 @@ QJsonValue optionalNumber(const std::optional<double>& value)
     return value ? QJsonValue(*value) : QJsonValue(QJsonValue::Null);
 }
 
-QJsonValue eventJson(const std::optional<CalendarManager::EventModel>& event)
+// By pointer: the state lists every held event, and a copy of each would double its cost.
+QJsonValue eventJson(const CalendarManager::EventModel* event)
 {
     if (!event) return QJsonValue(QJsonValue::Null);
     QJsonValue meeting(QJsonValue::Null);
@@ -100,11 +101,13 @@ void installCalendarSimulator()
     control.addStateProvider("calendar", [] {
         const CalendarManager& calendar = CalendarManager::shared();
         QJsonArray events;
-        for (const auto& event : calendar.events()) events.append(eventJson(event));
+        const QList<CalendarManager::EventModel> held = calendar.events();
+        for (const auto& event : held) events.append(eventJson(&event));
+        const auto next = calendar.nextEventActivity();
         return QJsonValue(QJsonObject{
             {"authorizationStatus", CalendarStore::statusName(calendar.authorizationStatus())},
             {"events", events},
-            {"nextEventActivity", eventJson(calendar.nextEventActivity())},
+            {"nextEventActivity", eventJson(next ? &*next : nullptr)},
             {"timeUntilStart", optionalNumber(calendar.timeUntilStart())},
             {"timeUntilEnd", optionalNumber(calendar.timeUntilEnd())},
             {"progressUntilEnd", optionalNumber(calendar.progressUntilEnd())},

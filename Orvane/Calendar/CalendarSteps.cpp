@@ -182,7 +182,41 @@ EventCaches filterEvents(const QList<EventModel>& events, const QSet<QString>& l
     caches.expandedView = eventsWhere(caches.filtered, [&](const EventModel& e) {
         return expandedViewCalendarIDs.contains(e.calendar.id);
     });
+    caches.filteredOrder = startOrder(caches.filtered);
+    caches.liveActivityOrder = caches.liveActivity.constData() == caches.filtered.constData()
+        ? caches.filteredOrder
+        : startOrder(caches.liveActivity);
     return caches;
+}
+
+StartOrder startOrder(const QList<EventModel>& events)
+{
+    StartOrder order;
+    QList<std::pair<qint64, qsizetype>> timed;
+    timed.reserve(events.size());
+    for (qsizetype i = 0; i < events.size(); ++i) {
+        const EventModel& event = events.at(i);
+        // An event without a valid start cannot be placed; the searches pass it by.
+        if (event.isAllDay || !event.startDate.isValid()) continue;
+        const qint64 start = event.startDate.toMSecsSinceEpoch();
+        timed.append({start, i});
+        if (event.endDate.isValid()) order.longestMs = std::max(order.longestMs, event.endDate.toMSecsSinceEpoch() - start);
+    }
+    std::stable_sort(timed.begin(), timed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    order.indices.reserve(timed.size());
+    order.starts.reserve(timed.size());
+    for (const auto& [start, index] : std::as_const(timed)) {
+        order.starts.append(start);
+        order.indices.append(index);
+    }
+    return order;
+}
+
+qsizetype StartOrder::firstUnended(qint64 nowMs) const
+{
+    // An event that started at or before now minus the longest length has ended.
+    const qint64 bound = nowMs - longestMs;
+    return std::upper_bound(starts.cbegin(), starts.cend(), bound) - starts.cbegin();
 }
 
 double nextTickInterval(double x)

@@ -55,10 +55,26 @@ CalendarIDCaches calendarIDCaches(const QStringList& calendarIDs, const QSet<QSt
 // The event caches: the events neither declined nor cancelled, and those of them in
 // the live-activity and the expanded-view calendars, each in the events' order. A
 // cache that would hold every event of the list it is cut from shares that list.
+//
+// The timed events of a list in the order of their starts (the list's order among
+// equal starts), with the longest of their lengths: the first event that may still
+// run at a moment is found by a binary search, so the next event of a calendar of
+// a hundred thousand is found without a walk over those that ended.
+struct StartOrder {
+    QList<qsizetype> indices;   // into the list the order was made from
+    QList<qint64> starts;       // milliseconds since 1970, one per index
+    qint64 longestMs = 0;
+    // The first position whose event may end after `nowMs` (every one before it has ended).
+    qsizetype firstUnended(qint64 nowMs) const;
+};
+StartOrder startOrder(const QList<EventModel>& events);
+
 struct EventCaches {
     QList<EventModel> filtered;
     QList<EventModel> liveActivity;
     QList<EventModel> expandedView;
+    StartOrder filteredOrder;
+    StartOrder liveActivityOrder;
 };
 EventCaches filterEvents(const QList<EventModel>& events, const QSet<QString>& liveActivityCalendarIDs,
                          const QSet<QString>& expandedViewCalendarIDs);

@@ -517,11 +517,18 @@ void NotchLiveActivitiesModel::recompute()
 
     m_lock.set(computeLock());
     m_adjusting.set(computeAdjusting());
+    // While the open notch covers the columns (their opacity is 0) the calendar's
+    // contents keep what they last showed: the countdown's seconds, or the ring taking
+    // its place at the start, would otherwise be drawn and animated unseen. The notch
+    // closing brings them up to date. They are still computed, which keeps the wakes at
+    // the event's start and end in step.
+    const QVariantMap nextCalendar = computeCalendar();
+    const QVariantMap& previousCalendar = m_calendar.value();
+    const bool covered = m_frame.value().value(QStringLiteral("opacity")).toDouble() <= 0;
+    if (covered && !previousCalendar.isEmpty()) return;
     // The timer's dimming and size follow the hover with the hover's own
     // spring; when the event starts or ends they move with the bouncy one
     // (none while the notch widens).
-    const QVariantMap nextCalendar = computeCalendar();
-    const QVariantMap& previousCalendar = m_calendar.value();
     const auto flag = [](const QVariantMap& map, const char* key) { return map.value(QLatin1String(key)).toBool(); };
     if (flag(previousCalendar, "hasEvent") && flag(nextCalendar, "hasEvent")
         && flag(previousCalendar, "inProgress") != flag(nextCalendar, "inProgress")) {

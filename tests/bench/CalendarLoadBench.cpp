@@ -13,8 +13,9 @@
 //     events are written to the personal calendar's file before the service starts,
 //     and the application (native platform) reads them once calendar access is on
 //     record. Skipped with a line when the service cannot be started.
-// Prints the longest answer and the resident memory after each load; exits non-zero
-// when an answer takes longer than 100 ms or the events do not arrive.
+// Prints the longest answer and the resident memory after each load, and what the
+// application does at rest with the baseline's events (wakeups and frames a second);
+// exits non-zero when an answer takes longer than 100 ms or the events do not arrive.
 //
 //   CalendarLoadBench               the benchmark (needs DISPLAY and a private session bus and home)
 //   ORVANE_BENCH_DAY_EVENTS         events on the one day (default 100000)
@@ -48,6 +49,8 @@ using namespace Bench;
 namespace {
 constexpr double kTargetMs = 100;
 constexpr int kSeriesLength = 32;   // occurrences of each repeating event, one a day
+// The few ordinary events of the baseline come to rest well within this.
+constexpr int kBaselineLimitMs = 60000;
 const QString kService = QStringLiteral("com.pruvelkaston.Orvane.Simulator");
 
 // Asks Ping, one question at a time, and keeps the longest wait for the answer.
@@ -239,6 +242,24 @@ void print(const char* what, const Figures& f)
 
 int heldEvents() { return int(calendarState().value(QStringLiteral("events")).toArray().size()); }
 
+// What the process does at rest over `ms`, a second each: its threads' wakeups
+// (context switches) and the frames it presents.
+struct Rest {
+    double wakeups = 0;
+    double frames = 0;
+};
+
+Rest restOf(Orvane& orvane, int ms)
+{
+    ContextSwitches switches(orvane.pid());
+    orvane.frames().skip();
+    const qint64 began = monotonicUs();
+    sleepMs(ms);
+    switches.sample();
+    const double seconds = double(monotonicUs() - began) / 1e6;
+    return {double(switches.total()) / seconds, double(orvane.frames().fresh().size()) / seconds};
+}
+
 // Measures from `handOver` (which gives the events) until the application holds
 // `expected` events and has come to rest; gives up after `limitMs`.
 bool measure(Pinger& pinger, qint64 pid, int expected, int limitMs, const std::function<bool()>& handOver,
@@ -307,9 +328,13 @@ int simulatedRun(const Load& load, Targets& targets)
     Figures baseline, heavy;
     Load ordinary;
     ordinary.dayEvents = 10;
-    const bool baselineArrived = measure(pinger, orvane.pid(), ordinary.total(), 60000, [&] {
+    const bool baselineArrived = measure(pinger, orvane.pid(), ordinary.total(), kBaselineLimitMs, [&] {
         return ok(QStringLiteral("SetCalendarEvents"), {ordinary.json()});
     }, baseline);
+    // At rest with the events held: the first starts within the minute, so its countdown
+    // runs (under the open notch). Nothing to measure when it never came to rest.
+    Rest rest;
+    if (baselineArrived) rest = restOf(orvane, 5000);
     const QString json = load.json();
     const bool heavyArrived = measure(pinger, orvane.pid(), load.total(), 900000, [&] {
         return ok(QStringLiteral("SetCalendarEvents"), {json});
@@ -317,6 +342,14 @@ int simulatedRun(const Load& load, Targets& targets)
     pinger.stop = true;
     pinger.wait();
     print("simulated store, 10 events (baseline)", baseline);
+    if (baselineArrived) {
+        std::printf("%-58s %.1f wakeups and %.1f frames a second\n", "simulated store, 10 events, at rest",
+                    rest.wakeups, rest.frames);
+        targets.note(QStringLiteral("simulated store, 10 events: wakeups a second at rest"), rest.wakeups,
+                     std::nullopt, QStringLiteral("/s"));
+        targets.note(QStringLiteral("simulated store, 10 events: frames a second at rest"), rest.frames,
+                     std::nullopt, QStringLiteral("/s"));
+    }
     print(qPrintable(QStringLiteral("simulated store, %1 on one day and %2 repeating").arg(load.dayEvents)
                          .arg(load.series() * kSeriesLength)),
           heavy);
@@ -326,7 +359,14 @@ int simulatedRun(const Load& load, Targets& targets)
                                     : QStringLiteral("simulated store: longest answer while the events load"),
                   heavy.longestMs, limit,
                   QStringLiteral(" ms"));
-    if (!baselineArrived || !heavyArrived)
+    // Each load's own count: a baseline that never came to rest is told apart from the large load.
+    if (!baselineArrived)
+        targets.fail(QStringLiteral("simulated store, baseline: %1 of %2 events arrived and the application came to "
+                                    "rest within %3 s")
+                         .arg(baseline.eventsShown)
+                         .arg(ordinary.total())
+                         .arg(kBaselineLimitMs / 1000));
+    if (!heavyArrived)
         targets.fail(QStringLiteral("simulated store: %1 of %2 events arrived and the application came to rest")
                          .arg(heavy.eventsShown)
                          .arg(load.total()));

@@ -42,6 +42,9 @@ QQuickItem* make(const QUrl& url, const QVariantMap& properties, QObject* owner)
 const QUrl frameUrl(QStringLiteral("qrc:/Orvane/UI/Containers/ModalWindowView.qml"));
 const QUrl closeButtonUrl(QStringLiteral("qrc:/Orvane/UI/Containers/ModalWindowCloseButton.qml"));
 const QUrl dragAreaUrl(QStringLiteral("qrc:/Orvane/Effects/WindowBackgroundDragArea.qml"));
+
+// The window a page handed over, until the next page takes it or it goes.
+QPointer<ModalWindow> s_spare;
 }
 
 void centerWindowOnMainActor(QWindow* window)
@@ -62,12 +65,32 @@ void centerWindowOnMainActor(QWindow* window)
 }
 
 ModalWindow::ModalWindow(const QUrl& content, Options options, const QVariantMap& properties)
-    : m_options(std::move(options))
 {
-    m_options.cornerRadius = StyleRules::adjustedRadius(StyleRules::ModalWindow, m_options.cornerRadius,
-                                                        StyleRules::isAtLeast26());
     setFlags(Qt::Window | Qt::FramelessWindowHint);
     setColor(Qt::transparent);
+    connect(contentItem(), &QQuickItem::widthChanged, this, &ModalWindow::fillWindow);
+    connect(contentItem(), &QQuickItem::heightChanged, this, &ModalWindow::fillWindow);
+    connect(&X11PropertyWatcher::shared(), &X11PropertyWatcher::compositingManagerChanged, this, [this] {
+        if (isVisible()) updateMask();
+    });
+    setUp(content, std::move(options), properties);
+}
+
+ModalWindow::~ModalWindow()
+{
+    if (s_spare == this) s_spare = nullptr;
+    releaseContent();
+}
+
+void ModalWindow::setUp(const QUrl& content, Options options, const QVariantMap& properties)
+{
+    m_options = std::move(options);
+    m_options.cornerRadius = StyleRules::adjustedRadius(StyleRules::ModalWindow, m_options.cornerRadius,
+                                                        StyleRules::isAtLeast26());
+    m_originalCloseButtonOrigin.reset();
+    m_dark = false;
+    m_open = false;
+    m_centred = false;
 
     m_dragArea = make(dragAreaUrl, {}, this);
     if (m_dragArea) {
@@ -93,23 +116,18 @@ ModalWindow::ModalWindow(const QUrl& content, Options options, const QVariantMap
     const QSize size(int(std::max(1.0, std::ceil(m_content ? m_content->implicitWidth() : 1))),
                      int(std::max(1.0, std::ceil(m_content ? m_content->implicitHeight() : 1))));
     resize(size);
-    auto fill = [this] {
-        for (QQuickItem* item : {m_frame, m_dragArea}) {
-            if (!item) continue;
-            item->setSize(contentItem()->size());
-        }
-    };
-    connect(contentItem(), &QQuickItem::widthChanged, this, fill);
-    connect(contentItem(), &QQuickItem::heightChanged, this, fill);
-    fill();
+    fillWindow();
     setOpacity(0);
     centerWindowOnMainActor(this);
-    connect(&X11PropertyWatcher::shared(), &X11PropertyWatcher::compositingManagerChanged, this, [this] {
-        if (isVisible()) updateMask();
-    });
 }
 
-ModalWindow::~ModalWindow() { releaseContent(); }
+void ModalWindow::fillWindow()
+{
+    for (QQuickItem* item : {m_frame, m_dragArea}) {
+        if (!item) continue;
+        item->setSize(contentItem()->size());
+    }
+}
 
 void ModalWindow::releaseContent()
 {
@@ -123,8 +141,35 @@ void ModalWindow::releaseContent()
     }
 }
 
+void ModalWindow::dropContent()
+{
+    // Out of the scene at once, so the next page's content takes the frame's place;
+    // deleted on a later turn, as the hand-over may come from a handler of the content.
+    QList<QPointer<QObject>> old;
+    for (QQuickItem** item : {&m_content, &m_closeButton, &m_frame, &m_dragArea}) {
+        if (!*item) continue;
+        (*item)->setParentItem(nullptr);
+        (*item)->setVisible(false);
+        old.append(std::exchange(*item, nullptr));
+    }
+    old.append(std::exchange(m_kept, {}));
+    QMetaObject::invokeMethod(
+        this,
+        [old] {
+            for (const QPointer<QObject>& object : old) delete object.data();
+        },
+        Qt::QueuedConnection);
+}
+
+void ModalWindow::keepWithContent(QObject* object)
+{
+    object->setParent(this);
+    m_kept.append(object);
+}
+
 void ModalWindow::dispose()
 {
+    if (s_spare == this) s_spare = nullptr;
     // On a later turn: the close may come from a handler of the content itself. The
     // content goes first; what it queues for deletion (delegates that still refer to
     // the window) is queued before the window.
@@ -135,6 +180,46 @@ void ModalWindow::dispose()
             deleteLater();
         },
         Qt::QueuedConnection);
+}
+
+void ModalWindow::handOver()
+{
+    if (m_open) {
+        m_open = false;
+        if (m_options.onClose) m_options.onClose();
+    }
+    if (!isVisible()) {
+        dispose();
+        return;
+    }
+    // Gone from sight as a closed window is, where window opacity shows.
+    setOpacity(0);
+    if (s_spare && s_spare != this) {
+        ModalWindow* older = s_spare;
+        older->close();
+        older->dispose();
+    }
+    s_spare = this;
+    // After the work queued meanwhile (a page may be shown on the next turn), the
+    // window no page took closes and goes.
+    const quint64 handOver = ++m_handOvers;
+    Scheduler::main().post([self = QPointer(this), handOver] {
+        Scheduler::main().post([self, handOver] {
+            if (!self || s_spare != self || self->m_handOvers != handOver) return;
+            self->close();
+            self->dispose();
+        });
+    });
+}
+
+ModalWindow* ModalWindow::takeSpareOrMake(const QUrl& content, Options options, const QVariantMap& properties)
+{
+    ModalWindow* window = s_spare;
+    s_spare = nullptr;
+    if (!window) return new ModalWindow(content, std::move(options), properties);
+    window->dropContent();
+    window->setUp(content, std::move(options), properties);
+    return window;
 }
 
 void ModalWindow::setDarkAppearance(bool dark)

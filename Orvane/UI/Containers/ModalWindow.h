@@ -20,6 +20,10 @@
 // `closeButtonOffset` (points, y up) moves it from the place it had at the first
 // layout. Without a compositing manager the window is masked to its rounded
 // outline so that its corners never show black.
+//
+// A page of a walk-through that hands its window over (handOver) lets the next
+// page take the same native window, with its render thread and graphics context
+// (takeSpareOrMake): making those anew for every page holds the interface up.
 class ModalWindow : public QQuickWindow {
     Q_OBJECT
 public:
@@ -39,6 +43,14 @@ public:
     ~ModalWindow() override;
     // Deletes the window on a later turn, its content first (see releaseContent).
     void dispose();
+    // Closes the window as a page (the close callback runs) but keeps it on screen,
+    // transparent, for a page shown within the turn; when none comes, it closes and
+    // goes as dispose does.
+    void handOver();
+    // The window a page handed over, set up anew with this content and options, or a new one.
+    static ModalWindow* takeSpareOrMake(const QUrl& content, Options options, const QVariantMap& properties = {});
+    // Keeps `object` as long as the content: deleted with the window, or when another page takes it.
+    void keepWithContent(QObject* object);
 
     QQuickItem* content() const { return m_content; }
     QQuickItem* frame() const { return m_frame; }
@@ -64,6 +76,10 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void setUp(const QUrl& content, Options options, const QVariantMap& properties);
+    void fillWindow();
+    // Takes the content out of the scene now and deletes it on a later turn.
+    void dropContent();
     void layoutCustomCloseButton();
     void updateMask();
     void placeBeforeShowing();
@@ -76,10 +92,12 @@ private:
     QQuickItem* m_content = nullptr;
     QQuickItem* m_closeButton = nullptr;
     QQuickItem* m_dragArea = nullptr;
+    QList<QPointer<QObject>> m_kept;
     std::optional<QPointF> m_originalCloseButtonOrigin;
     bool m_dark = false;
     bool m_open = false;
     bool m_centred = false;
+    quint64 m_handOvers = 0;
 };
 
 // The shared centring step of windows: centres the window on a later turn of

@@ -6,6 +6,8 @@
 #include <QTest>
 
 using LiveActivity = CalendarNeighbours::LiveActivity;
+// id, start hour, start minute, minutes
+using TimedEvents = QList<std::tuple<QString, int, int, int>>;
 
 class CalendarManagerTest : public QObject {
     Q_OBJECT
@@ -52,6 +54,41 @@ private slots:
         t.advance(0.5);
         QCOMPARE(t.calendar->timeUntilStart(), std::optional(900.0));
         QCOMPARE(t.neighbours.take().last(), QStringLiteral("show A calendar"));
+    }
+
+    // The next event, the one inside the lead time (15 minutes) and the next to start
+    // are found by start whatever the store's order; the first given wins a tie, and
+    // events that ended, however long, are passed by. Now is 09:00.
+    void nextEventsFollowStartsNotStoreOrder_data()
+    {
+        QTest::addColumn<TimedEvents>("events");
+        QTest::addColumn<QString>("next");
+        QTest::addColumn<QString>("relevant");
+        QTest::addColumn<QString>("upcoming");
+        using E = TimedEvents::value_type;
+        QTest::newRow("latest first") << QList<E>{{"c", 9, 40, 30}, {"b", 9, 20, 30}, {"a", 9, 12, 30}} << QStringLiteral("a") << QStringLiteral("a") << QStringLiteral("a");
+        QTest::newRow("tie keeps store order") << QList<E>{{"w", 9, 40, 1}, {"y", 9, 10, 30}, {"x", 9, 10, 30}} << QStringLiteral("y") << QStringLiteral("y") << QStringLiteral("y");
+        QTest::newRow("long running event") << QList<E>{{"later", 9, 10, 30}, {"early", 7, 0, 10}, {"day", 6, 0, 360}}
+                                            << QStringLiteral("day") << QStringLiteral("day") << QStringLiteral("later");
+        QTest::newRow("long ended event") << QList<E>{{"soon", 9, 30, 30}, {"past", 5, 0, 239}, {"gone", 8, 0, 30}}
+                                          << QStringLiteral("soon") << QStringLiteral("") << QStringLiteral("soon");
+        QTest::newRow("nothing ahead") << QList<E>{{"past", 8, 0, 30}} << QStringLiteral("") << QStringLiteral("") << QStringLiteral("");
+    }
+    void nextEventsFollowStartsNotStoreOrder()
+    {
+        QFETCH(TimedEvents, events);
+        QFETCH(QString, next);
+        QFETCH(QString, relevant);
+        QFETCH(QString, upcoming);
+        CalendarScene s;
+        QList<StoredEvent> stored;
+        for (const auto& [id, hour, minute, minutes] : events) stored << CalendarScene::event(id, s.at(hour, minute), minutes);
+        s.store.setEvents(stored);
+        s.make();
+        const auto idOf = [](const std::optional<CalendarRecords::EventModel>& event) { return event ? event->id : QString(); };
+        QCOMPARE(idOf(s.calendar->nextEventActivity()), next);
+        QCOMPARE(idOf(s.calendar->relevantLiveActivityEvent()), relevant);
+        QCOMPARE(idOf(s.calendar->nextUpcomingEvent()), upcoming);
     }
 
     void countdownTicksThenRunsWithPeekAndEnds()

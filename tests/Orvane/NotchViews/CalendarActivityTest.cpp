@@ -11,6 +11,7 @@
 #include "Orvane/NotchViews/NotchQuickPeekModel.h"
 #include "Runtime/Animation.h"
 
+#include <QSignalSpy>
 #include <QTest>
 
 using LiveActivity = NotchController::LiveActivity;
@@ -262,6 +263,35 @@ private slots:
         f.calendar->set();
         QCOMPARE(f.cal("timer").toString(), "countdown");
         QCOMPARE(f.cal("countdownText").toString(), "30m");
+    }
+
+    // Under the open notch the columns are not drawn: the countdown's seconds, or the
+    // ring taking its place at the start, would still be drawn and animated there unseen.
+    void theCoveredActivityHoldsStillTillTheNotchCloses()
+    {
+        CalendarFixture f;
+        f.calendar->untilStart = 59;
+        f.setEvent(at(9, 1), at(9, 31));
+        QCOMPARE(f.cal("countdownText").toString(), "59s");
+        f.controller->setIsExpanded(true);
+        QSignalSpy changes(&f.model, &NotchLiveActivitiesModel::calendarChanged);
+        for (const double seconds : {58.0, 30.0, 1.0}) {
+            f.calendar->untilStart = seconds;
+            f.calendar->set();
+        }
+        // The start passes: the model's own wake and the calendar's new values.
+        f.notch.scheduler.advance(61);
+        f.calendar->untilStart.reset();
+        f.calendar->progress = 0.01;
+        f.calendar->set();
+        QCOMPARE(changes.count(), 0);
+        QCOMPARE(f.cal("timer").toString(), "countdown");
+        QCOMPARE(f.cal("countdownText").toString(), "59s");
+
+        f.controller->setIsExpanded(false);
+        QCOMPARE(f.cal("timer").toString(), "ring");
+        QCOMPARE(f.cal("inProgress").toBool(), true);
+        QCOMPARE(f.cal("progress").toDouble(), 0.01);
     }
 
     void thePeekShowsTheEventAndItsHourglass()

@@ -111,26 +111,41 @@ private slots:
         music.show();   // one window, brought forward again
         QCOMPARE(music.windowController(), first);
         QCOMPARE(openPages(), QStringList{"music"});
+        // Every page after it shows in the same native window.
+        const QPointer<ModalWindow> window(first);
+        const WId native = first->winId();
+        const auto sameWindow = [&](OnboardingPageController& page) {
+            return page.windowController() == window && window && window->winId() == native;
+        };
 
         music.continueAction();
         f.scheduler.runUntilIdle();
         QCOMPARE(openPages(), QStringList{"browser"});
+        QVERIFY(sameWindow(BrowserController::shared()));
         BrowserController::shared().continueAction();
         f.scheduler.runUntilIdle();
         QCOMPARE(openPages(), QStringList{"calendar"});
+        QVERIFY(sameWindow(CalendarController::shared()));
         // The calendar page waits for its answer (granted here: the store is decided).
         auto* calendar = qobject_cast<CalendarPermissionViewModel*>(CalendarController::shared().page());
         QVERIFY(calendar);
         calendar->continueAction();
         QTRY_COMPARE(openPages(), QStringList{"bluetooth"});
+        QVERIFY(sameWindow(BluetoothController::shared()));
         QPointer bluetooth = qobject_cast<BluetoothViewModel*>(BluetoothController::shared().page());
         QVERIFY(bluetooth && bluetooth->isCarouselRunning());
         BluetoothController::shared().continueOnboarding();
         QCOMPARE(openPages(), QStringList{"accessibility"});
+        QVERIFY(sameWindow(AccessibilityController::shared()));
         QVERIFY(!bluetooth || !bluetooth->isCarouselRunning());   // stopped with its window
+        QTRY_VERIFY(!bluetooth);   // and gone with its content
         AccessibilityController::shared().continueOnboarding();
         QCOMPARE(openPages(), QStringList{"intro"});
+        QVERIFY(sameWindow(IntroController::shared()));
+        // No page follows the last: its window goes.
         closeAll();
+        f.scheduler.runUntilIdle();
+        QTRY_VERIFY(!window);
     }
 
     void resetLeavesOnlyTheMusicPage()

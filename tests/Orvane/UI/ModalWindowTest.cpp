@@ -27,6 +27,18 @@ QUrl page()
     }();
     return url;
 }
+// Another page, of another size.
+QUrl widePage()
+{
+    static QTemporaryDir dir;
+    static const QUrl url = [] {
+        QFile file(dir.filePath(QStringLiteral("WidePage.qml")));
+        if (file.open(QIODevice::WriteOnly))
+            file.write("import QtQuick\nItem { implicitWidth: 600; implicitHeight: 300 }\n");
+        return QUrl::fromLocalFile(file.fileName());
+    }();
+    return url;
+}
 }
 
 class ModalWindowTest : public QObject {
@@ -127,6 +139,63 @@ private slots:
         window->dispose();
         QVERIFY(shown && content);
         QTRY_VERIFY(!shown && !content);
+    }
+
+    // A page handed over: the next page shown within the turn gets the same native
+    // window with its own content, size and place; the old content and what was kept
+    // with it go on a later turn.
+    void handedOverToTheNextPage()
+    {
+        ModalWindow::Options options;
+        int closes = 0;
+        options.onClose = [&closes] { ++closes; };
+        auto* window = new ModalWindow(page(), options);
+        window->makeKeyAndOrderFront();
+        window->orderFrontRegardless();
+        m_scheduler.runUntilIdle();
+        const WId native = window->winId();
+        const QPointer<QQuickItem> oldContent(window->content());
+        const QPointer<QObject> kept(new QObject);
+        window->keepWithContent(kept);
+
+        window->handOver();
+        QCOMPARE(closes, 1);
+        QVERIFY(window->isVisible());
+        QCOMPARE(window->opacity(), 0.0);
+        ModalWindow* next = ModalWindow::takeSpareOrMake(widePage(), {});
+        QCOMPARE(next, window);
+        QCOMPARE(next->winId(), native);
+        QVERIFY(next->content() && next->content() != oldContent);
+        QVERIFY(!oldContent || !oldContent->window());   // out of the scene at once
+        QCOMPARE(next->size(), QSize(600, 300));
+        next->makeKeyAndOrderFront();
+        next->orderFrontRegardless();
+        m_scheduler.runUntilIdle();
+        QCOMPARE(next->opacity(), 1.0);
+        auto& screens = Platform::current().get<Screens>();
+        QVERIFY(std::abs(screens.fromQt(next->geometry()).center().x() - screens.mainScreen()->visibleFrame.center().x()) <= 0.5);
+        QTRY_VERIFY(!oldContent && !kept);
+        QCOMPARE(closes, 1);   // the old page's callback is not the new one's
+        QVERIFY(next->isVisible());
+        const QPointer<ModalWindow> shown(next);
+        next->dispose();
+        QTRY_VERIFY(!shown);
+    }
+
+    // With no page taking it, the handed-over window closes and goes after the turn's work.
+    void handedOverWithNoTakerGoes()
+    {
+        auto* window = new ModalWindow(page(), {});
+        window->orderFrontRegardless();
+        m_scheduler.runUntilIdle();
+        const QPointer<ModalWindow> shown(window);
+        window->handOver();
+        QVERIFY(shown && shown->isVisible());
+        m_scheduler.runUntilIdle();
+        QVERIFY(!shown || !shown->isVisible());
+        QTRY_VERIFY(!shown);
+        std::unique_ptr<ModalWindow> fresh(ModalWindow::takeSpareOrMake(page(), {}));
+        QVERIFY(!fresh->isVisible());   // a new window, not the one that went
     }
 
     void contentThatFailsToLoadLeavesAnEmptyWindow()
