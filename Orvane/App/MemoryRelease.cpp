@@ -11,23 +11,42 @@
 #include <QQuickWindow>
 #include <QTimer>
 
+#include <functional>
+
 #include <malloc.h>
 
 namespace MemoryRelease {
 namespace {
-void releaseOnNextTurn()
+// Runs the steps in order, one a turn of the loop, so that what comes meanwhile is
+// answered between them.
+void runInTurns(QList<std::function<void()>> steps)
 {
     auto* app = QCoreApplication::instance();
-    if (!app) return;
+    if (!app || steps.isEmpty()) return;
     QMetaObject::invokeMethod(
         app,
-        [] {
-            QQmlEngine& engine = AppEngine::qml();
-            engine.collectGarbage();
-            engine.trimComponentCache();
-            malloc_trim(0);
+        [steps = std::move(steps)]() mutable {
+            const std::function<void()> step = steps.takeFirst();
+            step();
+            runInTurns(std::move(steps));
         },
         Qt::QueuedConnection);
+}
+
+// The script engine collects what the views left, the engine's cache lets their
+// compiled files go, and the heap gives back the pages freed before each. Every page
+// given back makes the trim flush the mappings of each processor that runs one of
+// our threads, and the allocator holds the main heap all the while (a trim on a
+// thread of its own would hold the main thread's allocations just as long): one trim
+// after all of it takes hundreds of milliseconds on a loaded machine, so each part
+// is given back in a turn of its own, after the step that freed it.
+void releaseInSteps(std::function<void()> then = {})
+{
+    const auto trim = [] { malloc_trim(0); };
+    runInTurns({trim, [] { AppEngine::qml().collectGarbage(); }, trim,
+                [] { AppEngine::qml().trimComponentCache(); }, trim, [then = std::move(then)] {
+                    if (then) then();
+                }});
 }
 
 class RestWatch;
@@ -38,8 +57,9 @@ void releaseRestingPanels();
 
 void afterWindowClosed()
 {
-    releaseOnNextTurn();
-    releaseRestingPanels();
+    // The resting panels draw again once they let their pipelines go, and trim the heap
+    // after that frame: they come last.
+    releaseInSteps([] { releaseRestingPanels(); });
 }
 
 namespace {
@@ -151,7 +171,7 @@ protected:
     {
         auto* window = event->type() == QEvent::Expose ? qobject_cast<QQuickWindow*>(watched) : nullptr;
         if (window && window->isExposed()) {
-            QObject::connect(window, &QQuickWindow::frameSwapped, window, [] { releaseOnNextTurn(); },
+            QObject::connect(window, &QQuickWindow::frameSwapped, window, [] { releaseInSteps(); },
                              Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
             deleteLater();
         }

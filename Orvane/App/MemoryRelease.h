@@ -4,9 +4,9 @@
 // views leave compiled QML behind in the engine's cache, and its render thread
 // frees textures into a heap that the allocator keeps mapped unless asked.
 namespace MemoryRelease {
-// Queues the release for the next turn of the loop, after the deferred deletions
-// that take the window's items down; the panels of notches at rest let their
-// cached pipelines go as after a rest.
+// Queues the release for the next turns of the loop, a step a turn, after the
+// deferred deletions that take the window's items down; then the panels of notches
+// at rest let their cached pipelines go as after a rest.
 void afterWindowClosed();
 // The same once the first shown Qt Quick window has drawn its first frame: start-up
 // compiles and creates the notch's views, and the temporaries of that stay mapped.

@@ -242,8 +242,9 @@ private slots:
         f.scheduler.runUntilIdle();
         QCOMPARE(controller.currentTab(), SettingsTab::general);
         QVERIFY(!controller.windowController());
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QVERIFY(!closed && !view);
+        // The view goes at once; the window a few turns later, after its graphics.
+        QVERIFY(!view);
+        QTRY_VERIFY(!closed);
 
         // A close made by the controller itself is not the user's: the tab stays. The pane
         // switched before it hands its old page to deferred deletion, as the close does with
@@ -258,8 +259,7 @@ private slots:
         f.scheduler.runUntilIdle();
         QVERIFY(!controller.windowController());
         QCOMPARE(controller.currentTab(), SettingsTab::sound);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QVERIFY(!second);
+        QTRY_VERIFY(!second);
         controller.setCurrentTab(SettingsTab::general);
     }
 
