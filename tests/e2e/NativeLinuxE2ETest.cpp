@@ -483,14 +483,18 @@ class NativeLinuxE2ETest : public QObject {
     bool play(int number)
     {
         if (!m_player) {
-            auto player = std::make_unique<Player>(QStringLiteral("orvanescene"), QStringLiteral("Orvane Scene Player"));
+            auto player =
+                std::make_unique<Player>(QStringLiteral("orvanescene"), QStringLiteral("Orvane Scene Player"));
             if (!player->start(environment())) {
                 qWarning().noquote() << "the scene's player did not start:" << player->errors();
                 return false;
             }
             // Its change comes once the program has read what it plays: the scene is about
             // the change shown, not a change racing the program's first look at a new player.
-            if (!waitFor([&] { return player->lines().contains(QLatin1String("read org.mpris.MediaPlayer2.Player")); })) {
+            const auto hasRead = [&] {
+                return player->lines().contains(QLatin1String("read org.mpris.MediaPlayer2.Player"));
+            };
+            if (!waitFor(hasRead)) {
                 qWarning("the program did not read the scene's player");
                 return false;
             }
