@@ -7,6 +7,7 @@
 #include "e2e/AppProcess.h"
 #include "Orvane/App/QmlFaults.h"
 
+#include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -34,6 +35,7 @@
 
 #include <unistd.h>
 
+#include <cstring>
 #include <functional>
 #include <memory>
 
@@ -87,18 +89,32 @@ public:
         return {DisplayWidth(m_display, DefaultScreen(m_display)), DisplayHeight(m_display, DefaultScreen(m_display))};
     }
 
-    // The X server's own pixels of the screen (the root window), rows from the top.
-    QImage pixels(int rows = -1) const
+    // The X server's own pixels of the screen (the root window): its top `rows`, and of
+    // them the middle `columns` (the rest mid-grey), or the whole screen. On a loaded
+    // machine the server took some 0.4 s to hand over the top 600 rows of this screen
+    // read pixel by pixel: much of a HUD's second and a half, so a look takes only what
+    // it needs and copies whole rows where the server's layout is the picture's.
+    QImage pixels(int rows = -1, int columns = -1) const
     {
         const QSize s = size();
         const int height = rows < 0 ? s.height() : std::min(rows, s.height());
-        XImage* image = XGetImage(m_display, DefaultRootWindow(m_display), 0, 0, unsigned(s.width()), unsigned(height),
+        const int width = columns < 0 ? s.width() : std::min(columns, s.width());
+        const int left = (s.width() - width) / 2;
+        XImage* image = XGetImage(m_display, DefaultRootWindow(m_display), left, 0, unsigned(width), unsigned(height),
                                   AllPlanes, ZPixmap);
         if (!image) return {};
         QImage picture(s.width(), height, QImage::Format_RGB32);
+        if (width < s.width()) picture.fill(QColor(128, 128, 128));
+        const bool sameLayout = image->bits_per_pixel == 32 && image->byte_order == LSBFirst
+            && image->red_mask == 0xff0000 && image->green_mask == 0xff00 && image->blue_mask == 0xff;
         for (int y = 0; y < height; ++y) {
-            auto* line = reinterpret_cast<QRgb*>(picture.scanLine(y));
-            for (int x = 0; x < s.width(); ++x) {
+            auto* line = reinterpret_cast<QRgb*>(picture.scanLine(y)) + left;
+            if (sameLayout) {
+                std::memcpy(line, image->data + qsizetype(y) * image->bytes_per_line, size_t(width) * 4);
+                for (int x = 0; x < width; ++x) line[x] |= 0xff000000u;
+                continue;
+            }
+            for (int x = 0; x < width; ++x) {
                 const unsigned long p = XGetPixel(image, x, y);
                 line[x] = qRgb(int((p >> 16) & 0xff), int((p >> 8) & 0xff), int(p & 0xff));
             }
@@ -242,6 +258,7 @@ class NativeLinuxE2ETest : public QObject {
     QRect m_closedNotch;
     const QColor m_magenta{230, 40, 170};
     const QColor m_cyan{30, 190, 220};
+    const QColor m_yellow{240, 200, 30};
     const QColor m_lowRed{77, 18, 14};
 
     Service* service(const QString& name)
@@ -307,21 +324,24 @@ class NativeLinuxE2ETest : public QObject {
         }
         return found;
     }
-    QRect notchNow() const { return notch(m_x.pixels(600)); }
+    // All the notch can cover (the scan above), and no more: the top of the screen around its middle.
+    QImage look() const { return m_x.pixels(600, 1800); }
+    QRect notchNow() const { return notch(look()); }
     // Pixels of a colour inside the notch's shape.
-    int pixelsOf(QColor colour, int tolerance = 40) const
+    int pixelsOf(QColor colour, int tolerance = 40) const { return pixelsOf(look(), colour, tolerance); }
+    int pixelsOf(const QImage& image, QColor colour, int tolerance = 40) const
     {
-        const QImage image = m_x.pixels(600);
         const QRect shape = notch(image);
         int n = 0;
         for (int y = shape.top(); y <= shape.bottom(); ++y)
             for (int x = shape.left(); x <= shape.right(); ++x) n += isNear(image.pixel(x, y), colour, tolerance) ? 1 : 0;
         return n;
     }
-    bool isClosed() const
+    // The notch has the shape it had at rest (closed, with a player's activity beside it or not).
+    bool isBackTo(const QRect& rest) const
     {
         const QRect now = notchNow();
-        return std::abs(now.width() - m_closedNotch.width()) <= 4 && std::abs(now.height() - m_closedNotch.height()) <= 4;
+        return std::abs(now.width() - rest.width()) <= 4 && std::abs(now.height() - rest.height()) <= 4;
     }
     // Two looks a moment apart see nearly the same shape: a spring's last pixels may
     // still be settling, and a HUD is shown for only a second and a half.
@@ -329,25 +349,40 @@ class NativeLinuxE2ETest : public QObject {
     {
         const QRect before = notchNow();
         QTest::qWait(150);
-        const QRect after = notchNow();
+        return isSame(before, notchNow());
+    }
+    static bool isSame(const QRect& before, const QRect& after)
+    {
         return !before.isEmpty() && std::abs(after.left() - before.left()) <= 2
             && std::abs(after.right() - before.right()) <= 2 && std::abs(after.bottom() - before.bottom()) <= 2;
     }
     // The HUD shows: the notch grows wide. It stays a second and a half, which a loaded
     // machine may spend mostly on its way in, so the picture kept is a settled one if
-    // one comes before it leaves.
+    // one comes before it leaves, and else the last wide one: each is the look that was
+    // judged, not a later one taken after the HUD may have gone.
     bool hudShows(const QString& picture)
     {
-        const auto wide = [this] { return notchNow().width() > m_closedNotch.width() + 100; };
+        QImage seen;
+        const auto wide = [&] {
+            seen = look();
+            return notch(seen).width() > m_closedNotch.width() + 100;
+        };
         if (!waitFor(wide)) return false;
-        waitFor([&] { return !wide() || isSettled(); });
-        keep(picture);
+        QImage kept = seen;
+        waitFor([&] {
+            const QRect before = notch(seen);
+            QTest::qWait(150);
+            if (!wide()) return true;
+            kept = seen;
+            return isSame(before, notch(seen));
+        });
+        keep(picture, kept);
         return true;
     }
     // The bright shapes of the expanded panel's bottom row, left to right.
     QList<QRect> transportControls() const
     {
-        const QImage image = m_x.pixels(600);
+        const QImage image = look();
         const QRect panel = notch(image);
         const int top = panel.top() + panel.height() * 2 / 3;
         QList<QRect> found;
@@ -372,7 +407,7 @@ class NativeLinuxE2ETest : public QObject {
     // artwork (found by its colour), in the artwork's upper half. Its bright pixels, as a mask.
     QImage titleBeside(QColor artwork) const
     {
-        const QImage image = m_x.pixels(600);
+        const QImage image = look();
         const QRect panel = notch(image);
         QRect art;
         // The artwork is on the left; the meter on the right takes its colour too.
@@ -393,10 +428,11 @@ class NativeLinuxE2ETest : public QObject {
         return any ? mask : QImage();
     }
     // A notification showing the battery's low-level red beside its level.
-    bool showsLowBatteryLevel() const
+    bool showsLowBatteryLevel(const QImage& image) const
     {
-        return notchNow().width() > m_closedNotch.width() + 100 && pixelsOf(m_lowRed, 16) > 40;
+        return notch(image).width() > m_closedNotch.width() + 100 && pixelsOf(image, m_lowRed, 16) > 40;
     }
+    bool showsLowBatteryLevel() const { return showsLowBatteryLevel(look()); }
     // The left part of a notification, where its title is; none while the notch is not one.
     QImage notificationTitle(const QImage& image) const
     {
@@ -413,11 +449,11 @@ class NativeLinuxE2ETest : public QObject {
         return different < a.width() * a.height() / 20;
     }
 
-    void keep(const QString& name)
+    void keep(const QString& name, const QImage& image)
     {
-        const QImage image = m_x.pixels();
         QVERIFY2(!image.isNull() && image.save(artifactPath(name)), qPrintable(name));
     }
+    void keep(const QString& name) { keep(name, m_x.pixels()); }
     QString appOutput() { return m_app ? m_app->output().right(4000) : QString(); }
     QJsonObject storedSettings() const
     {
@@ -432,6 +468,96 @@ class NativeLinuxE2ETest : public QObject {
         const QString path = m_home.filePath(name);
         image.save(path, "PNG");
         return path;
+    }
+    // The colour of the cover of the scene's track 1, 2 or 3.
+    QColor coverColour(int number) const { return number == 1 ? m_magenta : number == 2 ? m_cyan : m_yellow; }
+    QJsonObject sceneTrack(int number)
+    {
+        static const char* const titles[] = {"First Light", "Second Wind", "Third Time"};
+        return track(QLatin1String(titles[number - 1]),
+                     cover(QStringLiteral("cover-%1.png").arg(number), coverColour(number)), number);
+    }
+    // The scene's own player (started when it does not run yet) playing the scene's track
+    // 1, 2 or 3: true once the track's cover shows in the notch. Each step that needs a
+    // player playing asks for it here, so that it runs on its own as well as after the others.
+    bool play(int number)
+    {
+        if (!m_player) {
+            auto player =
+                std::make_unique<Player>(QStringLiteral("orvanescene"), QStringLiteral("Orvane Scene Player"));
+            if (!player->start(environment())) {
+                qWarning().noquote() << "the scene's player did not start:" << player->errors();
+                return false;
+            }
+            // Its change comes once the program has read what it plays: the scene is about
+            // the change shown, not a change racing the program's first look at a new player.
+            const auto hasRead = [&] {
+                return player->lines().contains(QLatin1String("read org.mpris.MediaPlayer2.Player"));
+            };
+            if (!waitFor(hasRead)) {
+                qWarning("the program did not read the scene's player");
+                return false;
+            }
+            m_player = std::move(player);
+        }
+        m_player->send({{"status", "Playing"}, {"metadata", sceneTrack(number)}});
+        return waitFor([&] { return pixelsOf(coverColour(number)) > 50; });
+    }
+    // Moves the pointer off the notch and waits until it rests closed (at its first height,
+    // with a player's activity beside it or not).
+    bool closeNotch()
+    {
+        m_x.move(QPoint(m_screen.width() - 10, m_screen.height() - 10));
+        return waitFor([&] { return std::abs(notchNow().height() - m_closedNotch.height()) <= 4 && isSettled(); });
+    }
+
+    QDBusMessage setBattery(const QVariantMap& properties)
+    {
+        return callMock("org.freedesktop.UPower", "/org/freedesktop/UPower", "SetDeviceProperties",
+                        {QVariant::fromValue(QDBusObjectPath(m_battery)), properties});
+    }
+    QDBusMessage setOnBattery(bool onBattery)
+    {
+        return callMock("org.freedesktop.UPower", "/org/freedesktop/UPower", "Set",
+                        {"org.freedesktop.UPower", "OnBattery", QVariant::fromValue(QDBusVariant(onBattery))},
+                        "org.freedesktop.DBus.Properties");
+    }
+    // How many times the program has listed UPower's devices.
+    int deviceListings()
+    {
+        const QDBusMessage reply =
+            callMock("org.freedesktop.UPower", "/org/freedesktop/UPower", "GetMethodCalls", {"EnumerateDevices"});
+        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return -1;
+        const QDBusArgument calls = reply.arguments().constFirst().value<QDBusArgument>();
+        int n = 0;
+        calls.beginArray();
+        while (!calls.atEnd()) {
+            quint64 time = 0;
+            QVariantList arguments;
+            calls.beginStructure();
+            calls >> time >> arguments;
+            calls.endStructure();
+            ++n;
+        }
+        calls.endArray();
+        return n;
+    }
+    // True once the program has handled every change UPower announced before: the daemon's
+    // signals reach it in order, and a device announced again makes it list the devices,
+    // which the mock records.
+    bool hasHandledUPower()
+    {
+        const int before = deviceListings();
+        if (before < 0) return false;
+        const QDBusMessage emitted = callMock(
+            "org.freedesktop.UPower", "/org/freedesktop/UPower", "EmitSignal",
+            {"org.freedesktop.UPower", "DeviceAdded", "o",
+             QVariantList{QVariant::fromValue(QDBusVariant(QVariant::fromValue(QDBusObjectPath(m_battery))))}});
+        if (emitted.type() != QDBusMessage::ReplyMessage) {
+            qWarning().noquote() << "the mock UPower did not announce the battery again:" << emitted.errorMessage();
+            return false;
+        }
+        return waitFor([&] { return deviceListings() > before; });
     }
 
 private slots:
@@ -483,10 +609,7 @@ private slots:
                                             {"BAT0", "Scene Battery", 11.0, qlonglong(7200)});
         QCOMPARE(added.type(), QDBusMessage::ReplyMessage);
         m_battery = added.arguments().value(0).toString();
-        QCOMPARE(callMock("org.freedesktop.UPower", "/org/freedesktop/UPower", "Set",
-                          {"org.freedesktop.UPower", "OnBattery", QVariant::fromValue(QDBusVariant(true))},
-                          "org.freedesktop.DBus.Properties").type(),
-                 QDBusMessage::ReplyMessage);
+        QCOMPARE(setOnBattery(true).type(), QDBusMessage::ReplyMessage);
 
         // The sound server, with a null sink at half volume.
         m_pulseSocket = m_home.filePath("pulse-native");
@@ -578,10 +701,13 @@ private slots:
     // the HUD; the mute key toggles the sink's mute.
     void volumeKeysStepTheSinkAndShowTheHud()
     {
+        QVERIFY(closeNotch());
+        const QRect rest = notchNow();
         m_x.tap(XF86XK_AudioRaiseVolume);
         QVERIFY2(hudShows("native-volume-hud.png"), qPrintable(appOutput()));
         QVERIFY(waitFor([this] { return sinkVolume() == QList<int>{36864, 36864}; }));
-        QVERIFY(waitFor([this] { return isClosed(); }));
+        // The next key comes once the HUD has gone and the notch rests again.
+        QVERIFY(waitFor([&] { return isBackTo(rest) && isSettled(); }));
         QCOMPARE(sinkVolume(), (QList<int>{36864, 36864}));
 
         m_x.tap(XF86XK_AudioMute);
@@ -589,7 +715,7 @@ private slots:
         QVERIFY(waitFor([this] { return sinkMuted(); }));
         m_x.tap(XF86XK_AudioMute);
         QVERIFY(waitFor([this] { return !sinkMuted(); }));
-        QVERIFY(waitFor([this] { return isClosed(); }));
+        QVERIFY(waitFor([&] { return isBackTo(rest); }));
         QCOMPARE(sinkVolume(), (QList<int>{36864, 36864}));
     }
 
@@ -597,9 +723,7 @@ private slots:
     // expanded player below.
     void thePlayersTrackAndArtworkShow()
     {
-        m_player = std::make_unique<Player>(QStringLiteral("orvanescene"), QStringLiteral("Orvane Scene Player"));
-        QVERIFY2(m_player->start(environment()), qPrintable(m_player->errors()));
-        m_player->send({{"status", "Playing"}, {"metadata", track("First Light", cover("cover-1.png", m_magenta), 1)}});
+        QVERIFY2(play(1), qPrintable(appOutput()));
         QVERIFY2(waitFor([&] { return pixelsOf(m_magenta) > 100; }), qPrintable(appOutput()));
         keep("native-now-playing.png");
     }
@@ -607,6 +731,8 @@ private slots:
     // The expanded player shows the track; its play/pause and next reach the player.
     void expandedPlayerControlsReachThePlayer()
     {
+        QVERIFY2(play(1), qPrintable(appOutput()));
+        QVERIFY(closeNotch());
         m_x.click(notchNow().center());
         QVERIFY2(waitFor([&] { return notchNow().height() > 100 && isSettled(); }), qPrintable(appOutput()));
         QList<QRect> controls;
@@ -634,7 +760,7 @@ private slots:
         QVERIFY2(waitFor([&] { return m_player->calls().contains("Next"); }), qPrintable(m_player->calls().join(',')));
         // The player moves on to its next track and plays it; the panel shows its artwork
         // and another title.
-        m_player->send({{"status", "Playing"}, {"metadata", track("Second Wind", cover("cover-2.png", m_cyan), 2)}});
+        QVERIFY(play(2));
         QVERIFY(waitFor([&] {
             const QImage title = titleBeside(m_cyan);
             return pixelsOf(m_cyan) > 1000 && !title.isNull() && title != firstTitle && isSettled();
@@ -650,34 +776,52 @@ private slots:
     // 9 % reading has been taken.
     void lowBatteryWarnsOnce()
     {
-        const auto setBattery = [&](const QVariantMap& properties) {
-            return callMock("org.freedesktop.UPower", "/org/freedesktop/UPower", "SetDeviceProperties",
-                            {QVariant::fromValue(QDBusObjectPath(m_battery)), properties})
-                .type();
-        };
-        // The notch has closed from the expanded player and shows the playing activity.
-        QVERIFY(waitFor([&] { return notchNow().height() < 24 && isSettled(); }));
-        QCOMPARE(setBattery({{"Percentage", 10.0}, {"Energy", 10.0}}), QDBusMessage::ReplyMessage);
-        QVERIFY2(waitFor([&] { return showsLowBatteryLevel() && isSettled(); }), qPrintable(appOutput()));
-        keep("native-low-battery.png");
-        const QImage warning = notificationTitle(m_x.pixels(600));
+        // A laptop on battery at 11 %, playing: the player's activity shows in the notch
+        // whenever no notification takes its place.
+        QCOMPARE(setBattery({{"Percentage", 11.0}, {"Energy", 11.0}, {"State", uint(2)}}).type(),
+                 QDBusMessage::ReplyMessage);
+        QCOMPARE(setOnBattery(true).type(), QDBusMessage::ReplyMessage);
+        QVERIFY(hasHandledUPower());
+        QVERIFY2(play(1), qPrintable(appOutput()));
+        QVERIFY(closeNotch());
+
+        QCOMPARE(setBattery({{"Percentage", 10.0}, {"Energy", 10.0}}).type(), QDBusMessage::ReplyMessage);
+        // The warning's title is read once it stands still (its content fades and scales
+        // in after the notch has grown), from the look that found it so: a later look may
+        // come after the notification has gone.
+        QImage shown;
+        QVERIFY2(waitFor([&] {
+                     const QImage before = look();
+                     if (!showsLowBatteryLevel(before)) return false;
+                     QTest::qWait(150);
+                     shown = look();
+                     return showsLowBatteryLevel(shown) && isSame(notch(before), notch(shown))
+                         && looksAlike(notificationTitle(before), notificationTitle(shown));
+                 }),
+                 qPrintable(appOutput()));
+        keep("native-low-battery.png", shown);
+        const QImage warning = notificationTitle(shown);
         QVERIFY(!warning.isNull());
-        QVERIFY(waitFor([&] { return !showsLowBatteryLevel(); }));
+        // The warning is over once the player's activity is back: past the notch's
+        // closing window, in which a repeat of the same notification would be dropped.
+        QVERIFY(waitFor([&] { return !showsLowBatteryLevel() && pixelsOf(m_magenta) > 50 && isSettled(); }));
 
         bool warnedAgain = false;
         const auto watch = [&] {
-            warnedAgain = warnedAgain || looksAlike(notificationTitle(m_x.pixels(600)), warning);
+            warnedAgain = warnedAgain || looksAlike(notificationTitle(look()), warning);
             return warnedAgain;
         };
-        QCOMPARE(setBattery({{"Percentage", 9.0}, {"Energy", 9.0}}), QDBusMessage::ReplyMessage);
-        // A second warning would come at once; looked for a while, it must not come.
-        waitFor(watch, 3000);
+        QCOMPARE(setBattery({{"Percentage", 9.0}, {"Energy", 9.0}}).type(), QDBusMessage::ReplyMessage);
+        // Once the program has handled the 9 % reading, a second warning would already be
+        // on its way; the player's next track, sent after that, shows only when no
+        // notification holds the notch: a warning shown in between stays for seconds,
+        // in which the watch sees it.
+        QVERIFY(hasHandledUPower());
+        m_player->send({{"status", "Playing"}, {"metadata", sceneTrack(2)}});
+        QVERIFY2(waitFor([&] { return (watch(), pixelsOf(m_cyan) > 50) && isSettled(); }), qPrintable(appOutput()));
         QVERIFY(!warnedAgain);
-        QCOMPARE(setBattery({{"State", uint(1)}}), QDBusMessage::ReplyMessage);
-        QCOMPARE(callMock("org.freedesktop.UPower", "/org/freedesktop/UPower", "Set",
-                          {"org.freedesktop.UPower", "OnBattery", QVariant::fromValue(QDBusVariant(false))},
-                          "org.freedesktop.DBus.Properties").type(),
-                 QDBusMessage::ReplyMessage);
+        QCOMPARE(setBattery({{"State", uint(1)}}).type(), QDBusMessage::ReplyMessage);
+        QCOMPARE(setOnBattery(false).type(), QDBusMessage::ReplyMessage);
         QVERIFY2(waitFor([&] { return (watch(), showsLowBatteryLevel()) && isSettled(); }), qPrintable(appOutput()));
         keep("native-charging.png");
         QVERIFY(!watch());
@@ -687,13 +831,12 @@ private slots:
     // the notch, and its next change still shows there.
     void aPlayerThatAppearsStoppedDoesNotTakeTheSource()
     {
-        QVERIFY(waitFor([&] { return pixelsOf(m_cyan) > 50; }));
+        QVERIFY2(play(2), qPrintable(appOutput()));
         m_music = std::make_unique<Player>(QStringLiteral("GnomeMusic"), QStringLiteral("Music"));
         QVERIFY2(m_music->start(environment()), qPrintable(m_music->errors()));
         QVERIFY(waitFor([&] { return m_music->lines().contains(QLatin1String("read org.mpris.MediaPlayer2.Player")); }));
-        const QColor yellow(240, 200, 30);
-        m_player->send({{"metadata", track("Third Time", cover("cover-3.png", yellow), 3)}});
-        QVERIFY2(waitFor([&] { return pixelsOf(yellow) > 50; }), qPrintable(appOutput()));
+        m_player->send({{"metadata", sceneTrack(3)}});
+        QVERIFY2(waitFor([&] { return pixelsOf(m_yellow) > 50; }), qPrintable(appOutput()));
         keep("native-second-player.png");
         QVERIFY2(storedSettings().value(QLatin1String("musicApp")).toString() != QLatin1String("music"),
                  QJsonDocument(storedSettings()).toJson().constData());
