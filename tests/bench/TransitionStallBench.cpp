@@ -16,6 +16,8 @@
 //
 // ORVANE_BENCH_RUNS (default 1) walks the whole round that many times, each with a
 // fresh program, and keeps each transition's longest answer.
+// ORVANE_BENCH_SCENES (default all) names the scenes walked, comma-separated, of
+// onboarding, settings and notch.
 
 #include "bench/BenchSupport.h"
 
@@ -255,18 +257,26 @@ int main(int argc, char** argv)
     QList<Figure> figures;
     Targets targets;
     int failures = 0;
+    const QStringList chosen = QString::fromLocal8Bit(qgetenv("ORVANE_BENCH_SCENES")).split(u',', Qt::SkipEmptyParts);
+    for (const QString& name : chosen) {
+        if (QStringList{QStringLiteral("onboarding"), QStringLiteral("settings"), QStringLiteral("notch")}.contains(name)) continue;
+        std::fprintf(stderr, "ORVANE_BENCH_SCENES: no scene is named %s\n", qPrintable(name));
+        return 1;
+    }
 
     for (int run = 0; run < runs; ++run) {
         struct Scene {
+            QString name;
             QByteArray preferences;
             std::function<bool(Round&, Orvane&)> walk;
         };
         const QList<Scene> scenes{
-            {R"({"isFirstLaunch": true})", onboarding},
-            {R"({"isFirstLaunch": false})", settingsPanes},
-            {R"({"isFirstLaunch": false})", headphoneNotice},
+            {QStringLiteral("onboarding"), R"({"isFirstLaunch": true})", onboarding},
+            {QStringLiteral("settings"), R"({"isFirstLaunch": false})", settingsPanes},
+            {QStringLiteral("notch"), R"({"isFirstLaunch": false})", headphoneNotice},
         };
         for (const Scene& scene : scenes) {
+            if (!chosen.isEmpty() && !chosen.contains(scene.name)) continue;
             Orvane orvane(scene.preferences);
             if (!orvane.start()) {
                 std::fprintf(stderr, "Orvane did not answer Ping\n");
