@@ -8,13 +8,16 @@
 #include "Runtime/Scheduler.h"
 
 #include <QGuiApplication>
+#include <QImageReader>
 #include <QLoggingCategory>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlListReference>
 #include <QQuickItem>
 #include <QRegion>
+#include <QThreadPool>
 
+#include <mutex>
 #include <utility>
 
 Q_LOGGING_CATEGORY(lcModalWindow, "com.pruvelkaston.Orvane.ModalWindow")
@@ -45,6 +48,16 @@ const QUrl dragAreaUrl(QStringLiteral("qrc:/Orvane/Effects/WindowBackgroundDragA
 
 // The window a page handed over, until the next page takes it or it goes.
 QPointer<ModalWindow> s_spare;
+
+// The first picture read from a file (a page's drawing) loads every image format
+// plugin, a library each, and under load that held the interface up for a tenth of
+// a second while the page was built: the first window has them loaded on a worker
+// thread, long before a later page shows such a picture.
+void loadImageFormatsInBackground()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { QThreadPool::globalInstance()->start([] { QImageReader::supportedImageFormats(); }); });
+}
 }
 
 void centerWindowOnMainActor(QWindow* window)
@@ -73,6 +86,7 @@ ModalWindow::ModalWindow(const QUrl& content, Options options, const QVariantMap
     connect(&X11PropertyWatcher::shared(), &X11PropertyWatcher::compositingManagerChanged, this, [this] {
         if (isVisible()) updateMask();
     });
+    loadImageFormatsInBackground();
     setUp(content, std::move(options), properties);
 }
 
