@@ -8,6 +8,7 @@
 #include "Runtime/SerialQueue.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
 
@@ -49,6 +50,26 @@ SerialQueue& eventsReader()
     static auto* queue = new SerialQueue(QStringLiteral("com.pruvelkaston.Orvane.CalendarSimulator.events"));
     return *queue;
 }
+
+// Reads the events `read` gives on the reader's thread, in the order the calls came; the
+// answer comes once the store holds them, or fails naming what was wrong.
+void readEvents(const QString& method, std::function<std::optional<QByteArray>(QString* error)> read,
+                std::function<void(QVariantList)> reply)
+{
+    if (!simulatedService<SimulatedCalendarStore, CalendarStore>(method)) return reply({});
+    eventsReader().async([method, read = std::move(read), reply = std::move(reply)] {
+        QString error;
+        std::optional<QList<StoredEvent>> events;
+        if (const auto text = read(&error)) events = SimulatedCalendarStore::parseEvents(*text, &error);
+        QMetaObject::invokeMethod(QCoreApplication::instance(),
+                                  [method, events = std::move(events), error, reply = std::move(reply)] {
+            auto* store = simulatedService<SimulatedCalendarStore, CalendarStore>(method);
+            if (store && !events) SimulatorControl::fail(method + QStringLiteral(": ") + error);
+            if (store && events) store->setEvents(*events);
+            reply({});
+        }, Qt::QueuedConnection);
+    });
+}
 }   // namespace
 
 void installCalendarSimulator()
@@ -68,20 +89,23 @@ void installCalendarSimulator()
     });
     control.addDeferredMethod("SetCalendarEvents", "s", "", {"events"},
                               [](const QVariantList& args, std::function<void(QVariantList)> reply) {
-        if (!simulatedService<SimulatedCalendarStore, CalendarStore>(QStringLiteral("SetCalendarEvents")))
-            return reply({});
-        // Read on a thread of its own, in the order the calls came; the answer comes once the store holds them.
-        eventsReader().async([text = args.value(0).toString(), reply = std::move(reply)] {
-            QString error;
-            auto events = SimulatedCalendarStore::parseEvents(text.toUtf8(), &error);
-            QMetaObject::invokeMethod(QCoreApplication::instance(),
-                                      [events = std::move(events), error, reply = std::move(reply)] {
-                auto* store = simulatedService<SimulatedCalendarStore, CalendarStore>(QStringLiteral("SetCalendarEvents"));
-                if (store && !events) SimulatorControl::fail(QStringLiteral("SetCalendarEvents: ") + error);
-                if (store && events) store->setEvents(*events);
-                reply({});
-            }, Qt::QueuedConnection);
-        });
+        readEvents(QStringLiteral("SetCalendarEvents"), [text = args.value(0).toString()](QString*) {
+            return std::optional(text.toUtf8());
+        }, std::move(reply));
+    });
+    // The same events from a file: a calendar of a hundred thousand events is megabytes of
+    // text, which the bus connection's thread would otherwise spend a while receiving,
+    // holding back every other call to the application meanwhile.
+    control.addDeferredMethod("SetCalendarEventsFile", "s", "", {"path"},
+                              [](const QVariantList& args, std::function<void(QVariantList)> reply) {
+        readEvents(QStringLiteral("SetCalendarEventsFile"), [path = args.value(0).toString()](QString* error) {
+            QFile file(path);
+            if (!file.open(QIODevice::ReadOnly)) {
+                *error = QStringLiteral("cannot read ") + path + QStringLiteral(": ") + file.errorString();
+                return std::optional<QByteArray>();
+            }
+            return std::optional(file.readAll());
+        }, std::move(reply));
     });
     control.addMethod("RequestCalendarAccess", "", "b", {}, [](const QVariantList&) -> QVariantList {
         auto* store = simulatedService<SimulatedCalendarStore, CalendarStore>(QStringLiteral("RequestCalendarAccess"));

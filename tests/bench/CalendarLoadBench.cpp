@@ -7,12 +7,17 @@
 //
 // Two stores, one after the other:
 //   - the simulated one, given the events through the simulator control
-//     (SetCalendarEvents), with the calendar shown in the open notch; a few
-//     ordinary events go first, for the baseline;
+//     (SetCalendarEventsFile: megabytes of text sent over the bus would hold the
+//     application's bus thread, and every Ping behind it, while they are received),
+//     with the calendar shown in the open notch; a few ordinary events go first, for
+//     the baseline;
 //   - Evolution Data Server natively, on this run's private bus and home: the
 //     events are written to the personal calendar's file before the service starts,
 //     and the application (native platform) reads them once calendar access is on
-//     record. Skipped with a line when the service cannot be started.
+//     record. The service takes many seconds to load that file, so the answers are
+//     measured from the end of the application's start-up (its first windows, shaders
+//     and QML are no part of the load); should events arrive before that, the run says
+//     so. Skipped with a line when the service cannot be started.
 // Prints the longest answer and the resident memory after each load, and what the
 // application does at rest with the baseline's events (wakeups and frames a second);
 // exits non-zero when an answer takes longer than 100 ms or the events do not arrive.
@@ -35,6 +40,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QThread>
 #include <QTimeZone>
 
@@ -240,6 +246,17 @@ void print(const char* what, const Figures& f)
                 f.eventsShown);
 }
 
+// Hands the events over in a file of their own, as SetCalendarEventsFile reads them.
+bool setEvents(const QString& json)
+{
+    QTemporaryFile file(QDir::temp().filePath(QStringLiteral("calendar-load-XXXXXX.json")));
+    if (!file.open() || file.write(json.toUtf8()) < 0 || !file.flush()) {
+        std::fprintf(stderr, "cannot write the events to a file\n");
+        return false;
+    }
+    return ok(QStringLiteral("SetCalendarEventsFile"), {file.fileName()});
+}
+
 int heldEvents() { return int(calendarState().value(QStringLiteral("events")).toArray().size()); }
 
 // What the process does at rest over `ms`, a second each: its threads' wakeups
@@ -329,7 +346,7 @@ int simulatedRun(const Load& load, Targets& targets)
     Load ordinary;
     ordinary.dayEvents = 10;
     const bool baselineArrived = measure(pinger, orvane.pid(), ordinary.total(), kBaselineLimitMs, [&] {
-        return ok(QStringLiteral("SetCalendarEvents"), {ordinary.json()});
+        return setEvents(ordinary.json());
     }, baseline);
     // At rest with the events held: the first starts within the minute, so its countdown
     // runs (under the open notch). Nothing to measure when it never came to rest.
@@ -337,7 +354,7 @@ int simulatedRun(const Load& load, Targets& targets)
     if (baselineArrived) rest = restOf(orvane, 5000);
     const QString json = load.json();
     const bool heavyArrived = measure(pinger, orvane.pid(), load.total(), 900000, [&] {
-        return ok(QStringLiteral("SetCalendarEvents"), {json});
+        return setEvents(json);
     }, heavy);
     pinger.stop = true;
     pinger.wait();
@@ -419,7 +436,10 @@ int nativeRun(const Load& load, Targets& targets)
     pinger.paused = true;   // until the events are handed over
     pinger.start();
     Figures figures;
-    // The events are read once the service has loaded its file: from the start on.
+    // The events are read once the service has loaded its file, long after start-up.
+    waitForIdle(app.processId(), 60000);
+    if (const int early = heldEvents(); early > 0)
+        std::printf("native store: %d events arrived during start-up, before the answers were measured\n", early);
     const bool arrived = measure(pinger, app.processId(), load.total() * 9 / 10, 600000, [] { return true; }, figures);
     pinger.stop = true;
     pinger.wait();

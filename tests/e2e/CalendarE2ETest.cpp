@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QJsonArray>
+#include <QTemporaryFile>
 #include <QTimeZone>
 #include <QTest>
 
@@ -48,7 +49,12 @@ private slots:
         const QString bad = app.callError("SetCalendarEvents", {R"([{"id":"x","calendar":"work","start":"2026-01-05T09:10:00+00:00"}])"});
         QVERIFY2(bad.contains("[0].end"), qPrintable(bad));
 
-        app.call("SetCalendarEvents", {kStandup});
+        // The same events from a file (other scenes give them in the call): an unreadable one is named.
+        const QString missing = app.callError("SetCalendarEventsFile", {"/nonexistent/events.json"});
+        QVERIFY2(missing.contains("/nonexistent/events.json"), qPrintable(missing));
+        QTemporaryFile events;
+        QVERIFY(events.open() && events.write(kStandup.toUtf8()) > 0 && events.flush());
+        app.call("SetCalendarEventsFile", {events.fileName()});
         app.advance(2.0);
         // The store is read on a worker thread; its answer lands on a later turn of the loop.
         QTRY_VERIFY((app.advance(0.05), calendar(app).value("nextEventActivity").isObject()
