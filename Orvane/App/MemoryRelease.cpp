@@ -4,6 +4,7 @@
 #include "Orvane/Notch/NotchController.h"
 #include "Orvane/Notch/NotchCoordinator.h"
 #include "Orvane/Notch/NotchPanel.h"
+#include "Orvane/Settings/SymbolImage.h"
 
 #include <QGuiApplication>
 #include <QHash>
@@ -57,8 +58,11 @@ void releaseRestingPanels();
 
 void afterWindowClosed()
 {
-    // The resting panels draw again once they let their pipelines go, and trim the heap
-    // after that frame: they come last.
+    // The symbols the window's views drew fill most of the symbol cache; those still
+    // shown elsewhere are drawn again when next asked for. The resting panels draw
+    // again once they let their pipelines go, and trim the heap after that frame: they
+    // come last.
+    SymbolImages::dropCachedImages();
     releaseInSteps([] { releaseRestingPanels(); });
 }
 
