@@ -21,8 +21,10 @@ SettingsController::SettingsController(SettingsStore& settings, Applications& ap
     , m_hasInternalBattery(std::move(hasInternalBattery))
     , m_window(nullptr,
                [](SettingsWindow* w) {
+                   // Everything the view queues for deletion goes before the window it refers to.
+                   w->releaseView();
                    QObject::connect(w, &QObject::destroyed, [] { MemoryRelease::afterWindowClosed(); });
-                   w->dispose();
+                   w->deleteLater();
                })
 {
 }

@@ -66,23 +66,6 @@ void SettingsWindow::releaseView()
     delete std::exchange(m_view, nullptr);
 }
 
-void SettingsWindow::dispose()
-{
-    releaseView();
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            // Hidden, the window lets its scene and graphics go here rather than in its
-            // destructor: the render thread tears them down and ends while the main
-            // thread waits for it.
-            setPersistentSceneGraph(false);
-            setPersistentGraphics(false);
-            releaseResources();
-            deleteLater();
-        },
-        Qt::QueuedConnection);
-}
-
 void SettingsWindow::orderFrontRegardless()
 {
     show();

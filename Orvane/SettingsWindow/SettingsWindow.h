@@ -25,11 +25,6 @@ public:
     // deletion, and some of those still refer to the window, so the window's own
     // deletion must be queued after this.
     void releaseView();
-    // Takes the closed window down a step a turn, so that the interface answers
-    // between them: the view now, the scene graph and graphics context with their
-    // render thread on the next turn, then the window itself (deferred, after what
-    // the view queued). Each of them alone holds the main thread a while.
-    void dispose();
 
 protected:
     bool event(QEvent* event) override;

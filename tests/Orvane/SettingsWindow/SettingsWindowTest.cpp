@@ -242,9 +242,8 @@ private slots:
         f.scheduler.runUntilIdle();
         QCOMPARE(controller.currentTab(), SettingsTab::general);
         QVERIFY(!controller.windowController());
-        // The view goes at once; the window a few turns later, after its graphics.
-        QVERIFY(!view);
-        QTRY_VERIFY(!closed);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!closed && !view);
 
         // A close made by the controller itself is not the user's: the tab stays. The pane
         // switched before it hands its old page to deferred deletion, as the close does with
@@ -259,7 +258,8 @@ private slots:
         f.scheduler.runUntilIdle();
         QVERIFY(!controller.windowController());
         QCOMPARE(controller.currentTab(), SettingsTab::sound);
-        QTRY_VERIFY(!second);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!second);
         controller.setCurrentTab(SettingsTab::general);
     }
 
