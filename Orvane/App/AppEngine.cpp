@@ -6,17 +6,25 @@
 #include "Orvane/UI/Styles/TextRendering.h"
 
 namespace AppEngine {
-QQmlEngine& qml()
+QQmlEngine* create()
 {
-    static QQmlEngine* engine = [] {
+    // The types and the text rendering are the process's, set once.
+    static const bool setUp = [] {
         registerOrvaneQmlTypes();
         TextRendering::useGreyscaleAntialiasing();
-        auto* e = new QQmlEngine;   // lives for the process, like the windows it feeds
-        e->addImportPath(QStringLiteral("qrc:/"));
-        e->addImageProvider(QStringLiteral("symbol"), new SymbolImageProvider);
-        e->addImageProvider(QStringLiteral("artwork"), new ArtworkImageProvider);
-        return e;
+        return true;
     }();
+    Q_UNUSED(setUp);
+    auto* e = new QQmlEngine;
+    e->addImportPath(QStringLiteral("qrc:/"));
+    e->addImageProvider(QStringLiteral("symbol"), new SymbolImageProvider);
+    e->addImageProvider(QStringLiteral("artwork"), new ArtworkImageProvider);
+    return e;
+}
+
+QQmlEngine& qml()
+{
+    static QQmlEngine* engine = create();   // lives for the process, like the windows it feeds
     return *engine;
 }
 }

@@ -4,6 +4,7 @@
 #include "Orvane/Notch/NotchController.h"
 #include "Orvane/Notch/NotchCoordinator.h"
 #include "Orvane/Notch/NotchPanel.h"
+#include "Orvane/Settings/SymbolImage.h"
 
 #include <QGuiApplication>
 #include <QHash>
@@ -57,8 +58,11 @@ void releaseRestingPanels();
 
 void afterWindowClosed()
 {
-    // The resting panels draw again once they let their pipelines go, and trim the heap
-    // after that frame: they come last.
+    // The symbols the window's views drew fill most of the symbol cache; those still
+    // shown elsewhere are drawn again when next asked for. The resting panels draw
+    // again once they let their pipelines go, and trim the heap after that frame: they
+    // come last.
+    SymbolImages::dropCachedImages();
     releaseInSteps([] { releaseRestingPanels(); });
 }
 
@@ -161,6 +165,8 @@ void releaseRestingPanels()
 void afterEachRest() { new RestWatch(NotchCoordinator::shared()); }
 
 namespace {
+constexpr int kAllocatorThreshold = 1024 * 1024;
+
 // Waits for the first Qt Quick window to be shown, then for its first frame.
 class FirstFrameWatch : public QObject {
 public:
@@ -182,6 +188,14 @@ protected:
 
 void afterFirstFrame()
 {
+    // The allocator raises its thresholds each time a large block it mapped is freed:
+    // then a thread's heap keeps up to twice the largest such block free at its top,
+    // and a trim gives back the free blocks inside the heaps but never the top of a
+    // thread's heap. Fixed thresholds keep the blocks of a window's pictures mapped
+    // on their own, given back when freed, and have a thread's heap shrink as soon as
+    // its free top passes them.
+    mallopt(M_MMAP_THRESHOLD, kAllocatorThreshold);
+    mallopt(M_TRIM_THRESHOLD, kAllocatorThreshold);
     auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
     if (!app) return;
     app->installEventFilter(new FirstFrameWatch(app));

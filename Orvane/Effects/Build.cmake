@@ -13,6 +13,7 @@ qt6_add_shaders(OrvaneCore "effects_shaders"
         "${CMAKE_CURRENT_LIST_DIR}/shaders/coloroverlay.frag"
         "${CMAKE_CURRENT_LIST_DIR}/shaders/radialshade.frag"
         "${CMAKE_CURRENT_LIST_DIR}/shaders/coloradjust.frag"
+        "${CMAKE_CURRENT_LIST_DIR}/shaders/sheen.frag"
 )
 # The blend-mode texture's vertex and fragment stages.
 qt6_add_shaders(OrvaneCore "effects_blendmode_shaders"

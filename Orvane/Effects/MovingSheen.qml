@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 
 // A band of light sweeping across `source` (a text, typically), drawn through the
 // source's shape: the source is hidden and shown only through the sheen. Outside
@@ -24,17 +23,23 @@ Item {
     property real cycleTime: 0
     readonly property real phase: duration > 0 ? Math.max(0, Math.min(1, (cycleTime - delay) / duration)) : 0
 
-    LinearGradient {
+    // The band in one prebuilt shader: a gradient built at run time would have its
+    // shader compiled then, and the compiler keeps its tables for the process.
+    ShaderEffect {
         objectName: "sheenGradient"
         anchors.fill: parent
-        source: sheen.source
-        readonly property real band: sheen.bandSize * width
-        start: Qt.point(sheen.phase * (width + band) - band, 0)
-        end: Qt.point(start.x + band, 0)
-        gradient: Gradient {
-            GradientStop { position: 0.0; color: sheen.edgeColor }
-            GradientStop { position: 0.5; color: sheen.bandColor }
-            GradientStop { position: 1.0; color: sheen.edgeColor }
+        readonly property var source: sourceTexture
+        readonly property real band: sheen.bandSize
+        readonly property real bandStart: sheen.phase * (1 + band) - band
+        readonly property real bandEnd: bandStart + band
+        readonly property color edgeColor: sheen.edgeColor
+        readonly property color bandColor: sheen.bandColor
+        fragmentShader: "qrc:/Orvane/Effects/shaders/sheen.frag.qsb"
+
+        ShaderEffectSource {
+            id: sourceTexture
+            visible: false
+            sourceItem: sheen.source
         }
     }
 

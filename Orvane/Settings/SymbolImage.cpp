@@ -390,6 +390,13 @@ std::optional<QImage> symbolImage(const QString& name, double pointSize, QFont::
     return image;
 }
 
+void dropCachedImages()
+{
+    auto& c = cache();
+    std::lock_guard lock(c.mutex);
+    c.images.clear();
+}
+
 std::optional<QImage> drawSymbol(const QString& name, double pointSize, int scale, const QColor& color,
                                  const SymbolMap& map, QFont::Weight weight)
 {

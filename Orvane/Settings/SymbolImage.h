@@ -71,6 +71,9 @@ QString cacheKey(const QString& name, double pointSize, QFont::Weight weight, in
 // cannot be drawn.
 std::optional<QImage> symbolImage(const QString& name, double pointSize, QFont::Weight weight = QFont::Normal,
                                   int scale = 2, const QColor& color = Qt::white, const SymbolMap& map = SymbolMap::shared());
+// Empties the cache above, once the views that asked for most of it are gone (a
+// closed window); the symbols still shown are drawn again when next asked for.
+void dropCachedImages();
 // The symbol drawn afresh, bypassing the cache above, for callers that keep
 // their own; nullopt as for symbolImage.
 std::optional<QImage> drawSymbol(const QString& name, double pointSize, int scale = 2,

@@ -17,6 +17,7 @@
 Q_LOGGING_CATEGORY(lcSettingsWindow, "com.pruvelkaston.Orvane.SettingsWindow")
 
 SettingsWindow::SettingsWindow(QObject* commands)
+    : m_engine(AppEngine::create())
 {
     // Titled and closable; neither resizable nor minimisable.
     setFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
@@ -24,8 +25,8 @@ SettingsWindow::SettingsWindow(QObject* commands)
     // is moved by hand (the simulator's virtual clock) it is built at once, as slices of
     // real time would not follow that clock.
     const bool inSlices = !dynamic_cast<ManualScheduler*>(&Scheduler::main());
-    if (inSlices) PaneIncubationController::installOn(AppEngine::qml());
-    QQmlComponent component(&AppEngine::qml(), QUrl(QStringLiteral("qrc:/Orvane/SettingsWindow/SettingsWindowView.qml")));
+    if (inSlices) PaneIncubationController::installOn(*m_engine);
+    QQmlComponent component(m_engine, QUrl(QStringLiteral("qrc:/Orvane/SettingsWindow/SettingsWindowView.qml")));
     QObject* made = component.createWithInitialProperties({{"commands", QVariant::fromValue(commands)},
                                                            {"sectionSpacing", 16.0},
                                                            {"buildsPanesInSlices", inSlices}});
@@ -48,7 +49,12 @@ SettingsWindow::SettingsWindow(QObject* commands)
     centerWindowOnMainActor(this);
 }
 
-SettingsWindow::~SettingsWindow() { releaseView(); }
+SettingsWindow::~SettingsWindow()
+{
+    releaseView();
+    // After the items the view handed to deferred deletion, which still belong to it.
+    m_engine->deleteLater();
+}
 
 void SettingsWindow::releaseView()
 {

@@ -2,11 +2,15 @@
 
 #include <QQuickWindow>
 
+class QQmlEngine;
+
 // The settings window: an ordinary titled window with the window manager's
 // title bar and close button, no minimise or maximise, fixed to the size of its
 // view (the sidebar, a divider and the pane area, at least 621 high, under the
 // application's menu commands). It stays transparent until orderFrontRegardless
-// and centres itself once made.
+// and centres itself once made. Its views live in an engine of their own, which
+// goes after the window: the types the panes compiled and the script objects
+// they made are given back with it rather than kept for the process.
 class SettingsWindow : public QQuickWindow {
     Q_OBJECT
 public:
@@ -26,5 +30,6 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    QQmlEngine* m_engine = nullptr;
     QQuickItem* m_view = nullptr;
 };

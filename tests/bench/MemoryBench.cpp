@@ -223,6 +223,17 @@ int main(int argc, char** argv)
     printRow(QStringLiteral("kept after the first closing"), firstClosed.bare.residentMb - firstRest.bare.residentMb,
              keptFirst);
     printRow(QStringLiteral("kept after every pane"), panesClosed.bare.residentMb - firstRest.bare.residentMb, keptPanes);
+    // Anonymous memory is what the program holds; pages of mapped files (the libraries and
+    // fonts a window loaded first) the system can drop and read again.
+    printRow(QStringLiteral("kept after the first closing: anonymous"),
+             firstClosed.bare.anonymousMb - firstRest.bare.anonymousMb,
+             firstClosed.orvane.anonymousMb - firstRest.orvane.anonymousMb);
+    printRow(QStringLiteral("kept after the first closing: files and shared"), firstClosed.bare.fileMb - firstRest.bare.fileMb,
+             firstClosed.orvane.fileMb - firstRest.orvane.fileMb);
+    printRow(QStringLiteral("kept after every pane: anonymous"), panesClosed.bare.anonymousMb - firstRest.bare.anonymousMb,
+             panesClosed.orvane.anonymousMb - firstRest.orvane.anonymousMb);
+    printRow(QStringLiteral("kept after every pane: files and shared"), panesClosed.bare.fileMb - firstRest.bare.fileMb,
+             panesClosed.orvane.fileMb - firstRest.orvane.fileMb);
     printHeader("shared libraries mapped at rest");
     printRow(QStringLiteral("libraries"), double(bareLibraries.size()), double(restLibraries.size()), 0);
     std::printf("mapped by Orvane and not by the bare window:");
