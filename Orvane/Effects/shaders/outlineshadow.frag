@@ -61,16 +61,31 @@ void main()
     float to = min(body.w, p.y + reach);
     float coverage = 0.0;
     if (to > from) {
-        float rowStep = (to - from) / float(rows);
         float k = 1.0 / (deviation * sqrt(2.0));
-        for (int i = 0; i < rows; ++i) {
-            float y = from + (float(i) + 0.5) * rowStep;
-            vec2 s = span(y);
-            float across = 0.5 * (erfApprox((s.y - p.x) * k) - erfApprox((s.x - p.x) * k));
-            float d = (p.y - y) / deviation;
-            coverage += max(across, 0.0) * exp(-0.5 * d * d);
+        // Where every row this pixel reaches has the straight span, or the pixel lies
+        // further than the reach inside the narrowest span (so every row covers it
+        // alike), the sum down the rows is the error function's closed form. Only the
+        // pixels near a corner pay for the rows: most of a shadow costs four exponentials
+        // a pixel instead of three dozen.
+        float b = bottomRadius;
+        float curvedTop = pill > 0.5 ? b : (topRadius > 0.0 ? topRadius : 0.0);
+        bool straightRows = from >= body.y + curvedTop && to <= body.w - b;
+        bool inside = p.x - reach >= body.x + b && p.x + reach <= body.z - b;
+        float across = 0.5 * (erfApprox((body.z - p.x) * k) - erfApprox((body.x - p.x) * k));
+        coverage = across * 0.5 * (erfApprox((p.y - from) * k) - erfApprox((p.y - to) * k));
+        int count = straightRows || inside ? 0 : rows;
+        if (count > 0) {
+            float rowStep = (to - from) / float(rows);
+            float sum = 0.0;
+            for (int i = 0; i < count; ++i) {
+                float y = from + (float(i) + 0.5) * rowStep;
+                vec2 s = span(y);
+                float a = 0.5 * (erfApprox((s.y - p.x) * k) - erfApprox((s.x - p.x) * k));
+                float d = (p.y - y) / deviation;
+                sum += max(a, 0.0) * exp(-0.5 * d * d);
+            }
+            coverage = sum * rowStep / (deviation * 2.5066283);
         }
-        coverage *= rowStep / (deviation * 2.5066283);
     }
     fragColor = color * (clamp(coverage, 0.0, 1.0) * qt_Opacity);
 }
