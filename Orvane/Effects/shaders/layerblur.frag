@@ -37,9 +37,15 @@ void main()
     }
     float spacing = sigma * 2.0 / 3.0;
     float lod = max(0.0, log2(spacing * pixelRatio) - 1.0);
+    // Every tap reads within three deviations of the clamped point. One read of the
+    // mip level whose pixels span twice that covers it all: where it is clear, so is
+    // every tap, and the pixel skips the grid (most of a layer whose content is small).
+    vec2 centre = clamp(point, vec2(0.0), itemSize);
+    float coarse = ceil(log2(6.0 * sigma * pixelRatio));
+    int last = textureLod(source, centre / itemSize, coarse).a > 0.0 ? 3 : -4;
     vec4 sum = vec4(0.0);
     float total = 0.0;
-    for (int y = -3; y <= 3; ++y) {
+    for (int y = -3; y <= last; ++y) {
         for (int x = -3; x <= 3; ++x) {
             vec2 offset = vec2(float(x), float(y)) * spacing;
             float w = exp(-0.5 * dot(offset, offset) / (sigma * sigma));
@@ -47,5 +53,5 @@ void main()
             total += w;
         }
     }
-    fragColor = sum / total * qt_Opacity;
+    fragColor = total > 0.0 ? sum / total * qt_Opacity : vec4(0.0);
 }
