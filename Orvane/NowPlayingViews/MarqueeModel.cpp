@@ -22,6 +22,7 @@ MarqueeModel::MarqueeModel(Scheduler& scheduler, QObject* parent) : QObject(pare
 
 void MarqueeModel::componentComplete()
 {
+    m_creating = false;
     m_complete = true;
     measure();
     if (m_viewWidth > 0) setViewWidth(m_viewWidth);
@@ -35,6 +36,7 @@ double MarqueeModel::symbolPart(const QString& name, double size, double padding
 
 void MarqueeModel::measure()
 {
+    if (m_creating) return;
     // Measured at the text's size with its fraction, as the copies draw it.
     const auto weight = QFont::Weight(std::clamp(m_textWeight, 1, 1000));
     m_font = TextFormatting::layoutFont(m_textSize, weight);

@@ -61,7 +61,7 @@ public:
     explicit MarqueeModel(QObject* parent = nullptr);
     MarqueeModel(Scheduler& scheduler, QObject* parent = nullptr);
 
-    void classBegin() override {}
+    void classBegin() override { m_creating = true; }
     void componentComplete() override;
 
     QString text() const { return m_text; }
@@ -143,6 +143,9 @@ private:
 
     Scheduler& m_scheduler;
     bool m_complete = false;
+    // Made from QML and not complete yet: its properties come one at a time, and the
+    // text (up to a few hundred characters) is measured once they are all set.
+    bool m_creating = false;
     QString m_text;
     double m_textSize = 13;
     int m_textWeight = QFont::Normal;
