@@ -9,6 +9,7 @@
 #include <QDBusServiceWatcher>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QJsonArray>
@@ -116,6 +117,35 @@ QStringList librariesOf(qint64 pid)
     }
     libraries.sort();
     return libraries;
+}
+
+QHash<QString, double> residentByMapping(qint64 pid)
+{
+    QFile smaps(QStringLiteral("/proc/%1/smaps").arg(pid));
+    QHash<QString, double> kb;
+    if (!smaps.open(QIODevice::ReadOnly)) return kb;
+    // glibc places each thread heap at a multiple of its largest size (64 MB).
+    constexpr quint64 kThreadHeapAlignment = 64ull << 20;
+    QString group;
+    for (const QByteArray& line : smaps.readAll().split('\n')) {
+        // A mapping's header: "start-end perms offset device inode [name]"; its counters follow.
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() >= 5 && fields[0].contains('-') && !fields[0].endsWith(':')) {
+            const QByteArray name = fields.size() > 5 ? line.mid(line.indexOf(fields[5])).trimmed() : QByteArray();
+            if (name == "[heap]") group = QStringLiteral("main heap");
+            else if (name.startsWith("[stack")) group = QStringLiteral("stacks");
+            else if (name.startsWith('[') || name.isEmpty()) {
+                const quint64 start = fields[0].left(fields[0].indexOf('-')).toULongLong(nullptr, 16);
+                group = name.isEmpty() && start % kThreadHeapAlignment == 0 ? QStringLiteral("thread heaps")
+                                                                          : QStringLiteral("other anonymous");
+            } else {
+                group = QFileInfo(QString::fromLocal8Bit(name)).fileName();
+            }
+        } else if (line.startsWith("Rss:")) {
+            kb[group] += line.mid(4).trimmed().split(' ').value(0).toDouble();
+        }
+    }
+    return kb;
 }
 
 ContextSwitches::ContextSwitches(qint64 pid) : m_pid(pid)

@@ -7,6 +7,7 @@
 // X display of its session (xvfb-session.sh) with a session bus of its own.
 
 #include <QDBusInterface>
+#include <QHash>
 #include <QJsonObject>
 #include <QMap>
 #include <QProcess>
@@ -44,6 +45,10 @@ Memory memoryOf(qint64 pid);
 double cpuMs(qint64 pid);
 // The shared libraries the process has mapped.
 QStringList librariesOf(qint64 pid);
+// The resident memory of each kind of mapping, in KB, from /proc/<pid>/smaps: a mapped
+// file by its name, "main heap", "thread heaps" (the allocator's heaps of threads other
+// than the main one), "other anonymous" and "stacks".
+QHash<QString, double> residentByMapping(qint64 pid);
 
 // The process's context switches: counted per thread, so a thread that ends
 // keeps what it had at the last sample, a thread begun since counts whole, and

@@ -5,7 +5,9 @@
 // the notch and a played track have come and gone, then with the settings window
 // open and after it closed; the second opens the settings window first, before
 // anything else, closes it, then visits every pane in one opening and closes it again.
-// Also the shared libraries mapped at rest. Exits non-zero when a figure misses its
+// Also the shared libraries mapped at rest, and what stays after each closing of
+// the second program by mapping (a library or font by its file; the main heap, the
+// heaps of other threads, other anonymous memory). Exits non-zero when a figure misses its
 // target: at rest at most 1.2 times the bare window's, and what the settings window
 // leaves behind once closed at most 10 MB, in either order.
 //
@@ -18,6 +20,7 @@
 #include <QFileInfo>
 #include <QJsonArray>
 
+#include <algorithm>
 #include <cstdio>
 
 using namespace Bench;
@@ -31,6 +34,8 @@ constexpr double kRestRatio = 1.2;
 constexpr double kKeptMb = 10;
 // Every pane of the settings window on a computer without a battery (the file tray's
 // tab shows the general pane).
+// The mappings named in what stays after a closing.
+constexpr qsizetype kShownMappings = 14;
 const char* const kPanes[] = {"general", "connectivity", "focus", "display", "sound",
                               "nowPlaying", "calendar", "lockScreen", "about"};
 
@@ -92,6 +97,21 @@ struct Program {
             && orvane.state().contains(QStringLiteral("notches"));
     }
 };
+
+// The mappings whose resident memory grew most from `before` to `after`, largest first.
+void printGrowth(const char* title, const QHash<QString, double>& before, const QHash<QString, double>& after)
+{
+    QList<std::pair<double, QString>> growth;
+    for (auto it = after.begin(); it != after.end(); ++it)
+        growth.append({it.value() - before.value(it.key()), it.key()});
+    std::sort(growth.begin(), growth.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    double rest = 0;
+    for (qsizetype i = kShownMappings; i < growth.size(); ++i) rest += growth[i].first;
+    std::printf("%s (MB):", title);
+    for (qsizetype i = 0; i < std::min(kShownMappings, growth.size()); ++i)
+        std::printf(" %s %.2f;", qPrintable(growth[i].second), growth[i].first / 1024);
+    std::printf(" the rest %.2f\n", rest / 1024);
+}
 
 int stop(const char* why)
 {
@@ -172,17 +192,20 @@ int main(int argc, char** argv)
 
     // The second program: the settings window first, then every pane in one opening.
     Reading firstRest, firstClosed, panesClosed;
+    QHash<QString, double> firstRestMappings, firstClosedMappings, panesClosedMappings;
     {
         Program p;
         if (!p.start()) return stop("Orvane did not start a second time");
         const qint64 pid = p.orvane.pid();
         sleepMs(kSettleMs);
         firstRest = bare.read(pid);
+        firstRestMappings = residentByMapping(pid);
         if (!p.openSettings("general")) return stop("the settings window did not open first");
         sleepMs(kSettleMs);
         if (!p.closeSettings()) return stop("the settings window did not close, or Orvane ended with it");
         sleepMs(kSettleMs);
         firstClosed = bare.read(pid);
+        firstClosedMappings = residentByMapping(pid);
         for (const char* pane : kPanes) {
             if (!p.openSettings(pane)) return stop("a pane of the settings window did not show");
             sleepMs(1500);
@@ -190,6 +213,7 @@ int main(int argc, char** argv)
         if (!p.closeSettings()) return stop("the settings window did not close, or Orvane ended with it");
         sleepMs(kSettleMs);
         panesClosed = bare.read(pid);
+        panesClosedMappings = residentByMapping(pid);
     }
     bare.stop();
 
@@ -234,6 +258,8 @@ int main(int argc, char** argv)
              panesClosed.orvane.anonymousMb - firstRest.orvane.anonymousMb);
     printRow(QStringLiteral("kept after every pane: files and shared"), panesClosed.bare.fileMb - firstRest.bare.fileMb,
              panesClosed.orvane.fileMb - firstRest.orvane.fileMb);
+    printGrowth("kept after the first closing, by mapping", firstRestMappings, firstClosedMappings);
+    printGrowth("added by visiting every pane, by mapping", firstClosedMappings, panesClosedMappings);
     printHeader("shared libraries mapped at rest");
     printRow(QStringLiteral("libraries"), double(bareLibraries.size()), double(restLibraries.size()), 0);
     std::printf("mapped by Orvane and not by the bare window:");
