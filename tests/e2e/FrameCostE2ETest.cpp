@@ -99,18 +99,29 @@ private slots:
         const auto elapsed = [&] {
             return app.state().value("mediaPlayers").toArray().first().toObject().value("elapsedLabel").toString();
         };
-        // A seek that never shows says what went to the helper and what the program knows.
+        // The label follows a seek at once, before the helper answers, and the clock moves it on
+        // a second or two later. Each reading is taken once and kept: QTRY's macros read their
+        // condition again after it held (up to four times), and on a loaded machine those
+        // readings met the next second, after which the seek never showed again.
+        // A seek that never shows says what the label read, what went to the helper and what
+        // the program knows.
         const auto seekShows = [&](double seconds, const QString& label) {
             app.call("MediaCommand", {QStringLiteral("seek"), seconds});
-            QTRY_VERIFY2_WITH_TIMEOUT(elapsed() == label,
-                                      qPrintable(QStringLiteral("elapsed %1, not %2; helper %3; now playing %4")
-                                                     .arg(elapsed(), label,
-                                                          QJsonDocument(app.state().value("helper").toObject())
-                                                              .toJson(QJsonDocument::Compact),
-                                                          QJsonDocument(app.state().value("nowPlaying").toObject())
-                                                              .toJson(QJsonDocument::Compact)
-                                                              .left(600))),
-                                      10000);
+            QStringList seen{elapsed()};
+            QElapsedTimer waited;
+            waited.start();
+            while (seen.last() != label && waited.elapsed() < 10000) {
+                QTest::qWait(50);
+                if (const QString now = elapsed(); now != seen.last()) seen.append(now);
+            }
+            QVERIFY2(seen.last() == label,
+                     qPrintable(QStringLiteral("elapsed %1, not %2; helper %3; now playing %4")
+                                    .arg(seen.join(QStringLiteral(", then ")), label,
+                                         QJsonDocument(app.state().value("helper").toObject())
+                                             .toJson(QJsonDocument::Compact),
+                                         QJsonDocument(app.state().value("nowPlaying").toObject())
+                                             .toJson(QJsonDocument::Compact)
+                                             .left(600))));
         };
         seekShows(30.0, QStringLiteral("0:30"));
         if (QTest::currentTestFailed()) return;

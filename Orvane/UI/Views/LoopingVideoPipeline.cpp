@@ -130,6 +130,24 @@ void LoopingVideoFrames::offer(const QVideoFrame& frame)
 {
     // An empty frame (the player flushed) keeps the last picture: the view
     // shows it until the next one, or until the player goes.
+    if (!frame.isValid()) return;
+    {
+        QMutexLocker lock(&m_mutex);
+        m_offered = frame;
+        if (m_making) return;
+        m_making = true;
+    }
+    QMetaObject::invokeMethod(this, &LoopingVideoFrames::makePicture, Qt::QueuedConnection);
+}
+
+void LoopingVideoFrames::makePicture()
+{
+    QVideoFrame frame;
+    {
+        QMutexLocker lock(&m_mutex);
+        frame = std::exchange(m_offered, QVideoFrame());
+        m_making = false;
+    }
     QImage picture = toImage(frame);
     if (picture.isNull()) {
         if (frame.isValid()) {
@@ -186,8 +204,10 @@ QMediaPlayer& LoopingVideoPipeline::player()
         emit statusChanged(m_generation, status);
         if (status == QMediaPlayer::InvalidMedia) emit failed(m_generation);
     });
-    connect(m_player, &QMediaPlayer::errorOccurred, this, [this](QMediaPlayer::Error error) {
-        if (error != QMediaPlayer::NoError) emit failed(m_generation);
+    connect(m_player, &QMediaPlayer::errorOccurred, this, [this](QMediaPlayer::Error error, const QString& text) {
+        if (error == QMediaPlayer::NoError) return;
+        qCWarning(lcLoopingVideo) << "a clip cannot be played:" << m_player->source().toString() << text;
+        emit failed(m_generation);
     });
     connect(m_player, &QMediaPlayer::playbackStateChanged, this, [this](QMediaPlayer::PlaybackState state) {
         emit playingChanged(m_generation, state == QMediaPlayer::PlayingState);
@@ -212,9 +232,9 @@ void LoopingVideoPipeline::close()
     auto& worker = LoopingVideoWorker::shared();
     if (m_player) {
         m_player->disconnect(this);
-        // Stopped with its media first, and the last frame it handed over taken,
-        // so nothing reads the sink's link to the pipeline while the player lets
-        // go of it.
+        // Stopped with its media first, and the last frame it handed over taken
+        // and made a picture, so nothing reads the sink's link to the pipeline
+        // while the player lets go of it.
         m_player->setSource(QUrl());
         worker.drainFrameThread();
         delete m_player;

@@ -12,11 +12,17 @@ class QVideoSink;
 // The newest frame of a player as a picture, made on the frame thread and taken
 // on the view's thread: a frame that comes before the last was taken replaces
 // it, so frames never pile up behind a busy view.
+//
+// A frame is only kept when it is offered and made a picture in a turn of its
+// own. Qt 6.4's renderer gives the sink's thread 300 ms to take each frame and
+// fails the stream when that thread began taking it but is not done by then; a
+// first frame failed that way leaves its player loading for good, with no error.
+// Keeping the frame takes microseconds however slow the picture is to make.
 class LoopingVideoFrames : public QObject {
     Q_OBJECT
 public:
     using QObject::QObject;
-    // Any thread.
+    // The frame thread (from the sink); take() any thread.
     void offer(const QVideoFrame& frame);
     QImage take();
 
@@ -30,7 +36,11 @@ signals:
     void arrived();
 
 private:
+    void makePicture();
+
     QMutex m_mutex;
+    QVideoFrame m_offered;   // not yet made a picture
+    bool m_making = false;   // a turn to make it is queued
     QImage m_latest;
     bool m_waiting = false;
 };
