@@ -3,6 +3,7 @@
 #include "Orvane/App/QmlTypes.h"
 #include "Orvane/NowPlaying/ArtworkImageProvider.h"
 #include "Orvane/Settings/SymbolImage.h"
+#include "Orvane/SettingsWindow/PaneIncubationController.h"
 #include "Orvane/UI/Styles/TextRendering.h"
 
 namespace AppEngine {
@@ -24,7 +25,14 @@ QQmlEngine* create()
 
 QQmlEngine& qml()
 {
-    static QQmlEngine* engine = create();   // lives for the process, like the windows it feeds
+    // Lives for the process, like the windows it feeds. What it incubates is built a
+    // few milliseconds a turn: left to the first view made on it, incubation would
+    // follow that window's frames, and a window not yet shown draws none.
+    static QQmlEngine* engine = [] {
+        QQmlEngine* e = create();
+        PaneIncubationController::installOn(*e);
+        return e;
+    }();
     return *engine;
 }
 }

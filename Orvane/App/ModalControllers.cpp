@@ -252,6 +252,16 @@ QObject* IntroController::makePage()
     return new IntroViewModel({Scheduler::main(), &SoundManager::shared(), [] { IntroController::shared().getStarted(); }});
 }
 
+void IntroController::windowCreated(ModalWindow* window)
+{
+    OnboardingPageController::windowCreated(window);
+    if (m_hooks.refreshNotchControllers) return;
+    // The notch comes up at Get Started: its panels are built while the page is read,
+    // once the page has drawn, so the click has only to show them.
+    connect(window, &QQuickWindow::frameSwapped, this, [] { NotchCoordinator::shared().prepareControllers(); },
+            Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
+}
+
 void IntroController::close()
 {
     // The walk-through ends here: no page follows to take the window, and a window

@@ -157,6 +157,7 @@ private:
     IntroController();
     void showNext() override;
     QObject* makePage() override;
+    void windowCreated(ModalWindow* window) override;
     ShellHooks m_hooks;
 };
 

@@ -375,6 +375,9 @@ public:
     // panels
     static QRectF panelFrame(const ScreenInfo& screen);
     void makeWindows(const ScreenInfo& screen);
+    // Builds the panels for `screen` ahead of their first showing, unshown, the notch
+    // view a few milliseconds a turn; the next showing takes them.
+    void prepareWindows(const ScreenInfo& screen);
     void rebuildWindows(const ScreenInfo& screen);
     void showWindows(const ScreenInfo& screen);
     void repositionWindows(const ScreenInfo& screen);
@@ -549,6 +552,7 @@ private:
     std::shared_ptr<SpaceManager> m_space;
     std::unique_ptr<NotchPanel> m_windowController;
     std::unique_ptr<NotchBackdropPanel> m_backdropWindowController;
+    bool m_windowsPrepared = false;   // built by prepareWindows, not yet shown
     std::unique_ptr<NotchSwipeMonitor> m_swipeMonitor;
     MaterialLuminanceAggregator* m_backdropLuminanceAggregator = nullptr;
     std::optional<NotificationContext> m_notificationContext;

@@ -19,19 +19,21 @@ QRectF NotchController::panelFrame(const ScreenInfo& screen)
 
 void NotchController::makeWindows(const ScreenInfo& screen)
 {
-    if (m_windowController || m_backdropWindowController) return;
+    const bool prepared = std::exchange(m_windowsPrepared, false);
+    if (!prepared && (m_windowController || m_backdropWindowController)) return;
     updateNotchGeometry(screen);
     const QRect frame = m_env.screens.toQt(panelFrame(screen));
     const bool hidden = hideFromScreenCapture();
 
-    // The backdrop goes in first, so the notch panel ends above it.
-    auto backdrop = std::make_unique<NotchBackdropPanel>(this);
-    m_backdropWindowController = std::move(backdrop);
+    if (!prepared) {
+        // The backdrop goes in first, so the notch panel ends above it.
+        m_backdropWindowController = std::make_unique<NotchBackdropPanel>(this);
+        m_windowController = std::make_unique<NotchPanel>(this);
+    } else {
+        m_windowController->finishBuilding();
+    }
     applySharingType(hidden);
     m_backdropWindowController->setGeometry(frame);
-
-    m_windowController = std::make_unique<NotchPanel>(this);
-    applySharingType(hidden);
     m_windowController->setGeometry(frame);
     m_backdropWindowController->present(m_windowController.get());
     m_windowController->show();
@@ -43,9 +45,19 @@ void NotchController::makeWindows(const ScreenInfo& screen)
     updatePointerMask();
 }
 
+void NotchController::prepareWindows(const ScreenInfo& screen)
+{
+    if (m_windowController || m_backdropWindowController) return;
+    updateNotchGeometry(screen);
+    m_backdropWindowController = std::make_unique<NotchBackdropPanel>(this);
+    m_windowController = std::make_unique<NotchPanel>(this, NotchPanel::Build::inSlices);
+    m_windowsPrepared = true;
+}
+
 void NotchController::rebuildWindows(const ScreenInfo& screen)
 {
     removeWindowsFromSpace();
+    m_windowsPrepared = false;
     // Closed windows go at the next turn: this may run inside one of their own events.
     if (m_backdropWindowController) {
         m_backdropWindowController->withdraw();
@@ -60,6 +72,10 @@ void NotchController::rebuildWindows(const ScreenInfo& screen)
 
 void NotchController::showWindows(const ScreenInfo& screen)
 {
+    if (m_windowsPrepared) {
+        makeWindows(screen);
+        return;
+    }
     if (!m_backdropWindowController || !m_windowController) {
         rebuildWindows(screen);
         return;
@@ -115,6 +131,7 @@ void NotchController::tearDownWindows()
     if (!m_windowController && !m_backdropWindowController) return;
     visibilityDebounce.cancel();
     visibilityDebounce = {};
+    m_windowsPrepared = false;
     withoutAnimation([this] { setIsVisible(false); });
     removeTopEdgeMonitors();
     if (m_swipeMonitor) m_swipeMonitor->stop();

@@ -120,12 +120,20 @@ NotchController* NotchCoordinator::storedController(const QString& displayUUID) 
 
 NotchController* NotchCoordinator::makeController(const QString& displayUUID, bool detached)
 {
-    auto controller = std::make_unique<NotchController>(displayUUID, environment(), detached ? nullptr : this);
-    NotchController* raw = controller.get();
     if (detached) {
+        auto controller = std::make_unique<NotchController>(displayUUID, environment(), nullptr);
+        NotchController* raw = controller.get();
         m_detached[displayUUID] = std::move(controller);
         return raw;
     }
+    std::unique_ptr<NotchController> controller;
+    if (const auto prepared = m_prepared.find(displayUUID); prepared != m_prepared.end()) {
+        controller = std::move(prepared->second);
+        m_prepared.erase(prepared);
+    } else {
+        controller = std::make_unique<NotchController>(displayUUID, environment(), this);
+    }
+    NotchController* raw = controller.get();
     raw->applySharingType(hideFromScreenCapture());
     m_controllers[displayUUID] = std::move(controller);
     emit controllersChanged();
@@ -263,9 +271,23 @@ void NotchCoordinator::carryOverLiveActivity(LiveActivity activity, const QSet<Q
 void NotchCoordinator::refreshControllers()
 {
     for (NotchController* c : controllers(true)) c->enable();
+    // Prepared for a display that is no target any more.
+    m_prepared.clear();
     m_neighbours.updateScreenObserver();
     updateVisibility();
     syncLiveActivities();
+}
+
+void NotchCoordinator::prepareControllers()
+{
+    for (const QString& uuid : targetDisplayUUIDs()) {
+        if (storedController(uuid) || m_prepared.count(uuid)) continue;
+        const auto screen = DisplayIdentification::screen(m_screens, uuid);
+        if (!screen) continue;
+        auto controller = std::make_unique<NotchController>(uuid, environment(), this);
+        controller->prepareWindows(*screen);
+        m_prepared[uuid] = std::move(controller);
+    }
 }
 
 void NotchCoordinator::updateVisibility()

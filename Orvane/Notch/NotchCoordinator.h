@@ -49,6 +49,9 @@ public:
     // refresh
     void reloadDisplays(bool rebuildingWindows);
     void refreshControllers();
+    // Makes the controllers the next refresh would make, with their panels built
+    // unshown a few milliseconds a turn, so that the refresh only shows them.
+    void prepareControllers();
     void updateVisibility();
     void disableAll(bool immediately);
     void setHiddenFromScreenCapture(bool hidden);
@@ -117,4 +120,6 @@ private:
     std::map<QString, std::unique_ptr<NotchController>> m_controllers;
     // Detached controllers handed out by primaryController, one per display UUID.
     std::map<QString, std::unique_ptr<NotchController>> m_detached;
+    // Made by prepareControllers, outside the registry until a refresh takes them.
+    std::map<QString, std::unique_ptr<NotchController>> m_prepared;
 };

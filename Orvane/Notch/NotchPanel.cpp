@@ -11,7 +11,9 @@
 #include <QMouseEvent>
 #include <QPlatformSurfaceEvent>
 #include <QPolygonF>
+#include <QQmlComponent>
 #include <QQmlEngine>
+#include <QQmlIncubator>
 
 #include <fcntl.h>
 #include <memory>
@@ -22,6 +24,8 @@
 Q_DECLARE_LOGGING_CATEGORY(lcNotchController)
 
 namespace {
+const QUrl notchViewUrl(QStringLiteral("qrc:/Orvane/NotchViews/NotchView.qml"));
+
 QSurfaceFormat transparentFormat()
 {
     QSurfaceFormat format = QSurfaceFormat::defaultFormat();
@@ -30,7 +34,24 @@ QSurfaceFormat transparentFormat()
 }
 }
 
-NotchPanel::NotchPanel(NotchController* controller)
+// Hands the view to the panel once it is built.
+class NotchPanel::ViewIncubator final : public QQmlIncubator {
+public:
+    explicit ViewIncubator(NotchPanel* panel) : QQmlIncubator(Asynchronous), m_panel(panel) {}
+
+protected:
+    void statusChanged(Status status) override
+    {
+        if (status == Ready) m_panel->takeBuiltView(object());
+        else if (status == Error)
+            for (const auto& error : errors()) qCWarning(lcNotchController) << "notch view:" << error.toString();
+    }
+
+private:
+    NotchPanel* m_panel;
+};
+
+NotchPanel::NotchPanel(NotchController* controller, Build build)
     : QQuickView(&AppEngine::qml(), nullptr)
     , notchController(controller)
 {
@@ -40,10 +61,8 @@ NotchPanel::NotchPanel(NotchController* controller)
     setResizeMode(QQuickView::SizeRootObjectToView);
     setTitle(QStringLiteral("Orvane Notch"));
     WindowTags::tag(this, QStringLiteral("notchPanel"));
-    setInitialProperties({{QStringLiteral("controller"), QVariant::fromValue(controller)}});
-    setSource(QUrl(QStringLiteral("qrc:/Orvane/NotchViews/NotchView.qml")));
-    if (status() == QQuickView::Error)
-        for (const auto& error : errors()) qCWarning(lcNotchController) << "notch view:" << error.toString();
+    if (build == Build::inSlices) buildInSlices();
+    else buildAtOnce();
     logPresentedFrames();
     m_shape = new DrawnShape(this, [this] { return drawnOutline(); });
     connect(m_shape, &DrawnShape::activeChanged, this, &NotchPanel::applyInputShape);
@@ -52,7 +71,63 @@ NotchPanel::NotchPanel(NotchController* controller)
     });
 }
 
-NotchPanel::~NotchPanel() = default;
+NotchPanel::~NotchPanel()
+{
+    // An unfinished view goes with its incubator, before the component it comes from.
+    m_incubator.reset();
+}
+
+void NotchPanel::buildAtOnce()
+{
+    setInitialProperties({{QStringLiteral("controller"), QVariant::fromValue(notchController.data())}});
+    setSource(notchViewUrl);
+    if (status() == QQuickView::Error)
+        for (const auto& error : errors()) qCWarning(lcNotchController) << "notch view:" << error.toString();
+}
+
+void NotchPanel::buildInSlices()
+{
+    // The view's types are read on the engine's loader thread, then its objects are
+    // made a few milliseconds a turn.
+    m_component = new QQmlComponent(engine(), this);
+    connect(m_component, &QQmlComponent::statusChanged, this, [this](QQmlComponent::Status status) {
+        if (status != QQmlComponent::Loading) incubateView();
+    });
+    m_component->loadUrl(notchViewUrl, QQmlComponent::Asynchronous);
+    if (!m_component->isLoading()) incubateView();
+}
+
+void NotchPanel::incubateView()
+{
+    if (!m_component || m_incubator) return;
+    if (m_component->isError()) {
+        qCWarning(lcNotchController) << "notch view:" << m_component->errorString();
+        return;
+    }
+    m_incubator = std::make_unique<ViewIncubator>(this);
+    m_incubator->setInitialProperties({{QStringLiteral("controller"), QVariant::fromValue(notchController.data())}});
+    m_component->create(*m_incubator);
+}
+
+void NotchPanel::takeBuiltView(QObject* view)
+{
+    QQmlComponent* component = std::exchange(m_component, nullptr);
+    // The view owns the component from here, as a view set from a source does.
+    setContent(notchViewUrl, component, view);
+}
+
+void NotchPanel::finishBuilding()
+{
+    if (!m_component) return;
+    if (m_incubator) {
+        m_incubator->forceCompletion();
+        if (!m_component) return;
+    }
+    // Still being read, or failed: built at once instead, as without slices.
+    m_incubator.reset();
+    delete std::exchange(m_component, nullptr);
+    buildAtOnce();
+}
 
 QRegion NotchPanel::drawnOutline()
 {
@@ -137,6 +212,7 @@ bool NotchPanel::event(QEvent* event)
         && static_cast<QPlatformSurfaceEvent*>(event)->surfaceEventType() == QPlatformSurfaceEvent::SurfaceCreated) {
         const bool handled = QQuickView::event(event);
         m_exposed = false;   // a new native window is exposed afresh
+        m_drawnOnce = false;
         clearExposedAreas();
         // A new native window has no shape yet: give it its shapes before it is mapped.
         if (m_shape) {
@@ -164,7 +240,15 @@ void NotchPanel::exposeEvent(QExposeEvent* event)
         return;
     }
     m_exposed = isExposed();
+    // The render loop draws a new native window's first frame while the main thread
+    // waits, its graphics context started and the notch's shaders compiled in that
+    // wait: that frame is drawn empty, and the notch comes with the next one, drawn
+    // while the interface goes on.
+    const bool first = m_exposed && !std::exchange(m_drawnOnce, true);
+    if (first) contentItem()->setOpacity(0);
     QQuickView::exposeEvent(event);
+    if (first)
+        QMetaObject::invokeMethod(this, [this] { contentItem()->setOpacity(1); }, Qt::QueuedConnection);
 }
 
 // Where the bounding shape grows, the server shows the window's background until

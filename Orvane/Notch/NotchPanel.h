@@ -10,6 +10,8 @@
 
 class DrawnShape;
 class NotchController;
+class QQmlComponent;
+class QQmlIncubator;
 
 // The window that draws the notch and takes the pointer over it. Frameless,
 // never focused, above every other window and out of the taskbar; clicks
@@ -18,8 +20,14 @@ class NotchController;
 class NotchPanel final : public QQuickView {
     Q_OBJECT
 public:
-    explicit NotchPanel(NotchController* controller);
+    // How the notch view is built: at once, or a few milliseconds a turn while the
+    // panel waits unshown (its view is complete once `finishBuilding` returns).
+    enum class Build { atOnce, inSlices };
+    explicit NotchPanel(NotchController* controller, Build build = Build::atOnce);
     ~NotchPanel() override;
+
+    // Completes a view still being built in slices, in this turn.
+    void finishBuilding();
 
     // Held weakly: the panel never keeps its controller alive.
     QPointer<NotchController> notchController;
@@ -35,6 +43,12 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
+    class ViewIncubator;
+    void buildInSlices();
+    void incubateView();
+    void takeBuiltView(QObject* view);
+    void buildAtOnce();
+
     void clearExposedAreas();
     void logPresentedFrames();
     // The window takes the pointer only within the pointer region (its input shape),
@@ -46,7 +60,10 @@ private:
     QRegion m_pointerRegion;
     std::optional<QRegion> m_inputShape;   // as last given to the server
     QPointer<QQuickItem> m_fill;
+    QQmlComponent* m_component = nullptr;   // while the view is built in slices
+    std::unique_ptr<QQmlIncubator> m_incubator;
     bool m_exposed = false;   // as last told to the render loop
+    bool m_drawnOnce = false;   // the native window has had its first frame
     // The outline is read every frame while the window is shaped; it is built again
     // only when the shape or its place in the window changed.
     struct OutlineKey {

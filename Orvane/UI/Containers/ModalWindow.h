@@ -72,6 +72,7 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    void exposeEvent(QExposeEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
@@ -97,6 +98,7 @@ private:
     bool m_dark = false;
     bool m_open = false;
     bool m_centred = false;
+    bool m_exposed = false;   // as last told to the render loop
     quint64 m_handOvers = 0;
 };
 

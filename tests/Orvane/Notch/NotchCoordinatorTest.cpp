@@ -1,6 +1,11 @@
 #include "Orvane/Notch/NotchFixture.h"
 
+#include "Orvane/Notch/NotchPanel.h"
 #include "Runtime/Animation.h"
+
+#include <QQuickItem>
+
+#include <algorithm>
 
 using LiveActivity = NotchController::LiveActivity;
 using QuickPeek = NotchController::QuickPeek;
@@ -25,6 +30,8 @@ private slots:
     void quickPeeksEndOnEveryDisplay();
     void releaseMediaKeyEdgeKeepsOnlyTheNewestRestore();
     void aggregateReadersPreferThePrimaryDisplay();
+    void preparedControllersAreTheOnesTheRefreshShows_data();
+    void preparedControllersAreTheOnesTheRefreshShows();
     void sharedCoordinatorFollowsThePlatform();
 };
 
@@ -435,6 +442,61 @@ void NotchCoordinatorTest::aggregateReadersPreferThePrimaryDisplay()
     QVERIFY(!f.coordinator.hasRestorableLiveActivity());
     f.neighbours.nowPlaying = true;
     QVERIFY(f.coordinator.hasRestorableLiveActivity());
+}
+
+namespace {
+QList<NotchPanel*> notchPanels()
+{
+    QList<NotchPanel*> panels;
+    for (QWindow* window : QGuiApplication::topLevelWindows())
+        if (auto* panel = qobject_cast<NotchPanel*>(window)) panels.append(panel);
+    return panels;
+}
+}
+
+// The panels made ahead are the ones the refresh shows, whole, whether their view
+// was built by then or is finished by the refresh; a display that is no target by
+// then gets none, and nothing prepared stays.
+void NotchCoordinatorTest::preparedControllersAreTheOnesTheRefreshShows_data()
+{
+    QTest::addColumn<bool>("builtBeforeTheRefresh");
+    QTest::addColumn<bool>("externalLeavesFirst");
+    QTest::newRow("built in slices") << true << false;
+    QTest::newRow("finished by the refresh") << false << false;
+    QTest::newRow("a display left meanwhile") << true << true;
+}
+
+void NotchCoordinatorTest::preparedControllersAreTheOnesTheRefreshShows()
+{
+    QFETCH(bool, builtBeforeTheRefresh);
+    QFETCH(bool, externalLeavesFirst);
+    NotchFixture f;
+    f.twoScreens();
+    f.settings.set(SettingsKeys::showOnDisplay, DisplayType::allDisplays);
+    f.coordinator.prepareControllers();
+    // Outside the registry and unshown until the refresh.
+    QVERIFY(f.coordinator.controllersByDisplayUUID().isEmpty());
+    const QList<NotchPanel*> prepared = notchPanels();
+    QCOMPARE(prepared.size(), 2);
+    for (NotchPanel* panel : prepared) QVERIFY(!panel->isVisible());
+    if (builtBeforeTheRefresh)
+        QTRY_VERIFY(std::all_of(prepared.begin(), prepared.end(), [](NotchPanel* p) { return p->rootObject(); }));
+    if (externalLeavesFirst) f.setScreens({housing(builtIn, true, true, 0)});
+
+    f.coordinator.refreshControllers();
+    const QStringList shown = externalLeavesFirst ? QStringList{builtIn} : QStringList{builtIn, external};
+    QCOMPARE(f.coordinator.controllersByDisplayUUID().keys(), shown);
+    const QList<NotchPanel*> panels = notchPanels();
+    QCOMPARE(panels.size(), shown.size());
+    for (const QString& uuid : shown) {
+        NotchPanel* panel = f.controllerOf(uuid)->windowController();
+        QVERIFY(prepared.contains(panel));
+        QVERIFY(panel->isVisible());
+        QVERIFY(panel->rootObject());
+        QCOMPARE(panel->rootObject()->property("controller").value<NotchController*>(), f.controllerOf(uuid));
+    }
+    f.coordinator.disableAll(true);
+    NotchFixture::flushDeletes();
 }
 
 // The shared coordinator stands on the platform of the moment: a new platform
