@@ -1,9 +1,9 @@
 #include "Orvane/App/AppEngine.h"
 
 #include "Orvane/App/QmlTypes.h"
+#include "Orvane/App/SlicedIncubationController.h"
 #include "Orvane/NowPlaying/ArtworkImageProvider.h"
 #include "Orvane/Settings/SymbolImage.h"
-#include "Orvane/SettingsWindow/PaneIncubationController.h"
 #include "Orvane/UI/Styles/TextRendering.h"
 
 namespace AppEngine {
@@ -30,7 +30,7 @@ QQmlEngine& qml()
     // follow that window's frames, and a window not yet shown draws none.
     static QQmlEngine* engine = [] {
         QQmlEngine* e = create();
-        PaneIncubationController::installOn(*e);
+        SlicedIncubationController::installOn(*e);
         return e;
     }();
     return *engine;

@@ -2,7 +2,7 @@
 
 #include "Orvane/App/AppEngine.h"
 #include "Orvane/App/SettingsController.h"
-#include "Orvane/SettingsWindow/PaneIncubationController.h"
+#include "Orvane/App/SlicedIncubationController.h"
 #include "Orvane/UI/Containers/ModalWindow.h"
 #include "Runtime/Scheduler.h"
 
@@ -25,7 +25,7 @@ SettingsWindow::SettingsWindow(QObject* commands)
     // is moved by hand (the simulator's virtual clock) it is built at once, as slices of
     // real time would not follow that clock.
     const bool inSlices = !dynamic_cast<ManualScheduler*>(&Scheduler::main());
-    if (inSlices) PaneIncubationController::installOn(*m_engine);
+    if (inSlices) SlicedIncubationController::installOn(*m_engine);
     QQmlComponent component(m_engine, QUrl(QStringLiteral("qrc:/Orvane/SettingsWindow/SettingsWindowView.qml")));
     QObject* made = component.createWithInitialProperties({{"commands", QVariant::fromValue(commands)},
                                                            {"sectionSpacing", 16.0},

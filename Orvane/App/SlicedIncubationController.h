@@ -8,8 +8,8 @@
 // `asynchronous: true`) a few milliseconds at a time, between the events the
 // interface answers, so that a large view never holds it up in one piece. It
 // wakes only while something is being built.
-//   PaneIncubationController::installOn(engine);   // for the engine's life
-class PaneIncubationController : public QObject, public QQmlIncubationController {
+//   SlicedIncubationController::installOn(engine);   // for the engine's life
+class SlicedIncubationController : public QObject, public QQmlIncubationController {
 public:
     // How long each slice of building may take.
     static constexpr int sliceMs = 4;
@@ -21,7 +21,7 @@ protected:
     void incubatingObjectCountChanged(int count) override;
 
 private:
-    explicit PaneIncubationController(QObject* owner);
+    explicit SlicedIncubationController(QObject* owner);
     void slice();
 
     QTimer m_timer;
