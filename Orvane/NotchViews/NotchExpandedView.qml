@@ -62,10 +62,17 @@ Item {
                     expandedNow = expandedNow
                 }
 
+                // The player, once built, stays while the notch is closed, hidden (a
+                // hidden player stands still): building it anew held each opening's
+                // first frame by some 45 ms. It goes when the activity changes.
+                property bool playerKept: false
                 Loader {
                     objectName: "nowPlayingContent"
                     anchors.fill: parent
-                    active: content.activity === "nowPlaying" && content.presented
+                    active: content.activity === "nowPlaying" && (content.presented || content.playerKept)
+                    visible: content.presented
+                    onLoaded: content.playerKept = true
+                    onActiveChanged: if (!active) content.playerKept = false
                     sourceComponent: Loader { Component.onCompleted: setSource("ExpandedPlayer.qml", { view: expanded, compactMode: false }) }
                 }
 
@@ -81,10 +88,14 @@ Item {
                     sourceComponent: Loader { Component.onCompleted: setSource("ExpandedCalendar.qml", { view: expanded, compactMode: false }) }
                 }
 
+                property bool duoKept: false
                 Loader {
                     objectName: "duoContent"
                     anchors.verticalCenter: parent.verticalCenter
-                    active: content.activity === "duo" && content.presented
+                    active: content.activity === "duo" && (content.presented || content.duoKept)
+                    visible: content.presented
+                    onLoaded: content.duoKept = true
+                    onActiveChanged: if (!active) content.duoKept = false
                     sourceComponent: Row {
                         objectName: "duoRow"
                         spacing: 0

@@ -36,7 +36,10 @@ Item {
         onValueWritten: (v) => root.valueEdited(v)
         onEditingChanged: (editing) => root.editingChanged(editing)
     }
+    // Leaving the screen ends a drag where it is: the expanded notch keeps its
+    // player, hidden, once it closes.
     Component.onDestruction: slider.commitPendingDrag()
+    onVisibleChanged: if (!visible) slider.commitPendingDrag()
 
     Row {
         anchors.fill: parent

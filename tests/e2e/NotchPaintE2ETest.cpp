@@ -8,6 +8,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <cstdlib>
 
 // The scene's helpers and its test class have a namespace of their own, so the
 // scenes compile together as one unit whatever names their helpers share.
@@ -145,6 +146,42 @@ private slots:
         app.advance(1.5);
         fault = shadowed(QStringLiteral("paint-open.png"));
         QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    }
+
+    // The expanded view keeps what it built once the notch has closed: what it kept
+    // draws the same at every later opening, while it opens and once open. (The
+    // first opening draws its opening frames a little dimmer, kept views or not.)
+    void reopeningsDrawAlike()
+    {
+        AppProcess app({QStringLiteral("ORVANE_SIM_SCREENS=") + kScreens});
+        QVERIFY2(app.startPastOnboarding(), qPrintable(app.output()));
+        QList<QImage> pictures;
+        for (int opening = 0; opening < 3; ++opening) {
+            app.call("MovePointer", {kCentre, kTop - 10});
+            app.advance(1);
+            app.call("Click", {kCentre, kTop - 10, 0});
+            app.advance(0.12);
+            pictures << app.screenshot(QStringLiteral("reopen-%1-opening.png").arg(opening));
+            app.advance(1.5);
+            pictures << app.screenshot(QStringLiteral("reopen-%1-open.png").arg(opening));
+            QVERIFY(isExpanded(app));
+            app.call("MovePointer", {kCentre, 500.0});
+            app.advance(2);
+            QVERIFY(!isExpanded(app));
+        }
+        for (int i = 0; i < 2; ++i) {
+            const QImage& first = pictures[2 + i];
+            const QImage& second = pictures[4 + i];
+            QVERIFY(!first.isNull() && first.size() == second.size());
+            int differing = 0;
+            for (int y = 0; y < first.height(); ++y)
+                for (int x = 0; x < first.width(); ++x) {
+                    const QRgb a = first.pixel(x, y), b = second.pixel(x, y);
+                    if (std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b)) > 24)
+                        ++differing;
+                }
+            QVERIFY2(differing == 0, qPrintable(QStringLiteral("%1: %2 pixels differ").arg(i ? "open" : "opening").arg(differing)));
+        }
     }
 };
 }
