@@ -41,20 +41,26 @@ protected:
         // second, a HUD would then be closed by its model (on the real clock) before
         // its view had grown: the view stays at most two frames behind the wall clock.
         if (followsWallClock) ms = std::max(ms, m_wall.elapsed() - 2 * frameMs);
-        m_owner->tick(double(ms) / 1000.0);
+        m_owner->tick(double(ms + m_leadMs) / 1000.0);
     }
     void updateState(State newState, State oldState) override
     {
         if (newState == Running && oldState == Stopped) {
             m_awaitingFirstFrame = true;
             m_offsetMs = 0;
+            m_leadMs = 0;
             m_wall.start();
         }
     }
 
-private:
+public:
     static constexpr int frameMs = 16;
+    // The motion was shown one frame in when it started: every tick is that much ahead.
+    void leadOneFrame() { m_leadMs = frameMs; }
+
+private:
     ModelAnimation* m_owner;
+    int m_leadMs = 0;
     bool m_awaitingFirstFrame = false;
     int m_offsetMs = 0;
     QElapsedTimer m_wall;
@@ -164,6 +170,16 @@ void ModelAnimation::move(const QVariant& rawValue, const QVariantMap& motion)
     }
     m_clock->start();
     if (!wasRunning) emit runningChanged();
+    // Qt's animation timer gives a started animation its first time a frame after the
+    // one that follows the change, so the change's first frame (and, with the render
+    // loop's timing, its second) would draw the start again: a click or a key would
+    // show nothing for two frames. On the real clock the motion is put one frame in
+    // now, so the next frame drawn already shows it moving. A virtual clock keeps the
+    // driver's own timing, which the scenes' samples follow.
+    if (followsWallClock) {
+        m_clock->leadOneFrame();
+        tick(ModelAnimationClock::frameMs / 1000.0);
+    }
 }
 
 void ModelAnimation::tick(double seconds)

@@ -265,6 +265,39 @@ private slots:
         if (wallClock) QCOMPARE(root->width(), 200.0);
         else QVERIFY2(root->width() < 150, qPrintable(QString::number(root->width())));
     }
+
+    // On the real clock the frame drawn right after a change already shows the motion
+    // (a click or a key must not wait two frames that change nothing); the later frames
+    // go on from there, never back. Under a virtual clock the driver's frames alone move it.
+    void aChangeShowsOnTheNextFrame_data()
+    {
+        QTest::addColumn<bool>("wallClock");
+        QTest::newRow("real clock") << true;
+        QTest::newRow("virtual clock") << false;
+    }
+    void aChangeShowsOnTheNextFrame()
+    {
+        QFETCH(bool, wallClock);
+        ModelAnimation::setFollowsWallClock(wallClock);
+        const auto restore = qScopeGuard([] { ModelAnimation::setFollowsWallClock(false); });
+        QuickHarness harness;
+        QQuickItem* root = harness.load(R"(
+            import QtQuick
+            import Orvane
+            Item {
+                property bool far: false
+                ModelAnimation on width { to: far ? 200 : 100; animation: Motion.spring(0.3, 1.0) }
+            })");
+        QVERIFY(root);
+        harness.settleEvents();
+        root->setProperty("far", true);
+        const double first = root->width();
+        if (wallClock) QVERIFY2(first > 100 && first < 200, qPrintable(QString::number(first)));
+        else QCOMPARE(first, 100.0);
+        harness.advance(1.0 / 60);
+        const double second = root->width();
+        QVERIFY2(second > first && second <= 200, qPrintable(QString("%1 then %2").arg(first).arg(second)));
+    }
 };
 
 QTEST_MAIN(MotionTest)
