@@ -2,7 +2,6 @@
 
 #include "Orvane/App/AppEngine.h"
 #include "Orvane/Effects/DrawnShape.h"
-#include "Orvane/Effects/MipmapPrimer.h"
 #include "Orvane/Notch/NotchController.h"
 #include "Orvane/Notch/NotchShape.h"
 #include "Platform/Simulator/WindowTags.h"
@@ -46,7 +45,6 @@ NotchPanel::NotchPanel(NotchController* controller)
     if (status() == QQuickView::Error)
         for (const auto& error : errors()) qCWarning(lcNotchController) << "notch view:" << error.toString();
     logPresentedFrames();
-    primeMipmapGeneration(this);
     m_shape = new DrawnShape(this, [this] { return drawnOutline(); });
     connect(m_shape, &DrawnShape::activeChanged, this, &NotchPanel::applyInputShape);
     connect(this, &QQuickWindow::afterAnimating, this, [this] {
