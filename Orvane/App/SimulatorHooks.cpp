@@ -36,6 +36,7 @@
 #include "Platform/Spaces/X11Ewmh.h"
 #include "Runtime/Clock.h"
 #include "Runtime/Scheduler.h"
+#include "Runtime/SerialQueue.h"
 #include "Runtime/VirtualAnimationDriver.h"
 
 #include <QApplication>
@@ -65,6 +66,14 @@ namespace {
 bool g_launched = false;
 bool g_stopAdvancing = false;
 QList<std::function<void(QVariantList)>> g_waitingPings;
+
+// Writes the State answers: with a calendar of a hundred thousand events the text
+// alone is seconds of work.
+SerialQueue& stateWriter()
+{
+    static auto* queue = new SerialQueue(QStringLiteral("com.pruvelkaston.Orvane.SimulatorHooks.state"));
+    return *queue;
+}
 
 QJsonArray frameJson(const QRectF& r) { return QJsonArray{r.x(), r.y(), r.width(), r.height()}; }
 
@@ -333,8 +342,15 @@ void install(const VirtualTime& vt)
                                                                                         args.value(1).toString());
                           return {};
                       });
-    control.addMethod("State", "", "s", {}, [](const QVariantList&) -> QVariantList {
-        return {QString::fromUtf8(QJsonDocument(SimulatorControl::shared().state()).toJson(QJsonDocument::Compact))};
+    // What the state holds is taken on the main thread, in order with the calls before it;
+    // its long parts and the text are made on a thread of their own.
+    control.addDeferredMethod("State", "", "s", {}, [](const QVariantList&, std::function<void(QVariantList)> reply) {
+        stateWriter().async([build = SimulatorControl::shared().takeState(), reply = std::move(reply)]() mutable {
+            QString text = QString::fromUtf8(QJsonDocument(build()).toJson(QJsonDocument::Compact));
+            QMetaObject::invokeMethod(QCoreApplication::instance(),
+                                      [text = std::move(text), reply = std::move(reply)] { reply({text}); },
+                                      Qt::QueuedConnection);
+        });
     });
     control.addDeferredMethod("Screenshot", "s", "b", {"path"},
                               [](const QVariantList& args, std::function<void(QVariantList)> reply) {

@@ -122,15 +122,13 @@ void installCalendarSimulator()
             SimulatorControl::fail(QStringLiteral("SetTravelTime: ") + error);
         return {};
     });
-    control.addStateProvider("calendar", [] {
+    // The held events are listed off the main thread, from a copy of the list taken with
+    // the rest (the events' texts and dates are shared, not copied).
+    control.addStateSnapshot("calendar", [] {
         const CalendarManager& calendar = CalendarManager::shared();
-        QJsonArray events;
-        const QList<CalendarManager::EventModel> held = calendar.events();
-        for (const auto& event : held) events.append(eventJson(&event));
         const auto next = calendar.nextEventActivity();
-        return QJsonValue(QJsonObject{
+        QJsonObject now{
             {"authorizationStatus", CalendarStore::statusName(calendar.authorizationStatus())},
-            {"events", events},
             {"nextEventActivity", eventJson(next ? &*next : nullptr)},
             {"timeUntilStart", optionalNumber(calendar.timeUntilStart())},
             {"timeUntilEnd", optionalNumber(calendar.timeUntilEnd())},
@@ -138,6 +136,12 @@ void installCalendarSimulator()
             {"timeToTravel", optionalNumber(calendar.timeToTravel())},
             {"selectedDate", calendar.selectedDate().toString(Qt::ISODate)},
             {"upcomingSections", sectionsJson(calendar.upcomingSections())},
+        };
+        return SimulatorControl::StateBuilder([now = std::move(now), held = calendar.events()]() mutable {
+            QJsonArray events;
+            for (const auto& event : std::as_const(held)) events.append(eventJson(&event));
+            now.insert(QStringLiteral("events"), events);
+            return QJsonValue(now);
         });
     });
     control.addStateProvider("openedUrls", [] {

@@ -39,11 +39,24 @@ void SimulatorControl::addStateProvider(const QString& key, std::function<QJsonV
     m_state.insert(key, std::move(provider));
 }
 
-QJsonObject SimulatorControl::state() const
+void SimulatorControl::addStateSnapshot(const QString& key, std::function<StateBuilder()> take)
 {
-    QJsonObject result;
-    for (auto it = m_state.cbegin(); it != m_state.cend(); ++it) result.insert(it.key(), it.value()());
-    return result;
+    m_snapshots.insert(key, std::move(take));
+}
+
+QJsonObject SimulatorControl::state() const { return takeState()(); }
+
+std::function<QJsonObject()> SimulatorControl::takeState() const
+{
+    QJsonObject now;
+    for (auto it = m_state.cbegin(); it != m_state.cend(); ++it) now.insert(it.key(), it.value()());
+    QList<std::pair<QString, StateBuilder>> later;
+    for (auto it = m_snapshots.cbegin(); it != m_snapshots.cend(); ++it) later.append({it.key(), it.value()()});
+    return [now = std::move(now), later = std::move(later)] {
+        QJsonObject result = now;
+        for (const auto& [key, build] : later) result.insert(key, build());
+        return result;
+    };
 }
 
 bool SimulatorControl::registerOnBus()

@@ -34,9 +34,16 @@ public:
     void addDeferredMethod(const QString& name, const QString& inSignature, const QString& outSignature,
                            const QStringList& argumentNames, DeferredHandler handler);
     void addStateProvider(const QString& key, std::function<QJsonValue()> provider);
+    // A State key whose value is long to build (every calendar event): `take` runs on
+    // the main thread and gives what builds the value from what it took, which State
+    // runs on a thread of its own while the main thread goes on.
+    using StateBuilder = std::function<QJsonValue()>;
+    void addStateSnapshot(const QString& key, std::function<StateBuilder()> take);
     // The provider registered for a key (empty when none), so a later subsystem can extend it.
     std::function<QJsonValue()> stateProvider(const QString& key) const { return m_state.value(key); }
     QJsonObject state() const;
+    // State as it is now, the costly keys still to build: the result runs on any thread.
+    std::function<QJsonObject()> takeState() const;
 
     // Registers on the session bus. Returns false (and logs) when it cannot.
     bool registerOnBus();
@@ -57,6 +64,7 @@ private:
     };
     QMap<QString, Method> m_methods;
     QMap<QString, std::function<QJsonValue()>> m_state;
+    QMap<QString, std::function<StateBuilder()>> m_snapshots;
 };
 
 // The simulated implementation of a platform service, for the simulator method
