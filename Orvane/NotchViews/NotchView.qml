@@ -83,7 +83,9 @@ Item {
     // Drawn once while still: at rest with the player's bars moving, the notch is
     // drawn into one picture and the bars alone are drawn over it, each frame. The
     // bars leave their place in the player for `barsAway` while that lasts, and go
-    // back before anything else moves.
+    // back before anything else moves. Parts that change while the bars play (the
+    // progress row: its fill and time labels) leave with them (`leavesWithBars`), so
+    // that their changes are drawn where they are instead of drawing the picture again.
     readonly property bool moving: [
         effectiveWidthMotion, currentHeightMotion, currentWidthMotion, stretchedWidthMotion,
         edgeStretchedWidthMotion, topCornerRadiusMotion, bottomCornerRadiusMotion, swipeOffsetXMotion,
@@ -96,6 +98,7 @@ Item {
     readonly property bool still: !moving && !!controller && controller.isExpanded && !controller.isExpanding
         && !controller.isCollapsing && root.hidingOpacity >= 1 && root.hidingBlur <= 0.05
     property Item barsAway: null
+    property var companionsAway: []
     property Item barsWatched: null
     onStillChanged: placeBars()
 
@@ -110,18 +113,33 @@ Item {
         return null
     }
 
+    function findCompanions(item, found) {
+        const children = item.children
+        for (let i = 0; i < children.length; ++i) {
+            const child = children[i]
+            if (child.leavesWithBars === true && child.home && child.visible && child.canLeavePlace) found.push(child)
+            else findCompanions(child, found)
+        }
+        return found
+    }
+
     function placeBars() {
         if (still && !barsWatched) barsWatched = findBars(expandedLayer)
         const bars = still ? barsWatched : null
         const away = !!bars && bars.visible && bars.canLeavePlace && bars.isPlaying && bars.isPaused !== true
         if (away && barsAway !== bars) {
-            bars.awayAt = bars.home.mapToItem(awayLayer, 0, 0)
-            bars.parent = awayLayer
+            const companions = findCompanions(expandedLayer, [])
+            for (const item of [bars].concat(companions)) {
+                item.awayAt = item.home.mapToItem(awayLayer, 0, 0)
+                item.parent = awayLayer
+            }
             barsAway = bars
+            companionsAway = companions
         } else if (!away && barsAway) {
-            const back = barsAway
+            const back = [barsAway].concat(companionsAway)
             barsAway = null
-            if (back.home) back.parent = back.home
+            companionsAway = []
+            for (const item of back) if (item && item.home) item.parent = item.home
         }
         if (!still) barsWatched = null
     }
@@ -332,7 +350,7 @@ Item {
         smooth: false
     }
 
-    // Where the bars are drawn while away from their place: over the still picture.
+    // Where the bars and their companions are drawn while away from their place: over the still picture.
     Item {
         id: awayLayer
         objectName: "barsAwayLayer"
