@@ -331,13 +331,28 @@ Item {
     ShaderEffectSource {
         id: stillPicture
         objectName: "stillPicture"
+        // Only where something is drawn: the picture is blended over the screen each
+        // frame, transparent pixels too. The flares reach past the body by the top
+        // corner radius (the outline and the soft edge a few pixels more), not the
+        // whole room the expanded layer keeps for them; the shadow counts while it shows.
         readonly property rect area: {
             if (!root.barsAway) return Qt.rect(0, 0, 0, 0)
-            const left = Math.floor(Math.min(0, shadow.x, expandedLayer.x))
-            const top = Math.floor(Math.min(0, shadow.y))
-            const right = Math.ceil(Math.max(stack.width, shadow.x + shadow.width, expandedLayer.x + expandedLayer.width))
-            const bottom = Math.ceil(Math.max(stack.height, shadow.y + shadow.height))
-            return Qt.rect(left, top, right - left, bottom - top)
+            const flareReach = (root.lay.isNotchless ?? true) ? 0
+                : Math.min(root.flareMargin, Math.max(0, root.topCornerRadius) + 4)
+            const bodyLeft = (stack.width - root.stretchedWidth) / 2
+            let left = Math.min(0, bodyLeft - flareReach)
+            let right = Math.max(stack.width, bodyLeft + root.stretchedWidth + flareReach)
+            let top = 0
+            let bottom = stack.height
+            if (root.shadowOpacity > 0) {
+                left = Math.min(left, shadow.x)
+                right = Math.max(right, shadow.x + shadow.width)
+                top = Math.min(top, shadow.y)
+                bottom = Math.max(bottom, shadow.y + shadow.height)
+            }
+            left = Math.floor(left)
+            top = Math.floor(top)
+            return Qt.rect(left, top, Math.ceil(right) - left, Math.ceil(bottom) - top)
         }
         visible: root.barsAway !== null
         sourceItem: visible ? stack : null
