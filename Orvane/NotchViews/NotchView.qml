@@ -329,8 +329,8 @@ Item {
     // when something in the stack changes, and copied each frame. It holds the
     // shadow and the flares, which reach past the stack.
     ShaderEffectSource {
-        id: stillPicture
-        objectName: "stillPicture"
+        id: stillSource
+        objectName: "stillPictureSource"
         // Only where something is drawn: the picture is blended over the screen each
         // frame, transparent pixels too. The flares reach past the body by the top
         // corner radius (the outline and the soft edge a few pixels more), not the
@@ -354,15 +354,28 @@ Item {
             top = Math.floor(top)
             return Qt.rect(left, top, Math.ceil(right) - left, Math.ceil(bottom) - top)
         }
-        visible: root.barsAway !== null
-        sourceItem: visible ? stack : null
-        hideSource: visible
+        readonly property bool shown: root.barsAway !== null
+        visible: false
+        sourceItem: shown ? stack : null
+        hideSource: shown
         sourceRect: area
-        x: stack.x + area.x
-        y: stack.y + area.y
         width: area.width
         height: area.height
         smooth: false
+    }
+    // The picture is drawn without blending over a clear window: nothing is drawn
+    // under the notch, so its pixels, the transparent ones too, are what the screen
+    // shows there, and an opaque quad neither reads nor blends what is under it.
+    ShaderEffect {
+        id: stillPicture
+        objectName: "stillPicture"
+        visible: stillSource.shown
+        x: stack.x + stillSource.area.x
+        y: stack.y + stillSource.area.y
+        width: stillSource.area.width
+        height: stillSource.area.height
+        blending: !(root.Window.window && root.Window.window.color.a === 0)
+        property var source: stillSource
     }
 
     // Where the bars and their companions are drawn while away from their place: over the still picture.
