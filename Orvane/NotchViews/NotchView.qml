@@ -83,7 +83,9 @@ Item {
     // Drawn once while still: at rest with the player's bars moving, the notch is
     // drawn into one picture and the bars alone are drawn over it, each frame. The
     // bars leave their place in the player for `barsAway` while that lasts, and go
-    // back before anything else moves.
+    // back before anything else moves. Parts that change while the bars play (the
+    // progress row: its fill and time labels) leave with them (`leavesWithBars`), so
+    // that their changes are drawn where they are instead of drawing the picture again.
     readonly property bool moving: [
         effectiveWidthMotion, currentHeightMotion, currentWidthMotion, stretchedWidthMotion,
         edgeStretchedWidthMotion, topCornerRadiusMotion, bottomCornerRadiusMotion, swipeOffsetXMotion,
@@ -96,6 +98,7 @@ Item {
     readonly property bool still: !moving && !!controller && controller.isExpanded && !controller.isExpanding
         && !controller.isCollapsing && root.hidingOpacity >= 1 && root.hidingBlur <= 0.05
     property Item barsAway: null
+    property var companionsAway: []
     property Item barsWatched: null
     onStillChanged: placeBars()
 
@@ -110,18 +113,33 @@ Item {
         return null
     }
 
+    function findCompanions(item, found) {
+        const children = item.children
+        for (let i = 0; i < children.length; ++i) {
+            const child = children[i]
+            if (child.leavesWithBars === true && child.home && child.visible && child.canLeavePlace) found.push(child)
+            else findCompanions(child, found)
+        }
+        return found
+    }
+
     function placeBars() {
         if (still && !barsWatched) barsWatched = findBars(expandedLayer)
         const bars = still ? barsWatched : null
         const away = !!bars && bars.visible && bars.canLeavePlace && bars.isPlaying && bars.isPaused !== true
         if (away && barsAway !== bars) {
-            bars.awayAt = bars.home.mapToItem(awayLayer, 0, 0)
-            bars.parent = awayLayer
+            const companions = findCompanions(expandedLayer, [])
+            for (const item of [bars].concat(companions)) {
+                item.awayAt = item.home.mapToItem(awayLayer, 0, 0)
+                item.parent = awayLayer
+            }
             barsAway = bars
+            companionsAway = companions
         } else if (!away && barsAway) {
-            const back = barsAway
+            const back = [barsAway].concat(companionsAway)
             barsAway = null
-            if (back.home) back.parent = back.home
+            companionsAway = []
+            for (const item of back) if (item && item.home) item.parent = item.home
         }
         if (!still) barsWatched = null
     }
@@ -311,28 +329,56 @@ Item {
     // when something in the stack changes, and copied each frame. It holds the
     // shadow and the flares, which reach past the stack.
     ShaderEffectSource {
-        id: stillPicture
-        objectName: "stillPicture"
+        id: stillSource
+        objectName: "stillPictureSource"
+        // Only where something is drawn: the picture is blended over the screen each
+        // frame, transparent pixels too. The flares reach past the body by the top
+        // corner radius (the outline and the soft edge a few pixels more), not the
+        // whole room the expanded layer keeps for them; the shadow counts while it shows.
         readonly property rect area: {
             if (!root.barsAway) return Qt.rect(0, 0, 0, 0)
-            const left = Math.floor(Math.min(0, shadow.x, expandedLayer.x))
-            const top = Math.floor(Math.min(0, shadow.y))
-            const right = Math.ceil(Math.max(stack.width, shadow.x + shadow.width, expandedLayer.x + expandedLayer.width))
-            const bottom = Math.ceil(Math.max(stack.height, shadow.y + shadow.height))
-            return Qt.rect(left, top, right - left, bottom - top)
+            const flareReach = (root.lay.isNotchless ?? true) ? 0
+                : Math.min(root.flareMargin, Math.max(0, root.topCornerRadius) + 4)
+            const bodyLeft = (stack.width - root.stretchedWidth) / 2
+            let left = Math.min(0, bodyLeft - flareReach)
+            let right = Math.max(stack.width, bodyLeft + root.stretchedWidth + flareReach)
+            let top = 0
+            let bottom = stack.height
+            if (root.shadowOpacity > 0) {
+                left = Math.min(left, shadow.x)
+                right = Math.max(right, shadow.x + shadow.width)
+                top = Math.min(top, shadow.y)
+                bottom = Math.max(bottom, shadow.y + shadow.height)
+            }
+            left = Math.floor(left)
+            top = Math.floor(top)
+            return Qt.rect(left, top, Math.ceil(right) - left, Math.ceil(bottom) - top)
         }
-        visible: root.barsAway !== null
-        sourceItem: visible ? stack : null
-        hideSource: visible
+        readonly property bool shown: root.barsAway !== null
+        visible: false
+        sourceItem: shown ? stack : null
+        hideSource: shown
         sourceRect: area
-        x: stack.x + area.x
-        y: stack.y + area.y
         width: area.width
         height: area.height
         smooth: false
     }
+    // The picture is drawn without blending over a clear window: nothing is drawn
+    // under the notch, so its pixels, the transparent ones too, are what the screen
+    // shows there, and an opaque quad neither reads nor blends what is under it.
+    ShaderEffect {
+        id: stillPicture
+        objectName: "stillPicture"
+        visible: stillSource.shown
+        x: stack.x + stillSource.area.x
+        y: stack.y + stillSource.area.y
+        width: stillSource.area.width
+        height: stillSource.area.height
+        blending: !(root.Window.window && root.Window.window.color.a === 0)
+        property var source: stillSource
+    }
 
-    // Where the bars are drawn while away from their place: over the still picture.
+    // Where the bars and their companions are drawn while away from their place: over the still picture.
     Item {
         id: awayLayer
         objectName: "barsAwayLayer"

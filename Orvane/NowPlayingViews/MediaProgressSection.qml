@@ -17,6 +17,13 @@ Item {
     implicitWidth: width_
     implicitHeight: 14   // 12 plus the top padding of 2
 
+    // The opacity an item is drawn with, its ancestors' included.
+    function shownOpacity(item) {
+        let opacity = 1
+        for (let i = item; i; i = i.parent) opacity *= i.opacity
+        return opacity
+    }
+
     BlendModeItem {
         anchors.fill: parent
         blendMode: section.blendMode
@@ -24,8 +31,22 @@ Item {
         MediaProgressSlider {
             id: slider
             objectName: "progressSlider"
-            visible: section.progress.isLive !== true
-            y: 2
+            // While the player's bars play over a still picture of the open notch (see
+            // NotchView.qml), the row is drawn over it too: its fill and labels change
+            // every second. Away from its place it keeps the place's visibility and opacity.
+            readonly property bool leavesWithBars: true
+            readonly property bool canLeavePlace: section.blendMode === "normal"
+            property Item home: null
+            property point awayAt: Qt.point(0, 0)
+            readonly property bool isHome: parent === home || home === null
+            Component.onCompleted: home = parent
+            visible: section.progress.isLive !== true && (isHome || home.visible)
+            opacity: isHome ? 1 : section.shownOpacity(home) / Math.max(1e-6, section.shownOpacity(parent))
+            x: isHome ? 0 : awayAt.x
+            y: isHome ? 2 : awayAt.y + 2
+            // Away, the row is one picture, drawn again when it changes (about once a
+            // second) and copied each frame in place of its texts and shapes.
+            layer.enabled: !isHome
             width: section.width_
             height: 12
             // Not exactly 1: the row is drawn through its own layer, as the

@@ -7,7 +7,7 @@ import Orvane
 QtObject {
     id: root
     property real value: 0
-    readonly property bool running: clock.running
+    readonly property bool running: clock.running || glide.running
     // A move reached its target (not sent when one is stopped or replaced).
     signal finished()
 
@@ -20,6 +20,17 @@ QtObject {
     function animateTo(target, motion) {
         if (Motion.completionTime(motion) <= 0) { snapTo(target); return }
         clock.stop()
+        glide.stop()
+        // A straight move needs no curve: the animation steps the value itself, with
+        // no script at each frame (the progress fill glides all the time a track plays).
+        if (motion.kind === "linear" && !(motion.delay > 0)) {
+            to_ = target
+            glide.from = value
+            glide.to = target
+            glide.duration = motion.duration * 1000
+            glide.restart()
+            return
+        }
         from_ = value
         to_ = target
         motion_ = motion
@@ -28,6 +39,7 @@ QtObject {
     }
     function snapTo(target) {
         clock.stop()
+        glide.stop()
         to_ = target
         value = target
     }
@@ -40,6 +52,15 @@ QtObject {
         from: 0
         to: root.length_
         duration: root.length_ * 1000
+        onFinished: {
+            root.value = root.to_
+            root.finished()
+        }
+    }
+    property NumberAnimation glide: NumberAnimation {
+        target: root
+        property: "value"
+        easing.type: Easing.Linear
         onFinished: {
             root.value = root.to_
             root.finished()

@@ -219,7 +219,9 @@ private slots:
 
     // At rest with the player's bars moving, the notch is one still picture with the
     // bars drawn over it: the screen shows the same pixels as the live notch, and
-    // the bars go back to their place when they stop and when the notch closes.
+    // the bars go back to their place when they stop and when the notch closes. A part
+    // that leaves with the bars is drawn over the picture too, and what it shows while
+    // away is what it shows in its place.
     void movingBarsAreDrawnOverAStillPicture()
     {
         ViewWorld w(true);
@@ -244,11 +246,28 @@ private slots:
                                                  "            width: 24; height: 24; color: \"red\"\n"
                                                  "        }\n"
                                                  "    }\n"
+                                                 "    Item {\n"
+                                                 "        id: row\n"
+                                                 "        x: 40.5; y: 70; width: 120; height: 14\n"
+                                                 "        Text {\n"
+                                                 "            objectName: \"companion\"\n"
+                                                 "            readonly property bool leavesWithBars: true\n"
+                                                 "            readonly property bool canLeavePlace: true\n"
+                                                 "            readonly property Item home: row\n"
+                                                 "            property point awayAt\n"
+                                                 "            x: parent === row ? 0 : awayAt.x\n"
+                                                 "            y: parent === row ? 0 : awayAt.y\n"
+                                                 "            text: \"0:38\"; color: \"white\"\n"
+                                                 "        }\n"
+                                                 "    }\n"
                                                  "}\n");
         QVERIFY(filler);
         auto* bars = filler->findChild<QQuickItem*>(QStringLiteral("waveform"));
         QVERIFY(bars);
         QQuickItem* home = bars->parentItem();
+        auto* companion = filler->findChild<QQuickItem*>(QStringLiteral("companion"));
+        QVERIFY(companion);
+        QQuickItem* companionHome = companion->parentItem();
         QQuickItem* still = w.item("stillPicture");
         QVERIFY(still);
 
@@ -262,21 +281,30 @@ private slots:
         bars->setProperty("isPaused", false);
         w.settle();
         QCOMPARE(bars->parentItem(), w.item("barsAwayLayer"));
+        QCOMPARE(companion->parentItem(), w.item("barsAwayLayer"));
         QVERIFY(still->isVisible());
         const QImage apart = w.harness.window()->grabWindow();
         keepPicture(w.harness.window(), QStringLiteral("view-bars-over-still-picture.png"));
         QCOMPARE(apart, live);
 
+        companion->setProperty("text", QStringLiteral("0:39"));
+        w.settle();
+        const QImage changedApart = w.harness.window()->grabWindow();
+        QVERIFY(changedApart != apart);
+
         bars->setProperty("isPaused", true);
         w.settle();
         QCOMPARE(bars->parentItem(), home);
+        QCOMPARE(companion->parentItem(), companionHome);
         QVERIFY(!still->isVisible());
+        QCOMPARE(w.harness.window()->grabWindow(), changedApart);
 
         bars->setProperty("isPaused", false);
         w.settle();
         QCOMPARE(bars->parentItem(), w.item("barsAwayLayer"));
         w.controller->setIsExpanded(false);
         QCOMPARE(bars->parentItem(), home);
+        QCOMPARE(companion->parentItem(), companionHome);
         QVERIFY(!still->isVisible());
     }
 
