@@ -26,6 +26,23 @@ private:
     Observable<double> m_width{this, &SizeModel::widthChanged, 100.0};
 };
 
+namespace {
+// An item whose width springs from 100 to 200 once `far` is set.
+constexpr const char* springingItem = R"(
+    import QtQuick
+    import Orvane
+    Item {
+        property bool far: false
+        ModelAnimation on width { to: far ? 200 : 100; animation: Motion.spring(0.3, 1.0) }
+    })";
+void clockRows()
+{
+    QTest::addColumn<bool>("wallClock");
+    QTest::newRow("real clock") << true;
+    QTest::newRow("virtual clock") << false;
+}
+}
+
 class MotionTest : public QObject {
     Q_OBJECT
 private slots:
@@ -229,66 +246,21 @@ private slots:
         QCOMPARE(root->width(), 50.0);
     }
 
-    // On the real clock a frame that comes late shows the motion where the wall clock
-    // has it: one frame drawn after a stall longer than the spring shows it at rest, as
-    // its model (on the real clock) already is. Under a virtual clock the frames alone
-    // move it.
-    void lateFramesKeepUpWithTheWallClock_data()
-    {
-        QTest::addColumn<bool>("wallClock");
-        QTest::newRow("real clock") << true;
-        QTest::newRow("virtual clock") << false;
-    }
-    void lateFramesKeepUpWithTheWallClock()
+    // On the real clock the frame drawn right after a change already shows the motion
+    // (a click or a key must not wait two frames that change nothing), and a frame that
+    // comes late shows it where the wall clock has it: one frame drawn after a stall
+    // longer than the spring shows it at rest, as its model (on the real clock) already
+    // is. Under a virtual clock the driver's frames alone move it.
+    void motionFollowsTheRealClock_data() { clockRows(); }
+    void motionFollowsTheRealClock()
     {
         QFETCH(bool, wallClock);
         ModelAnimation::setFollowsWallClock(wallClock);
         const auto restore = qScopeGuard([] { ModelAnimation::setFollowsWallClock(false); });
         QuickHarness harness;
-        QQuickItem* root = harness.load(R"(
-            import QtQuick
-            import Orvane
-            Item {
-                property bool far: false
-                ModelAnimation on width { to: far ? 200 : 100; animation: Motion.spring(0.3, 1.0) }
-            })");
+        QQuickItem* root = harness.load(springingItem);
         QVERIFY(root);
         QCOMPARE(root->width(), 100.0);
-        harness.settleEvents();
-        QElapsedTimer stalled;
-        stalled.start();
-        root->setProperty("far", true);
-        // The machine draws nothing for longer than the whole spring.
-        const qint64 length = qint64(Animation::spring(0.3, 1.0).completionTime() * 1000) + 100;
-        while (stalled.elapsed() < length) QThread::msleep(10);
-        harness.advance(1.0 / 60);
-        if (wallClock) QCOMPARE(root->width(), 200.0);
-        else QVERIFY2(root->width() < 150, qPrintable(QString::number(root->width())));
-    }
-
-    // On the real clock the frame drawn right after a change already shows the motion
-    // (a click or a key must not wait two frames that change nothing); the later frames
-    // go on from there, never back. Under a virtual clock the driver's frames alone move it.
-    void aChangeShowsOnTheNextFrame_data()
-    {
-        QTest::addColumn<bool>("wallClock");
-        QTest::newRow("real clock") << true;
-        QTest::newRow("virtual clock") << false;
-    }
-    void aChangeShowsOnTheNextFrame()
-    {
-        QFETCH(bool, wallClock);
-        ModelAnimation::setFollowsWallClock(wallClock);
-        const auto restore = qScopeGuard([] { ModelAnimation::setFollowsWallClock(false); });
-        QuickHarness harness;
-        QQuickItem* root = harness.load(R"(
-            import QtQuick
-            import Orvane
-            Item {
-                property bool far: false
-                ModelAnimation on width { to: far ? 200 : 100; animation: Motion.spring(0.3, 1.0) }
-            })");
-        QVERIFY(root);
         harness.settleEvents();
         root->setProperty("far", true);
         const double first = root->width();
@@ -297,6 +269,15 @@ private slots:
         harness.advance(1.0 / 60);
         const double second = root->width();
         QVERIFY2(second > first && second <= 200, qPrintable(QString("%1 then %2").arg(first).arg(second)));
+
+        // The machine draws nothing for longer than the whole spring.
+        QElapsedTimer stalled;
+        stalled.start();
+        const qint64 length = qint64(Animation::spring(0.3, 1.0).completionTime() * 1000) + 100;
+        while (stalled.elapsed() < length) QThread::msleep(10);
+        harness.advance(1.0 / 60);
+        if (wallClock) QCOMPARE(root->width(), 200.0);
+        else QVERIFY2(root->width() < 150, qPrintable(QString::number(root->width())));
     }
 };
 
