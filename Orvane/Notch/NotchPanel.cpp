@@ -211,7 +211,7 @@ bool NotchPanel::event(QEvent* event)
     if (event->type() == QEvent::PlatformSurface
         && static_cast<QPlatformSurfaceEvent*>(event)->surfaceEventType() == QPlatformSurfaceEvent::SurfaceCreated) {
         const bool handled = QQuickView::event(event);
-        m_exposed = false;   // a new native window is exposed afresh
+        m_exposeFilter.surfaceCreated();
         m_drawnOnce = false;
         clearExposedAreas();
         // A new native window has no shape yet: give it its shapes before it is mapped.
@@ -228,23 +228,15 @@ bool NotchPanel::event(QEvent* event)
 
 // Without a compositing manager the window is shaped to the notch, and each frame
 // of a motion that grows the shape uncovers an area the server reports with an
-// expose. Qt answers every expose with a frame drawn at once while the main thread
-// waits, so a growing notch drew each frame twice and its animations stalled in
-// between. The next frame draws the uncovered area anyway: while the window stays
-// exposed, an expose only asks for that frame. Becoming exposed or hidden still
-// reaches the render loop.
+// expose: answered with a frame drawn at once, a growing notch drew each frame twice.
 void NotchPanel::exposeEvent(QExposeEvent* event)
 {
-    if (m_exposed && isExposed()) {
-        update();
-        return;
-    }
-    m_exposed = isExposed();
+    if (!m_exposeFilter.passes(*this)) return;
     // The render loop draws a new native window's first frame while the main thread
     // waits, its graphics context started and the notch's shaders compiled in that
     // wait: that frame is drawn empty, and the notch comes with the next one, drawn
     // while the interface goes on.
-    const bool first = m_exposed && !std::exchange(m_drawnOnce, true);
+    const bool first = m_exposeFilter.exposed() && !std::exchange(m_drawnOnce, true);
     if (first) contentItem()->setOpacity(0);
     QQuickView::exposeEvent(event);
     if (first)

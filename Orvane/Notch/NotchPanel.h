@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Orvane/UI/Containers/ExposeFilter.h"
+
 #include <QPointer>
 #include <QRectF>
 #include <QRegion>
@@ -62,7 +64,7 @@ private:
     QPointer<QQuickItem> m_fill;
     QQmlComponent* m_component = nullptr;   // while the view is built in slices
     std::unique_ptr<QQmlIncubator> m_incubator;
-    bool m_exposed = false;   // as last told to the render loop
+    ExposeFilter m_exposeFilter;
     bool m_drawnOnce = false;   // the native window has had its first frame
     // The outline is read every frame while the window is shaped; it is built again
     // only when the shape or its place in the window changed.

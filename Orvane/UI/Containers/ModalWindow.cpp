@@ -329,26 +329,19 @@ void ModalWindow::showEvent(QShowEvent* event)
     QQuickWindow::showEvent(event);
 }
 
-// Each page resizes and reshapes the shared window, and the server answers with an
-// expose. The render loop draws a frame for every expose at once while the main
-// thread waits, the new page's first drawing included, which on a software renderer
-// held the interface up for tens of milliseconds; the next frame draws the uncovered
-// area anyway. While the window stays exposed, an expose only asks for that frame.
+// Each page resizes and reshapes the shared window: answered with a frame drawn at
+// once, the new page's first drawing held the interface up for tens of milliseconds
+// on a software renderer.
 void ModalWindow::exposeEvent(QExposeEvent* event)
 {
-    if (m_exposed && isExposed()) {
-        update();
-        return;
-    }
-    m_exposed = isExposed();
-    QQuickWindow::exposeEvent(event);
+    if (m_exposeFilter.passes(*this)) QQuickWindow::exposeEvent(event);
 }
 
 bool ModalWindow::event(QEvent* event)
 {
     if (event->type() == QEvent::PlatformSurface
         && static_cast<QPlatformSurfaceEvent*>(event)->surfaceEventType() == QPlatformSurfaceEvent::SurfaceCreated)
-        m_exposed = false;   // a new native window is exposed afresh
+        m_exposeFilter.surfaceCreated();
     if (event->type() == QEvent::Close && m_open) {
         m_open = false;
         if (m_options.onClose) m_options.onClose();

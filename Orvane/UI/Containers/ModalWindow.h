@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Orvane/UI/Containers/ExposeFilter.h"
+
 #include <QPointF>
 #include <QPointer>
 #include <QQuickWindow>
@@ -98,7 +100,7 @@ private:
     bool m_dark = false;
     bool m_open = false;
     bool m_centred = false;
-    bool m_exposed = false;   // as last told to the render loop
+    ExposeFilter m_exposeFilter;
     quint64 m_handOvers = 0;
 };
 
