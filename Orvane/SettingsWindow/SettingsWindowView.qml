@@ -176,7 +176,7 @@ Rectangle {
                     contentHeight: stack.height
                     clip: true
                     boundsBehavior: Flickable.StopAtBounds
-                    T.ScrollBar.vertical: OverlayScrollBar { policy: T.ScrollBar.AsNeeded }
+                    T.ScrollBar.vertical: OverlayScrollBar { objectName: "paneScrollBar"; policy: T.ScrollBar.AsNeeded }
                     Column {
                         id: stack
                         readonly property real sidePadding: root.atLeast26 ? 16 : 14

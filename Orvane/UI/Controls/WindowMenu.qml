@@ -21,7 +21,9 @@ T.Menu {
     contentItem: ListView {
         implicitHeight: contentHeight
         model: control.contentModel
-        interactive: false
+        // Scrolls only where the menu is taller than its window.
+        interactive: Window.window ? contentHeight + control.topPadding + control.bottomPadding > Window.window.height
+                                   : false
         clip: true
         currentIndex: control.currentIndex
     }
