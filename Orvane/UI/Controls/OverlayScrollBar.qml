@@ -19,23 +19,23 @@ T.ScrollBar {
     minimumSize: orientation === Qt.Horizontal ? height / width : width / height
 
     contentItem: Rectangle {
+        id: handle
+        readonly property bool shown: control.policy === T.ScrollBar.AlwaysOn || (control.active && control.size < 1.0)
         implicitWidth: control.interactive ? 6 : 2
         implicitHeight: control.interactive ? 6 : 2
         radius: width / 2
         color: control.pressed ? control.palette.dark : control.palette.mid
-        opacity: 0
-
-        states: State {
-            name: "active"
-            when: control.policy === T.ScrollBar.AlwaysOn || (control.active && control.size < 1.0)
-            PropertyChanges { control.contentItem.opacity: 0.75 }
+        Component.onCompleted: opacity = shown ? 0.75 : 0
+        // Shows at once; goes after a pause, fading.
+        onShownChanged: {
+            fade.stop()
+            if (shown) opacity = 0.75
+            else fade.start()
         }
-        transitions: Transition {
-            from: "active"
-            SequentialAnimation {
-                PauseAnimation { duration: 450 }
-                NumberAnimation { target: control.contentItem; property: "opacity"; to: 0; duration: 200 }
-            }
+        SequentialAnimation {
+            id: fade
+            PauseAnimation { duration: 450 }
+            NumberAnimation { target: handle; property: "opacity"; to: 0; duration: 200 }
         }
     }
 }
