@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Orvane
 
 // The About tab: the update check and its two switches, and the two feedback
@@ -69,7 +68,7 @@ Item {
                     onClicked: check.run()
                     contentItem: Item {
                         implicitHeight: 20
-                        BusyIndicator {
+                        ActivityIndicator {
                             objectName: "progress"
                             anchors.centerIn: parent
                             width: 16; height: 16

@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls
+import QtQuick.Templates as T
 import Orvane
 
 // The settings window's view: the application's commands in the menu bar, then
@@ -23,25 +23,50 @@ Rectangle {
     implicitWidth: 224 + 1 + 395
     implicitHeight: menuBar.height + 621
 
-    MenuBar {
+    // Drawn by our own controls: a Qt Quick Controls style would be loaded for these
+    // alone, and its libraries and types stay in memory after the window closes.
+    WindowMenuBar {
         id: menuBar
+        objectName: "menuBar"
         width: parent.width
-        Menu {
+        WindowMenu {
+            objectName: "appMenu"
             title: "Orvane"
-            MenuItem { text: root.commands ? root.commands.aboutTitle : ""; onTriggered: root.commands.about() }
-            MenuItem {
+            WindowMenuItem {
+                objectName: "about"
+                text: root.commands ? root.commands.aboutTitle : ""
+                onTriggered: root.commands.about()
+            }
+            WindowMenuItem {
+                objectName: "settings"
+                readonly property bool shown: root.commands !== null && root.commands.showsSettings
                 text: root.commands ? root.commands.settingsTitle : ""
-                visible: root.commands && root.commands.showsSettings
-                height: visible ? implicitHeight : 0
+                visible: shown
+                // The arrow keys pass over disabled items only.
+                enabled: shown
+                height: shown ? implicitHeight : 0
                 onTriggered: root.commands.settings()
             }
         }
-        Menu {
+        WindowMenu {
+            objectName: "helpMenu"
             title: qsTrId("app.menu.help")
-            MenuItem { text: qsTrId("menu.resetPermissions"); onTriggered: root.commands.resetPermissions() }
-            MenuItem { text: qsTrId("menu.resetOnboarding"); onTriggered: root.commands.resetOnboarding() }
-            MenuSeparator {}
-            MenuItem { text: root.commands ? root.commands.sendFeedbackTitle : ""; onTriggered: root.commands.sendFeedback() }
+            WindowMenuItem {
+                objectName: "resetPermissions"
+                text: qsTrId("menu.resetPermissions")
+                onTriggered: root.commands.resetPermissions()
+            }
+            WindowMenuItem {
+                objectName: "resetOnboarding"
+                text: qsTrId("menu.resetOnboarding")
+                onTriggered: root.commands.resetOnboarding()
+            }
+            WindowMenuSeparator {}
+            WindowMenuItem {
+                objectName: "sendFeedback"
+                text: root.commands ? root.commands.sendFeedbackTitle : ""
+                onTriggered: root.commands.sendFeedback()
+            }
         }
     }
     Shortcut {
@@ -151,7 +176,7 @@ Rectangle {
                     contentHeight: stack.height
                     clip: true
                     boundsBehavior: Flickable.StopAtBounds
-                    ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+                    T.ScrollBar.vertical: OverlayScrollBar { objectName: "paneScrollBar"; policy: T.ScrollBar.AsNeeded }
                     Column {
                         id: stack
                         readonly property real sidePadding: root.atLeast26 ? 16 : 14
