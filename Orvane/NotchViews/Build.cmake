@@ -4,4 +4,6 @@ qt6_add_shaders(OrvaneCore "notchviews_shaders"
     BASE "${CMAKE_CURRENT_LIST_DIR}"
     FILES
         "${CMAKE_CURRENT_LIST_DIR}/shaders/hovertone.frag"
+        "${CMAKE_CURRENT_LIST_DIR}/shaders/picturepart.vert"
+        "${CMAKE_CURRENT_LIST_DIR}/shaders/picturepart.frag"
 )

@@ -363,19 +363,61 @@ Item {
         height: area.height
         smooth: false
     }
-    // The picture is drawn without blending over a clear window: nothing is drawn
-    // under the notch, so its pixels, the transparent ones too, are what the screen
-    // shows there, and an opaque quad neither reads nor blends what is under it.
-    ShaderEffect {
+    // The parts of the picture's area that hold something: under the flares' reach
+    // the body's sides hold nothing, so while no shadow shows there the flares' band
+    // spans the whole area and the body below it only its own width (with the soft
+    // edge and the outline's room). Only the parts are copied each frame: the rest
+    // of the area is transparent pixels, and copying them drew nothing.
+    readonly property rect stillTop: {
+        const a = stillSource.area
+        if (!stillSource.shown || a.width <= 0 || a.height <= 0) return Qt.rect(0, 0, 0, 0)
+        if (root.shadowOpacity > 0 || (root.lay.isNotchless ?? true)) return a
+        const band = Math.min(a.height, Math.ceil(Math.max(0, root.topCornerRadius) + stillEdge))
+        return Qt.rect(a.x, a.y, a.width, band)
+    }
+    readonly property rect stillBelow: {
+        const a = stillSource.area
+        const top = stillTop
+        if (top.height >= a.height) return Qt.rect(0, 0, 0, 0)
+        const bodyLeft = (stack.width - root.stretchedWidth) / 2
+        const left = Math.max(a.x, Math.floor(Math.min(0, bodyLeft) - stillEdge))
+        const right = Math.min(a.x + a.width, Math.ceil(Math.max(stack.width, bodyLeft + root.stretchedWidth) + stillEdge))
+        return right > left ? Qt.rect(left, top.y + top.height, right - left, a.y + a.height - top.y - top.height)
+                            : Qt.rect(0, 0, 0, 0)
+    }
+    // How far the outline's soft edge and the contrast outline reach past the body.
+    readonly property real stillEdge: 4
+
+    // One part of the still picture over its own rectangle (in the stack's coordinates).
+    component StillPart: ShaderEffect {
+        property rect part
+        readonly property rect area: stillSource.area
+        visible: part.width > 0 && part.height > 0
+        x: part.x
+        y: part.y
+        width: part.width
+        height: part.height
+        // The picture is drawn without blending over a clear window: nothing is drawn
+        // under the notch, so its pixels, the transparent ones too, are what the screen
+        // shows there, and an opaque quad neither reads nor blends what is under it.
+        blending: !(root.Window.window && root.Window.window.color.a === 0)
+        property var source: stillSource
+        // Where the part lies in the picture, as fractions of it.
+        property vector4d placement: area.width > 0 && area.height > 0
+            ? Qt.vector4d((part.x - area.x) / area.width, (part.y - area.y) / area.height,
+                          part.width / area.width, part.height / area.height)
+            : Qt.vector4d(0, 0, 1, 1)
+        vertexShader: "qrc:/Orvane/NotchViews/shaders/picturepart.vert.qsb"
+        fragmentShader: "qrc:/Orvane/NotchViews/shaders/picturepart.frag.qsb"
+    }
+    Item {
         id: stillPicture
         objectName: "stillPicture"
         visible: stillSource.shown
-        x: stack.x + stillSource.area.x
-        y: stack.y + stillSource.area.y
-        width: stillSource.area.width
-        height: stillSource.area.height
-        blending: !(root.Window.window && root.Window.window.color.a === 0)
-        property var source: stillSource
+        x: stack.x
+        y: stack.y
+        StillPart { objectName: "stillPictureTop"; part: root.stillTop }
+        StillPart { objectName: "stillPictureBelow"; part: root.stillBelow }
     }
 
     // Where the bars and their companions are drawn while away from their place: over the still picture.

@@ -29,18 +29,36 @@ constexpr int kArcSegments = 6;
 constexpr int kPointsPerBar = 4 * (kArcSegments + 1);
 using BarOutline = std::array<QPointF, kPointsPerBar>;
 
+// The ring's directions from the centre of each end's circle: the same for every
+// bar, and the outline is worked out for each bar at every display frame a bar moves.
+const BarOutline& arcDirections()
+{
+    static const BarOutline directions = [] {
+        BarOutline d;
+        int k = 0;
+        for (int q = 0; q < 4; ++q)
+            for (int s = 0; s <= kArcSegments; ++s) {
+                const double a = (q + double(s) / kArcSegments) * M_PI / 2;
+                d[size_t(k++)] = QPointF(std::cos(a), std::sin(a));
+            }
+        return d;
+    }();
+    return directions;
+}
+
 BarOutline barOutline(QPointF centre, QSizeF size)
 {
     const double w = size.width(), h = size.height();
     const double r = std::max(0.0, std::min(w, h) / 2);
     const double hx = w / 2 - r, hy = h / 2 - r;
     const QPointF corners[4] = {{hx, hy}, {-hx, hy}, {-hx, -hy}, {hx, -hy}};
+    const BarOutline& directions = arcDirections();
     BarOutline ring;
     int k = 0;
     for (int q = 0; q < 4; ++q)
-        for (int s = 0; s <= kArcSegments; ++s) {
-            const double a = (q + double(s) / kArcSegments) * M_PI / 2;
-            ring[size_t(k++)] = centre + corners[q] + QPointF(r * std::cos(a), r * std::sin(a));
+        for (int s = 0; s <= kArcSegments; ++s, ++k) {
+            const QPointF& d = directions[size_t(k)];
+            ring[size_t(k)] = centre + corners[q] + QPointF(r * d.x(), r * d.y());
         }
     return ring;
 }
@@ -358,6 +376,7 @@ QList<QSizeF> WaveformView::sizesAt(double time) const
 {
     // A move that began after `time` shows where it started.
     QList<QSizeF> sizes;
+    sizes.reserve(qsizetype(m_barLayers.size()));
     for (const Bar& bar : m_barLayers) sizes.append(presentationSize(bar, std::max(time, bar.begin)));
     return sizes;
 }
@@ -408,6 +427,8 @@ QList<QSize> WaveformView::pixelKey(const QList<QSizeF>& sizes) const
     const QPointF origin = mapToScene(QPointF(0, 0));
     const auto first = [](double at) { return int(std::ceil(at - 0.5)); };
     QList<QSize> key;
+    // A bar and its few columns: the key is built at every display frame a bar moves.
+    key.reserve(sizes.size() * 8);
     for (int i = 0; i < sizes.size(); ++i) {
         BarOutline ring = barOutline(origin + barPosition(i), sizes.at(i));
         double left = std::numeric_limits<double>::max(), right = std::numeric_limits<double>::lowest();

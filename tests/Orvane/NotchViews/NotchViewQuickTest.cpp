@@ -283,6 +283,14 @@ private slots:
         QCOMPARE(bars->parentItem(), w.item("barsAwayLayer"));
         QCOMPARE(companion->parentItem(), w.item("barsAwayLayer"));
         QVERIFY(still->isVisible());
+        // Below the flares' band the picture is copied over the body's width alone: the
+        // picture drawn in its two parts is what the notch drew live.
+        QQuickItem* band = w.item("stillPictureTop");
+        QQuickItem* below = w.item("stillPictureBelow");
+        QVERIFY(band && below);
+        QVERIFY(below->isVisible());
+        QVERIFY(below->width() < band->width());
+        QCOMPARE(below->y(), band->y() + band->height());
         const QImage apart = w.harness.window()->grabWindow();
         keepPicture(w.harness.window(), QStringLiteral("view-bars-over-still-picture.png"));
         QCOMPARE(apart, live);
