@@ -15,7 +15,7 @@ packages=(
   qml6-module-qt5compat-graphicaleffects qml6-module-qtmultimedia
   qt6-qpa-plugins libqt6svg6 qt6-image-formats-plugins
   libgl-dev libxkbcommon-dev libx11-dev libx11-xcb-dev libxi-dev libxcb1-dev libxcb-ewmh-dev
-  libpulse-dev libsystemd-dev libarchive-dev
+  libpulse-dev libsystemd-dev libarchive-dev libvpx-dev
   libudev-dev libxtst-dev pulseaudio gstreamer1.0-plugins-base
   xvfb xauth x11-utils x11-xserver-utils dbus dbus-x11 dbus-bin
   fonts-inter fonts-dejavu-core sound-theme-freedesktop

@@ -1,25 +1,27 @@
 #pragma once
 
-#include <QMediaPlayer>
+#include "Runtime/TaskHandle.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
 
+#include <memory>
 #include <optional>
+#include <vector>
 
 class LoopingVideoOutput;
-class LoopingVideoPipeline;
+struct LoopingVideoClip;
 
-// The playback behind a looping video: one player that repeats its file
-// forever with no audio output, and `isReady` while the media is loaded or
-// buffered (not while it is loading, invalid or absent). A source that cannot
-// be played leaves `isReady` false and reports nothing but `hasFailed`.
+// The playback behind a looping video: its clip repeated forever, silent, and
+// `isReady` once the clip is decoded (not while it is read, nor when it cannot
+// be). A source that cannot be played leaves `isReady` false and reports
+// nothing but `hasFailed`.
 //
-// The player lives on a worker thread (LoopingVideoWorker) and its frames are
-// drawn by a LoopingVideoOutput: neither starting nor letting go of a player
-// waits on its media pipeline here, so a view that goes never holds up the
-// interface. What it reports arrives a little after the player changed.
+// The clip is read and decoded whole on a worker thread (LoopingVideoClip) and
+// its frames are shown in a LoopingVideoOutput, each for its length on the
+// application's clock. Letting it go frees its pictures; nothing waits.
 //   LoopingVideoPlayback { id: playback; source: url; videoOutput: output }
 class LoopingVideoPlayback : public QObject {
     Q_OBJECT
@@ -39,12 +41,16 @@ public:
     // The bundled clip of a name (qrc:/Orvane/Resources/videos/<name>.mp4), or
     // none for a name that is not plain or has no clip.
     static std::optional<QUrl> resourceUrl(const QString& name);
-    // Whether a media status counts as ready to play.
-    static bool isReadyStatus(QMediaPlayer::MediaStatus status);
-    // Playbacks alive now, those of them whose media is ready, and those playing.
+    // Playbacks alive now, those of them whose clip is ready, and those playing.
     static int liveCount();
     static int readyCount();
     static int playingCount();
+    // Clips made for playbacks and not yet freed: those of the playbacks alive and
+    // those let go while release is held.
+    static int clipCount();
+    // While held, the clips of playbacks let go are kept; released, they are freed.
+    // For tests: a view that goes must not depend on when its clip is freed.
+    static void setReleaseHeld(bool held);
 
     QUrl source() const { return m_source; }
     void setSource(const QUrl& source);
@@ -67,23 +73,37 @@ signals:
     void positionChanged();
 
 private:
+    struct Holder;
+    // Clips of playbacks let go while release is held.
+    static std::vector<std::unique_ptr<Holder>>& heldClips();
+    void loaded(int generation, std::shared_ptr<const LoopingVideoClip> clip, const QString& error);
     void setReady(bool ready);
     void setFailed(bool failed);
-    void showLatestFrame();
+    void setPlaying(bool playing);
+    void setPosition(qint64 milliseconds);
+    // Plays or holds the clip as asked, once it is ready.
+    void follow();
+    void showFrame(int frame);
+    void scheduleNextFrame();
 
-    LoopingVideoPipeline* m_pipeline = nullptr;   // lives on the worker's pipeline thread
+    std::unique_ptr<Holder> m_holder;
+    // Deliveries from the decoding thread check it, on this object's thread, before they touch it.
+    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
+    TaskHandle m_nextFrame;
     QUrl m_source;
     QPointer<QObject> m_videoOutput;
     QPointer<LoopingVideoOutput> m_output;
     bool m_ready = false;
     bool m_failed = false;
     bool m_playing = false;
+    bool m_wantsToPlay = false;
+    int m_frame = 0;
     qint64 m_position = 0;
     int m_generation = 0;   // of the source last set
 };
 
 // The clip lookup for the views: an empty URL when a name has none; and the
-// players made and not yet freed (those shown and those being let go).
+// clips made and not yet freed (those shown and those let go while held).
 //   LoopingVideoResources.url("airpods")
 class LoopingVideoResources : public QObject {
     Q_OBJECT
@@ -92,5 +112,6 @@ class LoopingVideoResources : public QObject {
 public:
     explicit LoopingVideoResources(QObject* parent = nullptr) : QObject(parent) {}
     Q_INVOKABLE static QUrl url(const QString& name) { return LoopingVideoPlayback::resourceUrl(name).value_or(QUrl()); }
+    // Clips made and not yet freed (LoopingVideoPlayback::clipCount).
     Q_INVOKABLE static int pipelines();
 };

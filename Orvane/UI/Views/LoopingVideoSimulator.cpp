@@ -1,7 +1,6 @@
 #include "Orvane/UI/Views/LoopingVideoSimulator.h"
 
 #include "Orvane/UI/Views/LoopingVideoPlayback.h"
-#include "Orvane/UI/Views/LoopingVideoWorker.h"
 #include "Platform/Simulator/SimulatorControl.h"
 
 #include <QJsonObject>
@@ -13,10 +12,10 @@ void installLoopingVideoSimulator()
         return QJsonValue(QJsonObject{{QStringLiteral("views"), LoopingVideoPlayback::liveCount()},
                                       {QStringLiteral("ready"), LoopingVideoPlayback::readyCount()},
                                       {QStringLiteral("playing"), LoopingVideoPlayback::playingCount()},
-                                      {QStringLiteral("pipelines"), LoopingVideoWorker::shared().pipelines()}});
+                                      {QStringLiteral("pipelines"), LoopingVideoPlayback::clipCount()}});
     });
     control.addMethod("HoldLoopingVideoRelease", "b", "", {"held"}, [](const QVariantList& args) -> QVariantList {
-        LoopingVideoWorker::shared().setReleaseHeld(args.value(0).toBool());
+        LoopingVideoPlayback::setReleaseHeld(args.value(0).toBool());
         return {};
     });
 }

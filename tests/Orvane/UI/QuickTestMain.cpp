@@ -31,8 +31,6 @@
 // Exposed to the tests as `testHelper`.
 class QuickTestHelper : public QuickTestClock {
     Q_OBJECT
-    // A short clip made at build time; empty when the build could not make one.
-    Q_PROPERTY(QString clipUrl READ clipUrl CONSTANT)
 public:
     using QuickTestClock::QuickTestClock;
 
@@ -74,12 +72,6 @@ public:
     }
     // Application key monitors installed now.
     Q_INVOKABLE int keyMonitorCount() const { return KeyMonitor::installedCount(); }
-    QString clipUrl() const
-    {
-        const QString path = qEnvironmentVariable("ORVANE_TEST_CLIP");
-        return path.isEmpty() ? QString() : QUrl::fromLocalFile(path).toString();
-    }
-
 };
 
 

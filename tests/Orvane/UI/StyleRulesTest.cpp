@@ -1,12 +1,10 @@
 #include "Orvane/Settings/ColorMath.h"
 #include "Orvane/UI/Styles/RoundedShape.h"
 #include "Orvane/UI/Styles/StyleRules.h"
-#include "Orvane/UI/Views/LoopingVideoPipeline.h"
 #include "Orvane/UI/Views/LoopingVideoPlayback.h"
 #include "Orvane/UI/Views/SymbolRectangleMetrics.h"
 
 #include <QGuiApplication>
-#include <QSignalSpy>
 #include <QTest>
 
 class StyleRulesTest : public QObject {
@@ -175,40 +173,6 @@ private slots:
             QVERIFY(SymbolRectangleMetrics::assetImageUrl(name).isEmpty());
         }
         QVERIFY(!LoopingVideoPlayback::resourceUrl(QStringLiteral("no-such-clip")));
-    }
-
-    void readiness()
-    {
-        QVERIFY(LoopingVideoPlayback::isReadyStatus(QMediaPlayer::LoadedMedia));
-        QVERIFY(LoopingVideoPlayback::isReadyStatus(QMediaPlayer::BufferedMedia));
-        QVERIFY(!LoopingVideoPlayback::isReadyStatus(QMediaPlayer::InvalidMedia));
-        QVERIFY(!LoopingVideoPlayback::isReadyStatus(QMediaPlayer::NoMedia));
-        QVERIFY(!LoopingVideoPlayback::isReadyStatus(QMediaPlayer::LoadingMedia));
-    }
-
-    // A frame the sink hands over is only kept in the sink's call (the media stack fails a
-    // frame its sink's thread is slow to take) and made a picture in a later turn; frames
-    // offered before that turn make one picture, of the newest.
-    void framesBecomePicturesAfterTheSinksCall()
-    {
-        const auto frameOf = [](quint32 colour) {
-            QVideoFrame frame(QVideoFrameFormat(QSize(4, 2), QVideoFrameFormat::Format_BGRX8888));
-            frame.map(QVideoFrame::WriteOnly);
-            for (int y = 0; y < 2; ++y)
-                std::fill_n(reinterpret_cast<quint32*>(frame.bits(0) + y * frame.bytesPerLine(0)), 4, colour);
-            frame.unmap();
-            return frame;
-        };
-        const QVideoFrame older = frameOf(0xff102030), newer = frameOf(0xff405060);
-        QCOMPARE(LoopingVideoFrames::toImage(newer).pixel(3, 1), qRgb(0x40, 0x50, 0x60));
-        LoopingVideoFrames frames;
-        QSignalSpy arrived(&frames, &LoopingVideoFrames::arrived);
-        frames.offer(older);
-        frames.offer(newer);
-        QCOMPARE(arrived.count(), 0);
-        QVERIFY(frames.take().isNull());
-        QTRY_COMPARE(arrived.count(), 1);
-        QCOMPARE(frames.take(), LoopingVideoFrames::toImage(newer));
     }
 };
 

@@ -8,6 +8,9 @@ Item {
     width: 300
     height: 200
 
+    // A bundled clip: 96 x 96, two seconds; the red one's cups show its colours.
+    readonly property url clip: LoopingVideoResources.url("airpods-max-red")
+
     Component { id: byName; LoopingVideo { width: 100; height: 80 } }
     Component { id: player; LoopingVideoPlayer { width: 100; height: 80 } }
 
@@ -27,8 +30,7 @@ Item {
         }
 
         function test_readyThenHiddenThenResumed() {
-            if (testHelper.clipUrl.length === 0) skip("no test clip was made")
-            const video = createTemporaryObject(player, top, { source: testHelper.clipUrl })
+            const video = createTemporaryObject(player, top, { source: top.clip })
             const output = video.children[0]
             compare(video.isReady, false)
             compare(output.opacity, 0)
@@ -39,35 +41,37 @@ Item {
             compare(output.opacity, 1)
             compare(output.scale, 1)
             tryCompare(video.playback, "playing", true, 5000)
+            // The frames move on with the application's clock.
+            const before = video.playback.position
+            testHelper.advance(0.3)
+            verify(video.playback.position !== before, before)
 
             video.visible = false
             tryCompare(video.playback, "playing", false, 5000)
             const paused = video.playback.position
+            testHelper.advance(1)
+            compare(video.playback.position, paused)   // hidden, it holds its frame
             video.visible = true
             tryCompare(video.playback, "playing", true, 5000)
             verify(video.playback.position >= paused)
         }
 
-        // The test clip's colour bars, drawn fitted into the output: grey, then
-        // yellow, then cyan from the left (a frame read with its colours mixed
-        // up swaps or greys them).
+        // The clip drawn fitted into the output: a red cup left of the middle, the
+        // black around it, and what is behind the output beside the fitted square.
         function test_framesDrawnInTheirColours() {
-            if (testHelper.clipUrl.length === 0) skip("no test clip was made")
-            const video = createTemporaryObject(player, top, { source: testHelper.clipUrl })
+            const video = createTemporaryObject(player, top, { source: top.clip })
             const output = video.children[0]
             tryCompare(video, "isReady", true, 10000)
             tryCompare(output, "hasFrame", true, 10000)
             testHelper.advance(1.5)
             const picture = grabImage(output)
-            const bar = (i) => ({ r: picture.red(i * 100 / 7 + 7, 20), g: picture.green(i * 100 / 7 + 7, 20),
-                                  b: picture.blue(i * 100 / 7 + 7, 20) })
-            const grey = bar(0), yellow = bar(1), cyan = bar(2)
-            verify(Math.abs(grey.r - grey.b) < 40 && grey.g > 120, JSON.stringify(grey))
-            verify(yellow.r > 120 && yellow.g > 120 && yellow.b < 80, JSON.stringify(yellow))
-            verify(cyan.r < 80 && cyan.g > 120 && cyan.b > 120, JSON.stringify(cyan))
-            // The 64 x 48 clip fitted into 100 x 80 leaves the top rows to what is behind it.
-            compare([picture.red(50, 0), picture.green(50, 0), picture.blue(50, 0)], [255, 255, 255])
-            verify(picture.red(50, 4) < 80 && picture.green(50, 4) > 120, "the green bar is drawn from the fourth row")
+            // 96 x 96 fitted into 100 x 80: 80 x 80 from x = 10.
+            const at = (x, y) => ({ r: picture.red(10 + x * 80 / 96, y * 80 / 96), g: picture.green(10 + x * 80 / 96, y * 80 / 96),
+                                    b: picture.blue(10 + x * 80 / 96, y * 80 / 96) })
+            const cup = at(19, 60), background = at(48, 90)
+            verify(cup.r > 150 && cup.g < 120 && cup.b < 120, JSON.stringify(cup))
+            verify(background.r < 30 && background.g < 30 && background.b < 30, JSON.stringify(background))
+            compare([picture.red(4, 40), picture.green(4, 40), picture.blue(4, 40)], [255, 255, 255])
         }
 
         function test_undecodableFileStaysInvisible() {
@@ -95,15 +99,14 @@ Item {
         // read, while loading, while playing, a source replaced on the way) are
         // all freed, and the ones that stay play on.
         function test_playersLetGoAreFreed() {
-            if (testHelper.clipUrl.length === 0) skip("no test clip was made")
             tryVerify(() => LoopingVideoResources.pipelines() === 0, 10000)
-            const kept = createTemporaryObject(player, top, { source: testHelper.clipUrl })
-            const early = player.createObject(top, { source: testHelper.clipUrl })
+            const kept = createTemporaryObject(player, top, { source: top.clip })
+            const early = player.createObject(top, { source: top.clip })
             early.destroy()
-            const loading = player.createObject(top, { source: testHelper.clipUrl })
-            const playing = player.createObject(top, { source: testHelper.clipUrl })
+            const loading = player.createObject(top, { source: top.clip })
+            const playing = player.createObject(top, { source: top.clip })
             const replaced = player.createObject(top, { source: Qt.resolvedUrl("tst_LoopingVideo.qml") })
-            replaced.source = testHelper.clipUrl
+            replaced.source = top.clip
             tryCompare(playing.playback, "playing", true, 10000)
             tryCompare(replaced, "isReady", true, 10000)
             compare(replaced.playback.hasFailed, false)   // the first source's failure is not the second's
