@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <memory>
 
 Q_LOGGING_CATEGORY(lcLoopingVideo, "com.pruvelkaston.Orvane.LoopingVideo")
@@ -248,25 +247,6 @@ struct DecoderDeleter {
         delete codec;
     }
 };
-}
-
-int LoopingVideoClip::lengthMs() const
-{
-    qint64 total = 0;
-    for (int d : durationsMs) total += d;
-    return int(std::min<qint64>(total, std::numeric_limits<int>::max()));
-}
-
-int LoopingVideoClip::frameAt(qint64 milliseconds) const
-{
-    const int length = lengthMs();
-    if (frames.isEmpty() || length <= 0) return 0;
-    qint64 t = ((milliseconds % length) + length) % length;
-    for (int i = 0; i < durationsMs.size(); ++i) {
-        if (t < durationsMs[i]) return i;
-        t -= durationsMs[i];
-    }
-    return int(frames.size()) - 1;
 }
 
 qint64 LoopingVideoClip::startOf(int frame) const

@@ -20,9 +20,8 @@ struct LoopingVideoClip {
     QList<QImage> frames;
     QList<int> durationsMs;   // one per frame, each at least 1
 
-    int lengthMs() const;
-    // The frame showing `milliseconds` into the clip, and where that frame begins.
-    int frameAt(qint64 milliseconds) const;
+    // Where a frame begins, in milliseconds from the clip's start; the clip's length
+    // for the frame after the last.
     qint64 startOf(int frame) const;
 
     // The first video track of an MP4 file's bytes; none, with `error` saying why,

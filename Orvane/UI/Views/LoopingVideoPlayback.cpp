@@ -21,16 +21,16 @@ bool g_releaseHeld = false;
 std::atomic<int> g_clips{0};
 
 // One thread decodes the clips, in the order asked, and ends when idle; it is
-// waited for with the application object.
+// waited for with the application object, and made again for a new one.
 QThreadPool& decoders()
 {
-    static QThreadPool* pool = [] {
-        auto* p = new QThreadPool(QCoreApplication::instance());
-        p->setObjectName(QStringLiteral("LoopingVideo decoders"));
-        p->setMaxThreadCount(1);
-        p->setExpiryTimeout(5000);
-        return p;
-    }();
+    static QPointer<QThreadPool> pool;
+    if (!pool) {
+        pool = new QThreadPool(QCoreApplication::instance());
+        pool->setObjectName(QStringLiteral("LoopingVideo decoders"));
+        pool->setMaxThreadCount(1);
+        pool->setExpiryTimeout(5000);
+    }
     return *pool;
 }
 }
@@ -111,6 +111,8 @@ void LoopingVideoPlayback::setSource(const QUrl& source)
         // Read and decoded away from the views; the result comes back as a queued
         // call, dropped when this playback or its source is gone by then.
         decoders().start([this, alive = std::weak_ptr<int>(m_alive), source, generation] {
+            // A view that went before its turn came (a page passed through) needs nothing.
+            if (alive.expired()) return;
             QString error;
             std::optional<LoopingVideoClip> decoded = LoopingVideoClip::load(source, &error);
             auto clip = decoded ? std::make_shared<const LoopingVideoClip>(std::move(*decoded)) : nullptr;

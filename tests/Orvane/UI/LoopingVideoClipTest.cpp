@@ -41,12 +41,8 @@ private slots:
         QCOMPARE(clip->durationsMs.size(), 30);
         for (const QImage& frame : clip->frames) QCOMPARE(frame.size(), QSize(96, 96));
         // Two seconds at 15 frames a second, the rounding spread over the frames.
-        QCOMPARE(clip->lengthMs(), 2000);
+        QCOMPARE(clip->startOf(30), qint64(2000));
         for (int d : clip->durationsMs) QVERIFY2(d == 66 || d == 67, qPrintable(QString::number(d)));
-        QCOMPARE(clip->frameAt(0), 0);
-        QCOMPARE(clip->frameAt(clip->durationsMs[0]), 1);
-        QCOMPARE(clip->frameAt(1999), 29);
-        QCOMPARE(clip->frameAt(2000), 0);   // it loops
         QCOMPARE(clip->startOf(2), qint64(clip->durationsMs[0] + clip->durationsMs[1]));
         // The frames differ: each sample decodes to its own picture.
         QVERIFY(clip->frames[0] != clip->frames[7]);
