@@ -81,7 +81,6 @@ Item {
             opacity: root.shownOpacity
             layer.enabled: root.shownBlur > 0.05 && opacity > 0
             layer.smooth: true
-            layer.mipmap: true
             layer.effect: BlurLayer { blur: root.shownBlur }
             transform: Scale { origin.x: iconGroup.width / 2; origin.y: 16; xScale: root.shownScaleX }
 
@@ -124,7 +123,6 @@ Item {
             opacity: root.shownOpacity
             layer.enabled: root.shownBlur > 0.05 && opacity > 0
             layer.smooth: true
-            layer.mipmap: true
             layer.effect: BlurLayer { blur: root.shownBlur }
             transform: Scale { origin.x: barGroup.width; origin.y: 16; xScale: root.shownScaleX }
 

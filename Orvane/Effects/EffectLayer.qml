@@ -24,7 +24,6 @@ Item {
     opacity: fxOpacity
     layer.enabled: (fxBlur > 0.05 || aBlur.running) && fxOpacity > 0
     layer.smooth: true
-    layer.mipmap: true
     layer.effect: BlurLayer { blur: root.fxBlur }
     transform: [
         Scale {

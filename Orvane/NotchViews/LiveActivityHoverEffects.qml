@@ -17,7 +17,6 @@ Item {
     opacity: hoverOpacity
     layer.enabled: hoverBlur > 0.05 && opacity > 0
     layer.smooth: true
-    layer.mipmap: true
     layer.effect: BlurLayer { blur: effects.hoverBlur }
     transform: Scale {
         origin.x: effects.width / 2

@@ -57,7 +57,6 @@ Item {
         y: compactRoot.slotsTop + compactRoot.upperOffsetY
         layer.enabled: (compactRoot.upperBlur > 0.05 || upperBlurMotion.running) && opacity > 0
         layer.smooth: true
-        layer.mipmap: true
         layer.effect: BlurLayer { blur: compactRoot.upperBlur }
 
         NotchNotificationsView {
@@ -92,7 +91,6 @@ Item {
         opacity: compactRoot.qpOpacity
         layer.enabled: (compactRoot.qpBlur > 0.05 || qpBlurMotion.running) && opacity > 0
         layer.smooth: true
-        layer.mipmap: true
         layer.effect: BlurLayer { blur: compactRoot.qpBlur }
         transform: Scale { origin.x: quickPeekSlot.width / 2; xScale: compactRoot.qpScaleX; yScale: compactRoot.qpScaleY }
         NotchQuickPeekView {

@@ -121,7 +121,6 @@ Item {
                 opacity: layerRoot.expandedOpacity
                 layer.enabled: (layerRoot.expandedBlur > 0.05 || expandedBlurMotion.running) && opacity > 0
                 layer.smooth: true
-                layer.mipmap: true
                 layer.effect: BlurLayer { blur: layerRoot.expandedBlur }
                 transform: Scale { origin.x: container.width / 2; xScale: layerRoot.expandedScale; yScale: layerRoot.expandedScale }
 

@@ -105,7 +105,6 @@ Item {
         opacity: view.bodyOpacity
         layer.enabled: (view.bodyBlur > 0.05 || bodyBlurMotion.running) && opacity > 0
         layer.smooth: true
-        layer.mipmap: true
         layer.effect: BlurLayer { blur: view.bodyBlur }
         transform: [
             Scale { origin.x: body.width / 2; xScale: view.popX; yScale: view.popY },
@@ -152,7 +151,6 @@ Item {
             opacity: columnOpacity
             layer.enabled: (columnBlur > 0.05 || columnBlurMotion.running) && opacity > 0
             layer.smooth: true
-            layer.mipmap: true
             layer.effect: BlurLayer { blur: column.columnBlur }
             readonly property real outerEdge: leading ? 0 : width
             transform: [
@@ -348,7 +346,6 @@ Item {
                     scale: view.hoverGlyphScale
                     layer.enabled: (view.hoverGlyphBlur > 0.05 || hoverGlyphBlurMotion.running) && opacity > 0
                     layer.smooth: true
-                    layer.mipmap: true
                     layer.effect: BlurLayer { blur: view.hoverGlyphBlur }
                 }
             }
@@ -682,7 +679,6 @@ Item {
                     scale: view.cameraScale
                     layer.enabled: (view.cameraBlur > 0.05 || cameraBlurMotion.running) && opacity > 0
                     layer.smooth: true
-                    layer.mipmap: true
                     layer.effect: BlurLayer { blur: view.cameraBlur }
                 }
             }

@@ -67,7 +67,6 @@ Item {
         opacity: frame.columnOpacity
         layer.enabled: (frame.columnBlur > 0.05 || columnBlurMotion.running) && opacity > 0
         layer.smooth: true
-        layer.mipmap: true
         layer.effect: BlurLayer { blur: frame.columnBlur }
         transform: [
             Scale { origin.x: leadingColumn.width / 2; origin.y: leadingColumn.height / 2; xScale: frame.columnScaleX },
@@ -106,7 +105,6 @@ Item {
         opacity: frame.columnOpacity
         layer.enabled: (frame.columnBlur > 0.05 || columnBlurMotion.running) && opacity > 0
         layer.smooth: true
-        layer.mipmap: true
         layer.effect: BlurLayer { blur: frame.columnBlur }
         transform: [
             Scale { origin.x: trailingColumn.width; origin.y: trailingColumn.height / 2; xScale: frame.columnScaleX },

@@ -30,7 +30,6 @@ Item {
         opacity: values.opacity ?? 0
         layer.enabled: (values.blur ?? 0) > 0.05 && opacity > 0
         layer.smooth: true
-        layer.mipmap: true
         layer.effect: BlurLayer { blur: chevron.values.blur ?? 0 }
         transform: [
             Translate { x: chevron.values.offsetX ?? 0 },

@@ -166,7 +166,6 @@ Item {
 
         layer.enabled: (root.hidingBlur > 0.05 || hidingBlurMotion.running) && opacity > 0
         layer.smooth: true
-        layer.mipmap: true
         layer.effect: BlurLayer { blur: root.hidingBlur }
 
         transform: [
@@ -290,7 +289,6 @@ Item {
             opacity: root.contentOpacityProgress
             layer.enabled: (root.compactBlur > 0.05 || compactBlurMotion.running) && opacity > 0
             layer.smooth: true
-            layer.mipmap: true
             layer.effect: BlurLayer { blur: root.compactBlur }
             transform: Scale { origin.x: compact.width / 2; xScale: root.contentWidthScale }
         }

@@ -47,6 +47,8 @@ class ArtworkCutoutModel : public QObject {
     Q_PROPERTY(bool animated READ animated WRITE setAnimated NOTIFY animatedChanged)
     Q_PROPERTY(bool hasContents READ hasContents NOTIFY contentsChanged)
     Q_PROPERTY(QUrl shownSource READ shownSource NOTIFY contentsChanged)
+    // The shown artwork's width over its height (1 without one).
+    Q_PROPERTY(double aspect READ aspect NOTIFY contentsChanged)
     Q_PROPERTY(double saturation READ saturation NOTIFY washesChanged)
     Q_PROPERTY(double lightenOpacity READ lightenOpacity NOTIFY washesChanged)
     Q_PROPERTY(double dimOpacity READ dimOpacity NOTIFY washesChanged)
@@ -61,6 +63,10 @@ public:
     void setAnimated(bool animated);
     bool hasContents() const { return !m_contents.isNull(); }
     QUrl shownSource() const { return hasContents() ? m_source : QUrl(); }
+    double aspect() const
+    {
+        return m_contents.height() > 0 ? double(m_contents.width()) / m_contents.height() : 1.0;
+    }
     double saturation() const { return m_washes.saturation; }
     double lightenOpacity() const { return m_washes.lighten; }
     double dimOpacity() const { return m_washes.dim; }

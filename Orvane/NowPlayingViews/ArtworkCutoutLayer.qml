@@ -56,7 +56,6 @@ Item {
             anchors.fill: parent
             layer.enabled: true
             layer.smooth: true
-            layer.mipmap: true
             layer.effect: BlurLayer { blur: 6 }
 
             Item {

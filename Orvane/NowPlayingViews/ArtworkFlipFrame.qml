@@ -39,7 +39,6 @@ Item {
             anchors.fill: parent
             layer.enabled: root.blurRadius > 0.15
             layer.smooth: true
-            layer.mipmap: true
             layer.effect: BlurLayer { blur: root.blurRadius }
             Item {
                 anchors.fill: parent
@@ -57,12 +56,11 @@ Item {
                     asynchronous: false
                     // Scaled by the provider to fit the device pixels the frame covers on
                     // the screen it shows on (in steps of 16, so a size that animates
-                    // asks again only now and then); mipmaps smooth what is left.
+                    // asks again only now and then); smooth scaling takes what is left.
                     readonly property real pixelRatio: Math.max(1, Screen.devicePixelRatio)
                     function devicePixels(points) { return Math.max(16, Math.ceil(points * pixelRatio / 16) * 16) }
                     sourceSize: Qt.size(devicePixels(root.width), devicePixels(root.height))
                     smooth: true
-                    mipmap: true
                 }
             }
         }

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Window
 import Orvane
 
 // A window onto the now-playing artwork: the artwork as the cut-out treats it
@@ -29,10 +28,32 @@ Item {
         // once no fade needs it.
         onShownSourceChanged: {
             root.front = 1 - root.front
+            root.currentImage.sourceSize = root.blurredSize()
             root.currentImage.source = shownSource
             if (!fadeIn.running) root.previousImage.source = ""
         }
     }
+    // The artwork is asked for at the size its blur reads it, about one and a half
+    // pixels to a blur step, so the taps gather the whole picture from its own
+    // pixels (no mipmaps: the software renderer builds their program anew in each
+    // process). In steps of 8 pixels, so a size that animates asks again only now
+    // and then; each image keeps the size it was asked at, since the one fading out
+    // can no longer be asked for.
+    function blurredSize() {
+        const a = cutout.aspect > 0 ? cutout.aspect : 1
+        const fw = width + 2, fh = height + 2
+        const perPoint = Math.SQRT2 / blurStep
+        const pixels = v => Math.max(8, Math.ceil(v * perPoint / 8) * 8)
+        return Qt.size(pixels(Math.max(fw, fh * a)), pixels(Math.max(fh, fw / a)))
+    }
+    function askAgainIfResized() {
+        const wanted = blurredSize()
+        if (String(currentImage.source).length > 0
+                && (currentImage.sourceSize.width !== wanted.width || currentImage.sourceSize.height !== wanted.height))
+            currentImage.sourceSize = wanted
+    }
+    onWidthChanged: askAgainIfResized()
+    onHeightChanged: askAgainIfResized()
     property int front: 0
     readonly property Image currentImage: front === 0 ? firstImage : secondImage
     readonly property Image previousImage: front === 0 ? secondImage : firstImage
@@ -40,16 +61,19 @@ Item {
         id: firstImage
         visible: false
         cache: false
-        mipmap: true
     }
     Image {
         id: secondImage
         visible: false
         cache: false
-        mipmap: true
     }
     // A source the model had before the handler was connected.
-    Component.onCompleted: if (String(currentImage.source).length === 0) currentImage.source = cutout.shownSource
+    Component.onCompleted: {
+        if (String(currentImage.source).length === 0) {
+            currentImage.sourceSize = blurredSize()
+            currentImage.source = cutout.shownSource
+        }
+    }
 
     // Item coordinates (0...1) to an artwork's, aspect-filling the bounds grown by a point.
     function placement(image, w, h) {
@@ -80,8 +104,6 @@ Item {
         property vector4d previousMap: previousPlacement.map
         property vector2d currentStep: currentPlacement.step
         property vector2d previousStep: previousPlacement.step
-        // One blur step on screen, as a mipmap level: the taps then gather the whole picture.
-        property real lodBias: Math.log(root.blurStep * Math.max(1, Screen.devicePixelRatio)) / Math.LN2 - 0.5
         property real fade: 1
         property real hasPrevious: hasPreviousImage ? 1 : 0
         property real saturation: cutout.saturation

@@ -36,7 +36,6 @@ Column {
             opacity: 0.075
             layer.enabled: true
             layer.smooth: true
-            layer.mipmap: true
             // A reach of 56 points, about 3.3 deviations; kept inside the disc's square.
             layer.effect: BlurLayer { blur: 2 * (56 + 1) / 3.3; clip: true }
         }

@@ -184,7 +184,6 @@ Column {
                             scale: 0.5 + 0.5 * shown
                             layer.enabled: blur > 0.05 && opacity > 0
                             layer.smooth: true
-                            layer.mipmap: true
                             layer.effect: BlurLayer { blur: deviceIcon.blur }
                         }
                     }

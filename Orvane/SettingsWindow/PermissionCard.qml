@@ -50,7 +50,6 @@ Item {
         opacity: 0.075
         layer.enabled: true
         layer.smooth: true
-        layer.mipmap: true
         // A reach of 56 points, about 3.3 deviations, spreading past the disc.
         layer.effect: BlurLayer { blur: 2 * (56 + 1) / 3.3 }
     }

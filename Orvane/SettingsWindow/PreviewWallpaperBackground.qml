@@ -51,13 +51,12 @@ Item {
         when: root.wallpaperImage !== undefined && root.wallpaperImage !== null
     }
     // The picture as a texture of its own: a painted item is no texture source
-    // itself. Mipmapped for the blur.
+    // itself.
     ShaderEffectSource {
         id: pictureTexture
         anchors.fill: picture
         sourceItem: picture
         hideSource: true
-        mipmap: root.storedBlur > 0
         visible: false
     }
     BlurLayer {

@@ -1,7 +1,7 @@
 #version 440
 // The treated artwork seen through a mask, in one pass over the artwork's own
-// texture: a Gaussian blur gathered from the mipmaps, the lighten and dim washes,
-// the colour saturation, then the mask's alpha. During a change of artwork the
+// texture (scaled to about one and a half pixels a blur step): a Gaussian blur,
+// the lighten and dim washes, the colour saturation, then the mask's alpha. During a change of artwork the
 // previous one is mixed in.
 layout(location = 0) in vec2 qt_TexCoord0;
 layout(location = 0) out vec4 fragColor;
@@ -12,7 +12,6 @@ layout(std140, binding = 0) uniform buf {
     vec4 previousMap;
     vec2 currentStep;   // one blur step in each artwork's coordinates
     vec2 previousStep;
-    float lodBias;      // mipmap level of one blur step on screen
     float fade;         // 1: the current artwork alone
     float hasPrevious;  // 0: the current artwork fades in from nothing
     float saturation;
@@ -33,7 +32,7 @@ vec4 blurred(sampler2D art, vec2 at, vec2 step)
     for (int j = -reach; j <= reach; ++j) {
         for (int i = -reach; i <= reach; ++i) {
             float w = exp(-float(i * i + j * j) / (2.0 * sigmaSteps * sigmaSteps));
-            sum += w * texture(art, at + vec2(float(i), float(j)) * step, lodBias);
+            sum += w * texture(art, at + vec2(float(i), float(j)) * step);
             total += w;
         }
     }

@@ -81,7 +81,6 @@ Item {
             opacity: root.hasGlow ? root.glowOpacity : 0
             layer.enabled: visible
             layer.smooth: true
-            layer.mipmap: true
             layer.effect: BlurLayer { blur: 5 }
             Rectangle {
                 anchors.fill: parent

@@ -32,12 +32,11 @@ Item {
             fillMode: Image.PreserveAspectCrop
             visible: false
         }
-        // The cropped picture, mipmapped for the blur.
+        // The cropped picture as a texture for the blur.
         ShaderEffectSource {
             id: pictureTexture
             anchors.fill: picture
             sourceItem: picture
-            mipmap: true
             visible: false
         }
         BlurLayer {
