@@ -408,6 +408,7 @@ void NotchExpandedModel::publish()
         {QStringLiteral("expanded"), isExpanded()},
         {QStringLiteral("pointer"), acceptsPointer()},
         {QStringLiteral("frozen"), m_showsFrozenSnapshot},
+        {QStringLiteral("near"), m_stripWanted},
         {QStringLiteral("notch"), screenHasNotch()},
         {QStringLiteral("column"), QSizeF(duoColumnWidth(), duoColumnHeight())},
         {QStringLiteral("divider"), dividerTopPadding()},

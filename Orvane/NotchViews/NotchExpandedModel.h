@@ -41,6 +41,9 @@ class NotchExpandedModel : public QObject {
     Q_PROPERTY(bool isExpanded READ isExpanded NOTIFY presentationChanged)
     Q_PROPERTY(bool acceptsPointer READ acceptsPointer NOTIFY presentationChanged)
     Q_PROPERTY(bool showsFrozenSnapshot READ showsFrozenSnapshot NOTIFY presentationChanged)
+    // An opening has drawn near (the pointer came close, or the notch opened): what
+    // only an opening needs may be made now.
+    Q_PROPERTY(bool isApproached READ wantsControlStrip NOTIFY presentationChanged)
     Q_PROPERTY(bool screenHasNotch READ screenHasNotch NOTIFY presentationChanged)
     Q_PROPERTY(double duoColumnWidth READ duoColumnWidth NOTIFY presentationChanged)
     Q_PROPERTY(double duoColumnHeight READ duoColumnHeight NOTIFY presentationChanged)

@@ -64,16 +64,23 @@ Item {
 
                 // The player, once built, stays while the notch is closed, hidden (a
                 // hidden player stands still): building it anew held each opening's
-                // first frame by some 45 ms. It goes when the activity changes.
+                // first frame by some 45 ms. It is built a piece at a time between
+                // frames as soon as an opening draws near, so the first opening finds
+                // it ready; an opening that comes first finishes it at once. It goes
+                // when the activity changes.
                 property bool playerKept: false
                 Loader {
                     objectName: "nowPlayingContent"
                     anchors.fill: parent
-                    active: content.activity === "nowPlaying" && (content.presented || content.playerKept)
+                    active: content.activity === "nowPlaying"
+                            && (content.presented || viewModel.isApproached || content.playerKept)
                     visible: content.presented
                     onLoaded: content.playerKept = true
                     onActiveChanged: if (!active) content.playerKept = false
-                    sourceComponent: Loader { Component.onCompleted: setSource("ExpandedPlayer.qml", { view: expanded, compactMode: false }) }
+                    sourceComponent: Loader {
+                        asynchronous: !content.presented
+                        Component.onCompleted: setSource("ExpandedPlayer.qml", { view: expanded, compactMode: false })
+                    }
                 }
 
                 Loader {
@@ -92,7 +99,8 @@ Item {
                 Loader {
                     objectName: "duoContent"
                     anchors.verticalCenter: parent.verticalCenter
-                    active: content.activity === "duo" && (content.presented || content.duoKept)
+                    active: content.activity === "duo"
+                            && (content.presented || viewModel.isApproached || content.duoKept)
                     visible: content.presented
                     onLoaded: content.duoKept = true
                     onActiveChanged: if (!active) content.duoKept = false
@@ -103,7 +111,11 @@ Item {
                             objectName: "duoPlayerColumn"
                             width: viewModel.duoColumnWidth
                             height: viewModel.duoColumnHeight
-                            Loader { anchors.fill: parent; Component.onCompleted: setSource("ExpandedPlayer.qml", { view: expanded, compactMode: true }) }
+                            Loader {
+                                anchors.fill: parent
+                                asynchronous: !content.presented
+                                Component.onCompleted: setSource("ExpandedPlayer.qml", { view: expanded, compactMode: true })
+                            }
                         }
                         Item {
                             objectName: "duoDivider"

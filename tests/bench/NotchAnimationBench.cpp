@@ -5,7 +5,9 @@
 // holds, the first change and the longest wait between changes, the context
 // switches of the whole motion; and the memory one more open-and-close cycle
 // keeps, read at rest after each cycle. A motion ends when the panel's pixels have
-// not changed for a second.
+// not changed for a second. The first opening is made as a user makes it: the
+// pointer, on its way up, crosses the area below the notch (where nothing is
+// drawn) a moment before the click, as it must to reach the notch.
 // Exits non-zero when a figure misses its target.
 //
 //   NotchAnimationBench               the benchmark (needs DISPLAY and a session bus)
@@ -35,6 +37,11 @@ constexpr qint64 kLongestMotionUs = 20'000'000;
 // The notch lets the graphics a closing leaves behind go 1.5 s after it; memory is
 // read at rest, once that is done.
 constexpr int kRestMs = 2500;
+// Where the pointer passes on its way to the first click, in points below the
+// screen's top (below the closed notch, within the opened one's reach), and how
+// long before the click.
+constexpr double kApproachBelowTop = 150;
+constexpr int kApproachMs = 300;
 // Two frames of the display's 60 a second.
 constexpr double kTwoFramesMs = 33.4;
 // The longest wait between two changes of an opening, to the bare window's.
@@ -186,6 +193,8 @@ int main(int argc, char** argv)
     }
     orvane.ok(QStringLiteral("MovePointer"), {kCentre, 500.0});
     sleepMs(1000);
+    orvane.ok(QStringLiteral("MovePointer"), {kCentre, kTop - kApproachBelowTop});
+    sleepMs(kApproachMs);
     const auto open = [&] { orvane.call(QStringLiteral("Click"), {kCentre, kTop - 10, 0}); };
     const auto close = [&] { orvane.call(QStringLiteral("MovePointer"), {kCentre, 500.0}); };
     Motions notch;

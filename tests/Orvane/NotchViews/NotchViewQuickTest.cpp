@@ -7,7 +7,9 @@
 #include "Orvane/Hardware/VolumeManager.h"
 #include "Orvane/NotchViews/ExpandedSnapshotRenderer.h"
 #include "Orvane/NotchViews/HudMetrics.h"
+#include "Orvane/NotchViews/NotchApproachWatch.h"
 #include "Orvane/NotchViews/NotchViewModel.h"
+#include "Platform/Input/EventMonitors.h"
 
 #include <QDir>
 #include <QApplication>
@@ -493,6 +495,41 @@ private slots:
 
     // The control strip's picture, as the expanded view makes it for the next
     // expansion, is the strip a player of the same controller shows live.
+    // The expanded player is built between frames, hidden, once the pointer draws
+    // near, so the first opening does not wait for it; the opening shows that same
+    // player. At rest nothing of it is built.
+    void thePlayerIsBuiltBeforeTheFirstOpening()
+    {
+        ViewWorld w(true);
+        QVERIFY(w.root);
+        w.harness.window()->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.harness.window()));
+        const auto player = [&]() -> QQuickItem* {
+            auto* outer = w.root->findChild<QQuickItem*>(QStringLiteral("nowPlayingContent"));
+            auto* inner = outer ? outer->property("item").value<QQuickItem*>() : nullptr;
+            return inner ? inner->property("item").value<QQuickItem*>() : nullptr;
+        };
+        auto* content = w.item("nowPlayingContent");
+        QVERIFY(content);
+        QVERIFY(!player());
+
+        auto& pointer = static_cast<SimulatedEventMonitors&>(Platform::current().get<EventMonitors>());
+        const QRectF near = NotchApproachWatch::region(*w.controller);
+        pointer.movePointer({near.center().x(), 500});
+        w.settle();
+        QVERIFY(!player());
+        pointer.movePointer({near.center().x(), near.top() + 1});
+        QTRY_VERIFY(player());
+        QQuickItem* built = player();
+        QVERIFY(!content->isVisible());
+
+        w.controller->setExpanded(true, false, false);
+        w.settle();
+        QTRY_VERIFY(content->isVisible());
+        QCOMPARE(player(), built);
+        QVERIFY(built->isVisible());
+    }
+
     void controlStripPictureIsTheLiveStrip_data()
     {
         QTest::addColumn<bool>("compact");
