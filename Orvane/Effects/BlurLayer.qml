@@ -46,7 +46,7 @@ Item {
         fragmentShader: "qrc:/Orvane/Effects/shaders/layerpyramid.frag.qsb"
     }
     ShaderEffectSource {
-        id: pyramid
+        id: halvings
         visible: false
         sourceItem: halving
         hideSource: true
@@ -61,7 +61,7 @@ Item {
         height: root.height + 2 * root.pad
         property var source: root.source
         // Without a blur the pyramid is not read, so it is not drawn.
-        property var pyramid: root.blurs ? pyramid : root.source
+        property var pyramid: root.blurs ? halvings : root.source
         property real sigma: root.sigma
         property size itemSize: Qt.size(Math.max(1, root.width), Math.max(1, root.height))
         property size pad: Qt.size(root.pad, root.pad)

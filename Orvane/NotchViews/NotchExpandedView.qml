@@ -142,7 +142,10 @@ Item {
                             Loader {
                                 anchors.fill: parent
                                 active: !viewModel.showsCalendarSnapshot
-                                sourceComponent: Loader { Component.onCompleted: setSource("ExpandedCalendar.qml", { view: expanded, compactMode: true }) }
+                                sourceComponent: Loader {
+                                    asynchronous: !content.presented
+                                    Component.onCompleted: setSource("ExpandedCalendar.qml", { view: expanded, compactMode: true })
+                                }
                             }
                         }
                     }
