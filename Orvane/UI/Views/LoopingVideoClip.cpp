@@ -7,9 +7,10 @@
 #include <vpx/vp8dx.h>
 #include <vpx/vpx_decoder.h>
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <cmath>
-#include <memory>
 
 Q_LOGGING_CATEGORY(lcLoopingVideo, "com.pruvelkaston.Orvane.LoopingVideo")
 
@@ -240,12 +241,70 @@ QImage toImage(const vpx_image_t& image)
     return picture;
 }
 
-struct DecoderDeleter {
-    void operator()(vpx_codec_ctx_t* codec) const
+// The decoder library, loaded for one decode and let go after it. Clips are decoded
+// only when a view first shows one; linked, its code (most of a megabyte once a clip
+// was decoded) would stay mapped for the rest of the process.
+class Decoder {
+public:
+    Decoder()
     {
-        vpx_codec_destroy(codec);
-        delete codec;
+        m_library = ::dlopen(ORVANE_VPX_SONAME, RTLD_NOW | RTLD_LOCAL);
+        if (!m_library) {
+            m_error = QString::fromLocal8Bit(::dlerror());
+            return;
+        }
+        const auto bind = [this](auto& function, const char* symbol) {
+            function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(::dlsym(m_library, symbol));
+            return function != nullptr;
+        };
+        const bool bound = bind(m_vp8, "vpx_codec_vp8_dx") && bind(m_vp9, "vpx_codec_vp9_dx")
+            && bind(m_init, "vpx_codec_dec_init_ver") && bind(m_decode, "vpx_codec_decode")
+            && bind(m_frame, "vpx_codec_get_frame") && bind(m_message, "vpx_codec_error")
+            && bind(m_destroy, "vpx_codec_destroy");
+        if (!bound) m_error = QString::fromLocal8Bit(::dlerror());
     }
+    ~Decoder()
+    {
+        if (m_started) m_destroy(&m_codec);
+        if (m_library) ::dlclose(m_library);
+    }
+    Decoder(const Decoder&) = delete;
+    Decoder& operator=(const Decoder&) = delete;
+
+    // Why the library could not be used; empty when it can.
+    QString error() const { return m_error; }
+
+    bool start(const QByteArray& codec)
+    {
+        vpx_codec_iface_t* iface = codec == "vp09" ? m_vp9() : codec == "vp08" ? m_vp8() : nullptr;
+        vpx_codec_dec_cfg_t config{};
+        config.threads = 1;
+        m_started = iface && m_init(&m_codec, iface, &config, 0, VPX_DECODER_ABI_VERSION) == VPX_CODEC_OK;
+        return m_started;
+    }
+    bool decode(const uchar* bytes, qint64 size) { return m_decode(&m_codec, bytes, unsigned(size), nullptr, 0) == VPX_CODEC_OK; }
+    QString message() { return QString::fromUtf8(m_message(&m_codec)); }
+    // The last picture the sample gave; none when it gave none of a kind drawn.
+    QImage picture()
+    {
+        QImage picture;
+        vpx_codec_iter_t iter = nullptr;
+        while (const vpx_image_t* image = m_frame(&m_codec, &iter)) picture = toImage(*image);
+        return picture;
+    }
+
+private:
+    void* m_library = nullptr;
+    QString m_error;
+    vpx_codec_ctx_t m_codec{};
+    bool m_started = false;
+    decltype(&vpx_codec_vp8_dx) m_vp8 = nullptr;
+    decltype(&vpx_codec_vp9_dx) m_vp9 = nullptr;
+    decltype(&vpx_codec_dec_init_ver) m_init = nullptr;
+    decltype(&vpx_codec_decode) m_decode = nullptr;
+    decltype(&vpx_codec_get_frame) m_frame = nullptr;
+    decltype(&vpx_codec_error) m_message = nullptr;
+    decltype(&vpx_codec_destroy) m_destroy = nullptr;
 };
 }
 
@@ -276,20 +335,12 @@ std::optional<LoopingVideoClip> LoopingVideoClip::decode(const QByteArray& file,
     }
     if (!track) return fail(QStringLiteral("the file holds no video track"));
 
-    vpx_codec_iface_t* iface = track->codec == "vp09" ? vpx_codec_vp9_dx()
-                               : track->codec == "vp08" ? vpx_codec_vp8_dx() : nullptr;
-    if (!iface) return fail(QStringLiteral("its video is %1, not VP8 or VP9").arg(QString::fromLatin1(track->codec.toHex())));
-    std::unique_ptr<vpx_codec_ctx_t, DecoderDeleter> codec;
-    {
-        auto* context = new vpx_codec_ctx_t{};
-        vpx_codec_dec_cfg_t config{};
-        config.threads = 1;
-        if (vpx_codec_dec_init(context, iface, &config, 0) != VPX_CODEC_OK) {
-            delete context;
-            return fail(QStringLiteral("the video decoder could not start"));
-        }
-        codec.reset(context);
-    }
+    if (track->codec != "vp09" && track->codec != "vp08")
+        return fail(QStringLiteral("its video is %1, not VP8 or VP9").arg(QString::fromLatin1(track->codec.toHex())));
+    Decoder decoder;
+    if (!decoder.error().isEmpty())
+        return fail(QStringLiteral("the video decoder library cannot be loaded: %1").arg(decoder.error()));
+    if (!decoder.start(track->codec)) return fail(QStringLiteral("the video decoder could not start"));
 
     LoopingVideoClip clip;
     qint64 decodedBytes = 0;
@@ -298,11 +349,9 @@ std::optional<LoopingVideoClip> LoopingVideoClip::decode(const QByteArray& file,
     qint64 shownMs = 0;
     for (qsizetype i = 0; i < track->samples.size(); ++i) {
         const Span sample = track->samples[i];
-        if (vpx_codec_decode(codec.get(), r.bytes(sample.begin), unsigned(sample.size()), nullptr, 0) != VPX_CODEC_OK)
-            return fail(QStringLiteral("frame %1 does not decode: %2").arg(i).arg(QString::fromUtf8(vpx_codec_error(codec.get()))));
-        QImage picture;
-        vpx_codec_iter_t iter = nullptr;
-        while (const vpx_image_t* image = vpx_codec_get_frame(codec.get(), &iter)) picture = toImage(*image);
+        if (!decoder.decode(r.bytes(sample.begin), sample.size()))
+            return fail(QStringLiteral("frame %1 does not decode: %2").arg(i).arg(decoder.message()));
+        const QImage picture = decoder.picture();
         elapsed += track->durations[i];
         const qint64 endMs = qint64(std::llround(double(elapsed) * 1000.0 / track->timescale));
         const int duration = int(std::clamp<qint64>(endMs - shownMs, 1, 60000));

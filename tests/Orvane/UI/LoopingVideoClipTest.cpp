@@ -23,6 +23,12 @@ QByteArray patched(QByteArray file, const char* tag, int offset, quint32 value)
     qToBigEndian(value, file.data() + at + offset);
     return file;
 }
+
+bool decoderLibraryMapped()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("/libvpx.so");
+}
 }
 
 // The bundled clips decoded without a media stack: their pictures, colours and
@@ -46,6 +52,8 @@ private slots:
         QCOMPARE(clip->startOf(2), qint64(clip->durationsMs[0] + clip->durationsMs[1]));
         // The frames differ: each sample decodes to its own picture.
         QVERIFY(clip->frames[0] != clip->frames[7]);
+        // The decoder's code is let go with the decode.
+        QVERIFY(!decoderLibraryMapped());
     }
 
     // Chroma read from the wrong plane turns red cups blue and blue ones red.
