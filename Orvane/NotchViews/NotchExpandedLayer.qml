@@ -18,6 +18,8 @@ Item {
     property bool bodyOpaque: false
 
     readonly property var lay: viewModel ? viewModel.layout : ({})
+    // The pointer has come near the notch, or it opened.
+    readonly property bool approached: expandedView.model.isApproached
     readonly property real flare: 48
     readonly property real bodyWidth: Math.max(0, width - 2 * flare)
 

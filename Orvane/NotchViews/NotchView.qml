@@ -424,5 +424,78 @@ Item {
         objectName: "barsAwayLayer"
     }
 
+    // The opening's effects, drawn once outside the window when the pointer first
+    // comes near the notch. The software rasteriser compiles code for each state a
+    // program is drawn in when first drawn, which the first opening's first frames
+    // would otherwise wait for. The pieces repeat the opening's nesting (the masked
+    // body holding the clipped, blurred view; the shadow; the blurred slots) and go
+    // once drawn.
+    Loader {
+        id: warmUp
+        objectName: "effectsWarmUp"
+        x: -400
+        y: -100
+        property bool done: false
+        property int framesLeft: 2
+        active: !done && expandedLayer.approached && expandedLayer.masksOutline
+        sourceComponent: Item {
+            width: 140
+            height: 32
+            Item {
+                width: 140
+                height: 32
+                layer.enabled: true
+                layer.effect: AlphaMaskEffect { maskSource: warmMask }
+                NotchShape { width: 140; height: 32; bottomCornerRadius: 8; topCornerRadius: 4 }
+                Rectangle { x: 52; width: 36; height: 24; color: "black" }
+                OutlineClip {
+                    anchors.fill: parent
+                    shape: Qt.rect(48, 0, 44, 32)
+                    bottomRadius: 8
+                    Item {
+                        x: 48
+                        width: 44
+                        height: 32
+                        layer.enabled: true
+                        layer.smooth: true
+                        layer.effect: BlurLayer { blur: 4 }
+                        Rectangle { width: 20; height: 10; color: "white" }
+                    }
+                }
+            }
+            Item {
+                id: warmMask
+                width: 140
+                height: 32
+                visible: false
+                NotchShape { width: 140; height: 32; bottomCornerRadius: 8; topCornerRadius: 4 }
+            }
+            OutlineShadow {
+                shapeX: 48
+                shapeWidth: 44
+                shapeHeight: 32
+                bottomCornerRadius: 8
+                radius: 8
+                strength: 1
+                offsetY: 2
+                hiddenRect: Qt.rect(52, 0, 36, 24)
+            }
+            Item {
+                width: 44
+                height: 32
+                layer.enabled: true
+                layer.smooth: true
+                layer.effect: BlurLayer { blur: 4 }
+                Rectangle { width: 20; height: 10; color: "white" }
+            }
+        }
+        Connections {
+            target: warmUp.item ? warmUp.item.Window.window : null
+            function onFrameSwapped() {
+                if (--warmUp.framesLeft <= 0) warmUp.done = true
+            }
+        }
+    }
+
     readonly property real flareMargin: 48
 }

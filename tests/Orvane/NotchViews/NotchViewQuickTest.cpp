@@ -17,6 +17,7 @@
 #include <QPainter>
 #include <QQmlComponent>
 #include <QQuickItem>
+#include <QSignalSpy>
 #include <QTest>
 
 namespace {
@@ -512,16 +513,29 @@ private slots:
         auto* content = w.item("nowPlayingContent");
         QVERIFY(content);
         QVERIFY(!player());
+        // The opening's effects are drawn once, outside the window, and go: nothing of
+        // them is made at rest or kept after.
+        auto* warmUp = w.item("effectsWarmUp");
+        QVERIFY(warmUp);
+        QSignalSpy warmUpLoaded(warmUp, SIGNAL(loaded()));
+        // Its pieces and their shadow's margin, wherever the panel lies in its window.
+        const QRectF warmUpReach = warmUp->mapRectToScene(QRectF(-60, -60, 260, 150));
+        QVERIFY2(!warmUpReach.intersects(QRectF(QPointF(0, 0), w.harness.window()->size())),
+                 qPrintable(QStringLiteral("%1,%2").arg(warmUpReach.x()).arg(warmUpReach.y())));
 
         auto& pointer = static_cast<SimulatedEventMonitors&>(Platform::current().get<EventMonitors>());
         const QRectF near = NotchApproachWatch::region(*w.controller);
         pointer.movePointer({near.center().x(), 500});
         w.settle();
         QVERIFY(!player());
+        QCOMPARE(warmUpLoaded.count(), 0);
         pointer.movePointer({near.center().x(), near.top() + 1});
         QTRY_VERIFY(player());
         QQuickItem* built = player();
         QVERIFY(!content->isVisible());
+        QTRY_VERIFY(warmUp->property("done").toBool());
+        QCOMPARE(warmUpLoaded.count(), 1);
+        QVERIFY(!warmUp->property("item").value<QObject*>());
 
         w.controller->setExpanded(true, false, false);
         w.settle();
