@@ -146,6 +146,8 @@ void printMotion(const char* what, const QList<Motion>& bare, const QList<Motion
              orvane.first().firstChangeMs);
     printRow(name + QStringLiteral(", first: trigger to last change (ms)"), bare.first().lastChangeMs,
              orvane.first().lastChangeMs);
+    printRow(name + QStringLiteral(", first: longest gap between changes (ms)"), bare.first().longestGapMs,
+             orvane.first().longestGapMs);
     printRow(name + QStringLiteral(": frames to the last change"), againCount(bare, &Motion::frames),
              againCount(orvane, &Motion::frames), 0);
     printRow(name + QStringLiteral(": of them changing pixels"), againCount(bare, &Motion::changes),
@@ -240,8 +242,13 @@ int main(int argc, char** argv)
     targets.check(QStringLiteral("expand, first in a fresh process: click to the first changed pixel"),
                   notchFirst.firstChangeMs, std::max(kTwoFramesMs, bareFirst.firstChangeMs), QStringLiteral(" ms"), false,
                   bareFirst.firstChangeMs);
+    // The first opening is held to what a warm one is. The bare window's own first
+    // motion is no measure of a display's pace: its first frames come unthrottled (its
+    // 30 frames in about 160 ms, where each later motion takes about 470 ms), so its
+    // gaps are shorter than a frame of the display.
     targets.compare(QStringLiteral("expand, first in a fresh process: longest gap between changes"),
-                    notchFirst.longestGapMs, bareFirst.longestGapMs, QStringLiteral(" ms"), kGapRatio);
+                    notchFirst.longestGapMs, again(bare.expand, &Motion::longestGapMs), QStringLiteral(" ms"),
+                    kGapRatio);
     for (const auto& [name, b, o] : {std::tuple{"expand", &bare.expand, &notch.expand},
                                      std::tuple{"collapse", &bare.collapse, &notch.collapse}}) {
         const QString what = QString::fromLatin1(name);
