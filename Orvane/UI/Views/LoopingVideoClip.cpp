@@ -261,7 +261,10 @@ public:
             && bind(m_init, "vpx_codec_dec_init_ver") && bind(m_decode, "vpx_codec_decode")
             && bind(m_frame, "vpx_codec_get_frame") && bind(m_message, "vpx_codec_error")
             && bind(m_destroy, "vpx_codec_destroy");
-        if (!bound) m_error = QString::fromLocal8Bit(::dlerror());
+        if (!bound) {
+            const char* why = ::dlerror();
+            m_error = why ? QString::fromLocal8Bit(why) : QStringLiteral("a decoder function is missing");
+        }
     }
     ~Decoder()
     {
