@@ -3,8 +3,9 @@
 // below the notch's place), so that what else runs on the machine weighs on both.
 // Two programs: the first at rest after start, then after a volume HUD, an opening of
 // the notch and a played track have come and gone, then with the settings window
-// open and after it closed; the second opens the settings window first, before
-// anything else, closes it, then visits every pane in one opening and closes it again.
+// open and after it closed, every pane visited; the second opens the settings window
+// first, before anything else, closes it, then visits every pane in one opening and
+// closes it again, twice.
 // Also the shared libraries mapped at rest, and what stays after each closing of
 // the second program by mapping (a library or font by its file; the main heap, the
 // heaps of other threads, other anonymous memory). Exits non-zero when a figure misses its
@@ -184,6 +185,11 @@ int main(int argc, char** argv)
         bare.windows(settingsWindows);
         sleepMs(kSettleMs);
         settingsOpen = bare.read(pid);
+        // The panes a user has not seen yet, as in the second program.
+        for (const char* pane : kPanes) {
+            if (!p.openSettings(pane)) return stop("a pane of the settings window did not show");
+            sleepMs(1500);
+        }
         if (!p.closeSettings()) return stop("the settings window did not close, or Orvane ended with it");
         bare.windows(restWindows);
         sleepMs(kSettleMs);
@@ -191,7 +197,7 @@ int main(int argc, char** argv)
     }
 
     // The second program: the settings window first, then every pane in one opening.
-    Reading firstRest, firstClosed, panesClosed;
+    Reading firstRest, firstClosed, panesClosed, panesAgainClosed;
     QHash<QString, double> firstRestMappings, firstClosedMappings, panesClosedMappings;
     {
         Program p;
@@ -214,6 +220,14 @@ int main(int argc, char** argv)
         sleepMs(kSettleMs);
         panesClosed = bare.read(pid);
         panesClosedMappings = residentByMapping(pid);
+        // Whatever a first visit made once for the whole process is not made again.
+        for (const char* pane : kPanes) {
+            if (!p.openSettings(pane)) return stop("a pane of the settings window did not show again");
+            sleepMs(1500);
+        }
+        if (!p.closeSettings()) return stop("the settings window did not close, or Orvane ended with it");
+        sleepMs(kSettleMs);
+        panesAgainClosed = bare.read(pid);
     }
     bare.stop();
 
@@ -230,7 +244,7 @@ int main(int argc, char** argv)
     printRow(QStringLiteral("at rest after the track went"), afterTrack.bare.residentMb, afterTrack.orvane.residentMb);
     printRow(QStringLiteral("settings window open (bare: a second window)"), settingsOpen.bare.residentMb,
              settingsOpen.orvane.residentMb);
-    printRow(QStringLiteral("settings window closed (bare: deleted)"), settingsClosed.bare.residentMb,
+    printRow(QStringLiteral("every pane visited, closed (bare: deleted)"), settingsClosed.bare.residentMb,
              settingsClosed.orvane.residentMb);
     const double cost = settingsOpen.orvane.residentMb - afterTrack.orvane.residentMb;
     const double kept = settingsClosed.orvane.residentMb - afterTrack.orvane.residentMb;
@@ -247,6 +261,9 @@ int main(int argc, char** argv)
     printRow(QStringLiteral("kept after the first closing"), firstClosed.bare.residentMb - firstRest.bare.residentMb,
              keptFirst);
     printRow(QStringLiteral("kept after every pane"), panesClosed.bare.residentMb - firstRest.bare.residentMb, keptPanes);
+    const double addedAgain = panesAgainClosed.orvane.residentMb - panesClosed.orvane.residentMb;
+    printRow(QStringLiteral("added by visiting every pane again"),
+             panesAgainClosed.bare.residentMb - panesClosed.bare.residentMb, addedAgain);
     // Anonymous memory is what the program holds; pages of mapped files (the libraries and
     // fonts a window loaded first) the system can drop and read again.
     printRow(QStringLiteral("kept after the first closing: anonymous"),
@@ -273,8 +290,10 @@ int main(int argc, char** argv)
                   QStringLiteral(" MB"), false, firstClosed.bare.residentMb - firstRest.bare.residentMb);
     targets.check(QStringLiteral("settings window, every pane visited: kept after closing"), keptPanes, kKeptMb,
                   QStringLiteral(" MB"), false, panesClosed.bare.residentMb - firstRest.bare.residentMb);
-    targets.check(QStringLiteral("settings window after use: kept after closing"), kept, kKeptMb, QStringLiteral(" MB"),
+    targets.check(QStringLiteral("settings window after use, every pane visited: kept after closing"), kept, kKeptMb, QStringLiteral(" MB"),
                   false, bareKept);
+    targets.note(QStringLiteral("settings window, every pane visited again: added after closing"), addedAgain,
+                 panesAgainClosed.bare.residentMb - panesClosed.bare.residentMb, QStringLiteral(" MB"));
     targets.note(QStringLiteral("resident memory at rest after a HUD, an opening and a track"), afterTrack.orvane.residentMb,
                  afterTrack.bare.residentMb, QStringLiteral(" MB"));
     targets.note(QStringLiteral("resident memory, settings window open (bare: a second window)"),
