@@ -66,6 +66,13 @@ int main(int argc, char* argv[])
 {
     // Panels above every window, input masks and the full-screen test need X11.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "xcb");
+    // The script engine turns a function into machine code on its third call by
+    // default. Making that code executable changes a page's protection, which flushes
+    // the address translations of every processor running one of our threads (the
+    // software rasteriser's among them), so functions run only while a view is built
+    // cost more compiled than interpreted. Those run every frame are still compiled,
+    // after a few seconds of motion.
+    if (!qEnvironmentVariableIsSet("QV4_JIT_CALL_THRESHOLD")) qputenv("QV4_JIT_CALL_THRESHOLD", "200");
     const bool virtualClock = qEnvironmentVariable("ORVANE_CLOCK") == QLatin1String("virtual");
 
     // Every window asks for the same surface, with an alpha channel since the panels are
