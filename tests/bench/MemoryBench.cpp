@@ -91,6 +91,15 @@ struct Program {
                 && s.value(QStringLiteral("effectiveTab")).toString() == QLatin1String(tab);
         }, 20000, 20);
     }
+    // Shows each pane in turn, in one opening of the window.
+    bool visitEveryPane()
+    {
+        for (const char* pane : kPanes) {
+            if (!openSettings(pane)) return false;
+            sleepMs(1500);
+        }
+        return true;
+    }
     bool closeSettings()
     {
         orvane.ok(QStringLiteral("CloseWindow"), {QStringLiteral("settings")});
@@ -186,10 +195,7 @@ int main(int argc, char** argv)
         sleepMs(kSettleMs);
         settingsOpen = bare.read(pid);
         // The panes a user has not seen yet, as in the second program.
-        for (const char* pane : kPanes) {
-            if (!p.openSettings(pane)) return stop("a pane of the settings window did not show");
-            sleepMs(1500);
-        }
+        if (!p.visitEveryPane()) return stop("a pane of the settings window did not show");
         if (!p.closeSettings()) return stop("the settings window did not close, or Orvane ended with it");
         bare.windows(restWindows);
         sleepMs(kSettleMs);
@@ -212,19 +218,13 @@ int main(int argc, char** argv)
         sleepMs(kSettleMs);
         firstClosed = bare.read(pid);
         firstClosedMappings = residentByMapping(pid);
-        for (const char* pane : kPanes) {
-            if (!p.openSettings(pane)) return stop("a pane of the settings window did not show");
-            sleepMs(1500);
-        }
+        if (!p.visitEveryPane()) return stop("a pane of the settings window did not show");
         if (!p.closeSettings()) return stop("the settings window did not close, or Orvane ended with it");
         sleepMs(kSettleMs);
         panesClosed = bare.read(pid);
         panesClosedMappings = residentByMapping(pid);
         // Whatever a first visit made once for the whole process is not made again.
-        for (const char* pane : kPanes) {
-            if (!p.openSettings(pane)) return stop("a pane of the settings window did not show again");
-            sleepMs(1500);
-        }
+        if (!p.visitEveryPane()) return stop("a pane of the settings window did not show again");
         if (!p.closeSettings()) return stop("the settings window did not close, or Orvane ended with it");
         sleepMs(kSettleMs);
         panesAgainClosed = bare.read(pid);
