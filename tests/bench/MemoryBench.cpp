@@ -290,8 +290,8 @@ int main(int argc, char** argv)
                   QStringLiteral(" MB"), false, firstClosed.bare.residentMb - firstRest.bare.residentMb);
     targets.check(QStringLiteral("settings window, every pane visited: kept after closing"), keptPanes, kKeptMb,
                   QStringLiteral(" MB"), false, panesClosed.bare.residentMb - firstRest.bare.residentMb);
-    targets.check(QStringLiteral("settings window after use, every pane visited: kept after closing"), kept, kKeptMb, QStringLiteral(" MB"),
-                  false, bareKept);
+    targets.check(QStringLiteral("settings window after use, every pane visited: kept after closing"), kept, kKeptMb,
+                  QStringLiteral(" MB"), false, bareKept);
     targets.note(QStringLiteral("settings window, every pane visited again: added after closing"), addedAgain,
                  panesAgainClosed.bare.residentMb - panesClosed.bare.residentMb, QStringLiteral(" MB"));
     targets.note(QStringLiteral("resident memory at rest after a HUD, an opening and a track"), afterTrack.orvane.residentMb,
