@@ -114,6 +114,7 @@ struct Scene {
     Spell bare;
     int bareFps = -1;   // the rate the bare window was given; -1: idle
     QList<double> cpuRatios;   // each spell's processor time to the bare window's spell after it
+    QList<std::pair<double, double>> spellFrames;   // each spell's frames, the notch's and the bare window's
     double worstRatio() const { return cpuRatios.isEmpty() ? 0 : *std::max_element(cpuRatios.begin(), cpuRatios.end()); }
 };
 }
@@ -165,6 +166,7 @@ int main(int argc, char** argv)
             const Spell theirs = measure(bare.pid(), bare.frames(), spellSeconds);
             scene.bare += theirs;
             scene.cpuRatios.append(mine.cpuMs / std::max(1.0, theirs.cpuMs));
+            scene.spellFrames.append({mine.frames, theirs.frames});
             bare.send("stop");
             sleepMs(500);
             ::kill(pid_t(pid), SIGCONT);
@@ -249,7 +251,9 @@ int main(int argc, char** argv)
     // every spell, each set beside the bare window's spell that follows it.
     for (const Scene* s : {&closed, &playing}) {
         std::printf("%s: processor time to the bare window's, spell by spell:", qPrintable(s->name));
-        for (double r : s->cpuRatios) std::printf(" %.2fx", r);
+        for (qsizetype i = 0; i < s->cpuRatios.size(); ++i)
+            std::printf(" %.2fx (frames %.0f, bare %.0f)", s->cpuRatios[i], s->spellFrames[i].first,
+                        s->spellFrames[i].second);
         std::printf("\n");
         targets.check(s->name + QStringLiteral(": processor time to the bare window's at the same rate, worst spell"),
                       s->worstRatio(), 1.5, QStringLiteral("x"));
