@@ -12,6 +12,7 @@
 #include <QLoggingCategory>
 #include <QSocketNotifier>
 #include <QSurfaceFormat>
+#include <QThread>
 
 #include <csignal>
 #include <memory>
@@ -21,6 +22,9 @@
 Q_LOGGING_CATEGORY(lcMain, "com.pruvelkaston.Orvane.Main")
 
 namespace {
+// Threads of the software rasteriser (see main()).
+constexpr int kRasteriserThreads = 4;
+
 int g_signalPipe[2] = {-1, -1};
 
 void onTerminationSignal(int)
@@ -73,6 +77,13 @@ int main(int argc, char* argv[])
     // cost more compiled than interpreted. Those run every frame are still compiled,
     // after a few seconds of motion.
     if (!qEnvironmentVariableIsSet("QV4_JIT_CALL_THRESHOLD")) qputenv("QV4_JIT_CALL_THRESHOLD", "200");
+    // Mesa's software rasteriser splits every frame among as many threads as there are
+    // processors and wakes them all at each pass. Our windows are small: past four
+    // threads a frame costs more in waking and waiting than the extra threads save,
+    // and far more when other programs keep the processors busy. Hardware drivers
+    // ignore the setting.
+    if (!qEnvironmentVariableIsSet("LP_NUM_THREADS") && QThread::idealThreadCount() > kRasteriserThreads)
+        qputenv("LP_NUM_THREADS", QByteArray::number(kRasteriserThreads));
     const bool virtualClock = qEnvironmentVariable("ORVANE_CLOCK") == QLatin1String("virtual");
 
     // Every window asks for the same surface, with an alpha channel since the panels are
