@@ -5,7 +5,6 @@
 #include <QLoggingCategory>
 #include <QQmlContext>
 #include <QQmlEngine>
-#include <QQmlIncubator>
 #include <QQuickItemGrabResult>
 #include <QQuickWindow>
 #include <QTimer>
@@ -77,73 +76,22 @@ void ExpandedSnapshotRenderer::fail(const char* reason, QQuickItem* item, std::f
     Scheduler::main().post([done = std::move(done)] { done(QImage()); });
 }
 
-// Builds one picture's content, a slice at a time between the events the interface
-// answers (the engine's incubation controller), and hands it on once built. Dropped
-// before then (with its renderer), it answers with no image.
-class ExpandedSnapshotRenderer::ContentIncubator final : public QQmlIncubator {
-public:
-    ContentIncubator(ExpandedSnapshotRenderer* renderer, QSizeF size, double scale, std::function<void(QImage)> done)
-        : QQmlIncubator(Asynchronous), m_renderer(renderer), m_size(size), m_scale(scale), m_done(std::move(done))
-    {
-    }
-    ~ContentIncubator() override
-    {
-        if (m_done) Scheduler::main().post([done = std::move(m_done)] { done(QImage()); });
-    }
-
-protected:
-    void statusChanged(Status status) override
-    {
-        if (status != Ready && status != Error) return;
-        if (status == Error)
-            for (const auto& error : errors()) qCWarning(lcSnapshotRenderer) << "Content not made:" << error.toString();
-        QObject* made = status == Ready ? object() : nullptr;
-        if (m_renderer) m_renderer->incubated(made, m_size, m_scale, std::exchange(m_done, nullptr));
-        else delete made;
-    }
-
-private:
-    QPointer<ExpandedSnapshotRenderer> m_renderer;
-    QSizeF m_size;
-    double m_scale;
-    std::function<void(QImage)> m_done;
-};
-
 void ExpandedSnapshotRenderer::render(Content content, QSizeF size, double scale, bool isDuo,
                                       std::function<void(QImage)> done)
 {
     if (!m_host || !m_host->window()) return fail("the view is not on screen", nullptr, std::move(done));
     QQmlComponent* made = component(content);
     if (!made) return fail("the content could not be loaded", nullptr, std::move(done));
+    QQmlContext* context = qmlContext(m_host);
     QVariantMap properties = m_contentProperties;
     properties.insert(QStringLiteral("compactMode"), isDuo);
     properties.insert(QStringLiteral("width"), size.width());
     properties.insert(QStringLiteral("height"), size.height());
-    // A calendar full of events takes many milliseconds to build: in one piece it
-    // would hold up the interface, and the picture waits for its content to settle
-    // anyway.
-    auto* incubator = new ContentIncubator(this, size, scale, std::move(done));
-    m_incubating.emplace_back(incubator);
-    incubator->setInitialProperties(properties);
-    made->create(*incubator, qmlContext(m_host));
-}
-
-void ExpandedSnapshotRenderer::incubated(QObject* object, QSizeF size, double scale, std::function<void(QImage)> done)
-{
-    // The incubator has called back from its own status change: it goes on the next turn.
-    for (auto& held : m_incubating)
-        if (held && held->status() != QQmlIncubator::Loading)
-            QMetaObject::invokeMethod(this, [finished = std::shared_ptr<ContentIncubator>(held.release())] {},
-                                      Qt::QueuedConnection);
-    std::erase(m_incubating, nullptr);
+    QObject* object = made->createWithInitialProperties(properties, context);
     auto* item = qobject_cast<QQuickItem*>(object);
     if (!item) {
         delete object;
         return fail("the content could not be made", nullptr, std::move(done));
-    }
-    if (!m_host) {
-        delete item;
-        return fail("the view is not on screen", nullptr, std::move(done));
     }
     item->setParentItem(m_host);
     m_inFlight.append(item);

@@ -8,9 +8,6 @@
 #include <QQuickItem>
 #include <QUrl>
 #include <QVariantMap>
-
-#include <memory>
-#include <vector>
 #include <QtQml/qqmlregistration.h>
 
 class Scheduler;
@@ -48,8 +45,6 @@ signals:
     void contentChanged();
 
 private:
-    class ContentIncubator;
-    void incubated(QObject* object, QSizeF size, double scale, std::function<void(QImage)> done);
     void fail(const char* reason, QQuickItem* item, std::function<void(QImage)> done);
     QQmlComponent* component(Content content);
 
@@ -61,6 +56,4 @@ private:
     QPointer<QQmlComponent> m_calendarComponent;
     QPointer<QQmlComponent> m_controlStripComponent;
     QList<QPointer<QQuickItem>> m_inFlight;
-    // Contents being built; going with the renderer stops their building.
-    std::vector<std::unique_ptr<ContentIncubator>> m_incubating;
 };

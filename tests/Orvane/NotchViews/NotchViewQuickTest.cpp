@@ -622,37 +622,6 @@ Rectangle {
         QVERIFY2(worst <= 12, qPrintable(QStringLiteral("%1 apart at (%2, %3)").arg(worst).arg(at.x()).arg(at.y())));
     }
 
-    // A picture's content is built in slices: a renderer that goes before its content
-    // is built still answers, with no image, and never inside the request.
-    void rendererGoneWhileBuildingAnswersWithNoImage()
-    {
-        ViewWorld w(true);
-        QVERIFY(w.root);
-        w.harness.window()->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w.harness.window()));
-        auto* shown = w.root->findChild<ExpandedSnapshotRenderer*>();
-        QVERIFY(shown);
-        auto* renderer = new ExpandedSnapshotRenderer;
-        renderer->setHost(shown->host());
-        renderer->setControlStripContent(shown->controlStripContent());
-        renderer->setProperty("contentProperties", shown->property("contentProperties"));
-        int answers = 0;
-        QImage picture(1, 1, QImage::Format_ARGB32);
-        renderer->render(SnapshotRenderer::Content::controlStrip, QSizeF(420, 120), 1.0, false, [&](QImage image) {
-            picture = std::move(image);
-            ++answers;
-        });
-        QCOMPARE(answers, 0);
-        delete renderer;
-        QCOMPARE(answers, 0);
-        for (int i = 0; i < 100 && answers == 0; ++i) {
-            w.harness.advance(0.05);
-            QTest::qWait(10);
-        }
-        QCOMPARE(answers, 1);
-        QVERIFY(picture.isNull());
-    }
-
     // The outline as the scene graph draws it, white on a mid-grey ground, against
     // the same outline painted with smoothing: every pixel the painted shape covers in
     // full or leaves clear is the same, and the pixels along the edge differ by no
